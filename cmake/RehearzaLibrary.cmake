@@ -1,0 +1,33 @@
+# Each folder of src/ is one static library of the sources it holds; adding a file to a folder
+# needs no edit here.
+function(rehearza_library name)
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# One test program per *_test.cpp of the calling folder, each linked with the given libraries
+# and a main: rz_test_main (plain) or rz_gui_test_main (a QApplication on the offscreen
+# platform). GoogleTest cases are discovered one by one so that ctest reports each.
+function(rehearza_tests)
+    cmake_parse_arguments(ARG "" "MAIN" "LINKS" ${ARGN})
+    if(NOT ARG_MAIN)
+        set(ARG_MAIN rz_test_main)
+    endif()
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    foreach(test_source ${tests})
+        get_filename_component(test_name ${test_source} NAME_WE)
+        add_executable(${test_name} ${test_source})
+        target_link_libraries(${test_name} PRIVATE ${ARG_MAIN} ${ARG_LINKS} GTest::gtest GTest::gmock
+                              Threads::Threads)
+        target_compile_definitions(${test_name} PRIVATE
+            REHEARZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+            REHEARZA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+        gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60
+                             PROPERTIES TIMEOUT 300)
+    endforeach()
+endfunction()
