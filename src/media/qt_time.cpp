@@ -8,11 +8,17 @@ namespace {
 __extension__ using Wide = __int128;
 }  // namespace
 
-QTTime QTMakeTime(int64_t timeValue, int32_t timeScale) { return QTTime{timeValue, timeScale, 0}; }
+QTTime QTMakeTime(int64_t timeValue, int32_t timeScale) {
+    return QTTime{timeValue, timeScale, 0};
+}
 
-QTTime QTIndefiniteTime() { return QTTime{0, 1, QTTime::kIndefinite}; }
+QTTime QTIndefiniteTime() {
+    return QTTime{0, 1, QTTime::kIndefinite};
+}
 
-QTTimeRange QTMakeTimeRange(QTTime time, QTTime duration) { return QTTimeRange{time, duration}; }
+QTTimeRange QTMakeTimeRange(QTTime time, QTTime duration) {
+    return QTTimeRange{time, duration};
+}
 
 QTTime QTMakeTimeScaled(QTTime time, int32_t scale) {
     if (time.isIndefinite() || time.timeScale == 0 || scale == 0) {

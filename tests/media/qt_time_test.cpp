@@ -37,7 +37,8 @@ TEST(QTStringFromTime, SlashFallsWhereTheTimeCodeCutExpectsIt) {
 }
 
 TEST(QTTimeArithmetic, SumsAndDifferencesInTheFirstScale) {
-    EXPECT_EQ(QTTimeIncrement(QTMakeTime(600, 600), QTMakeTime(44100, 44100)), QTMakeTime(1200, 600));
+    EXPECT_EQ(QTTimeIncrement(QTMakeTime(600, 600), QTMakeTime(44100, 44100)),
+              QTMakeTime(1200, 600));
     EXPECT_EQ(QTTimeDecrement(QTMakeTime(44100, 44100), QTMakeTime(300, 600)),
               QTMakeTime(22050, 44100));
     EXPECT_EQ(QTTimeDecrement(QTMakeTime(0, 600), QTMakeTime(600, 600)), QTMakeTime(-600, 600));

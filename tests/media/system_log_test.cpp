@@ -36,8 +36,7 @@ TEST(SystemLog, OneStampedLinePerMessageWithTheTextAsGiven) {
         systemLog("loadFile: 1");
         systemLog("audioRecordOpen: Unable to open audio device.");
     });
-    const std::regex line(
-        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} rehearza\[\d+\] (.*)\n)");
+    const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} rehearza\[\d+\] (.*)\n)");
     std::vector<std::string> messages;
     for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
         messages.push_back((*it)[1]);
