@@ -1,0 +1,49 @@
+#pragma once
+
+// Fixture media for tests, made at run time by the real encoders (the ffmpeg and sox command
+// lines) in a temporary folder of the test's own.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace rz::test {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when destroyed.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+struct ToolResult {
+    int exitCode = -1;   // -1 when it could not start or was killed at the deadline
+    std::string output;  // standard output and standard error together
+};
+
+// Runs a program with arguments (no shell), waiting at most `timeout`.
+ToolResult runTool(const std::vector<std::string>& argv,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// ffmpeg -hide_banner -loglevel error -y ARGS... ; fails the current test on a non-zero exit.
+void ffmpeg(const std::vector<std::string>& args);
+
+// A sine tone made by ffmpeg: `seconds` long at `hz`, `rate` samples a second, `channels`
+// channels, amplitude `amplitude` of full scale, into `path` (the name's extension picks the
+// container and ffmpeg's default codec for it unless `codecArgs` say otherwise).
+void makeTone(const std::string& path, double hz, double seconds, int rate = 44100,
+              int channels = 2, double amplitude = 0.5,
+              const std::vector<std::string>& codecArgs = {});
+
+// Reads a file of raw little-endian 32-bit floats (as SDL's disk audio driver writes them).
+std::vector<float> readFloats(const std::string& path);
+
+}  // namespace rz::test
