@@ -121,9 +121,18 @@ QString BoundedFetch::failureOf(QNetworkReply::NetworkError code) const {
             return QStringLiteral("the server redirected from https to plain http");
         case QNetworkReply::TimeoutError:
             return QStringLiteral("the update server did not answer in time");
+        case QNetworkReply::RemoteHostClosedError:
+            return QStringLiteral("the update server closed the connection early");
         default:
-            return reply_->errorString();
+            break;
     }
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        return QStringLiteral("the update server answered %1 %2")
+            .arg(status.toInt())
+            .arg(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
+    return reply_->errorString();
 }
 
 }  // namespace rz

@@ -47,7 +47,13 @@ HttpTestServer::HttpTestServer(const QSslCertificate& certificate, const QSslKey
     connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpTestServer::accept);
 }
 
-HttpTestServer::~HttpTestServer() = default;
+HttpTestServer::~HttpTestServer() {
+    // Connections still open would report their end to this half-destroyed object.
+    for (QTcpSocket* socket : server_->findChildren<QTcpSocket*>()) {
+        socket->disconnect(this);
+    }
+    server_.reset();
+}
 
 bool HttpTestServer::listen() {
     if (!server_->listen(QHostAddress::LocalHost, 0)) {

@@ -32,6 +32,43 @@ struct CannedResponse {
     bool answer = true;     // false: read the request and never say anything
     bool hangUp = true;     // false: keep the connection open once the bytes are sent
     int delayMs = 0;        // wait this long before answering
+
+    static CannedResponse ok(const QByteArray& body) {
+        CannedResponse response;
+        response.body = body;
+        return response;
+    }
+    static CannedResponse silent() {
+        CannedResponse response;
+        response.answer = false;
+        return response;
+    }
+    static CannedResponse redirect(const QUrl& to) {
+        CannedResponse response;
+        response.status = 302;
+        response.headers.append({"Location", to.toEncoded()});
+        return response;
+    }
+    CannedResponse announcing(qint64 length) const {
+        CannedResponse response = *this;
+        response.contentLength = length;
+        return response;
+    }
+    CannedResponse sendingOnly(qint64 bytes) const {
+        CannedResponse response = *this;
+        response.sendBytes = bytes;
+        return response;
+    }
+    CannedResponse keepingOpen() const {
+        CannedResponse response = *this;
+        response.hangUp = false;
+        return response;
+    }
+    CannedResponse after(int milliseconds) const {
+        CannedResponse response = *this;
+        response.delayMs = milliseconds;
+        return response;
+    }
 };
 
 class HttpTestServer : public QObject {

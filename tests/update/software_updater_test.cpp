@@ -1,0 +1,221 @@
+#include "updater_fixture.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QTcpServer>
+
+namespace rz::test {
+namespace {
+
+struct VersionCase {
+    const char* name;
+    QByteArray body;
+    bool newer;
+};
+
+class VersionTable : public UpdaterTest, public testing::WithParamInterface<VersionCase> {};
+
+QByteArray stringVersionList(const char* major, const char* minor, const char* build) {
+    return QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>") +
+           "<key>Major Version</key><string>" + major + "</string>" +
+           "<key>Minor Version</key><string>" + minor + "</string>" +
+           "<key>Build Version</key><string>" + build + "</string></dict></plist>";
+}
+
+TEST_P(VersionTable, AutomaticCheckShowsOnlyANewerVersion) {
+    serveVersion(GetParam().body);
+    const auto updater = runCheck(false);
+    QWidget* panel = shownPanel();
+    if (!GetParam().newer) {
+        EXPECT_EQ(panel, nullptr);
+    } else {
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(message(panel)->text(), kNewVersion);
+        EXPECT_TRUE(message(panel)->isVisible());
+        EXPECT_TRUE(downloadButton(panel)->isEnabled());
+        EXPECT_TRUE(visitButton(panel)->isEnabled());
+        EXPECT_FALSE(progress(panel)->isVisible());
+    }
+    const QString log = log_.log();
+    EXPECT_EQ(log_.count(kStarted), 1);
+    EXPECT_LT(log.indexOf(kStarted), log.indexOf(kFinished));
+    EXPECT_EQ(server_.requests(), QList<QByteArray>{kVersionListPath});
+}
+
+TEST_P(VersionTable, ManualCheckAlsoSaysWhenThisIsTheLatest) {
+    serveVersion(GetParam().body);
+    const auto updater = runCheck(true);
+    QWidget* panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(message(panel)->isVisible());
+    EXPECT_EQ(message(panel)->text(), GetParam().newer ? kNewVersion : kLatest);
+    EXPECT_EQ(downloadButton(panel)->isEnabled(), GetParam().newer);
+    EXPECT_EQ(visitButton(panel)->isEnabled(), GetParam().newer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunningVersion58182, VersionTable,
+    testing::Values(VersionCase{"Same", versionList(5, 91, 82), false},
+                    VersionCase{"NextBuild", versionList(5, 91, 83), true},
+                    VersionCase{"NextMinor", versionList(5, 92, 0), true},
+                    VersionCase{"NextMajor", versionList(6, 0, 0), true},
+                    VersionCase{"OlderMinor", versionList(5, 90, 100), false},
+                    VersionCase{"OlderMajor", versionList(4, 99, 99), false},
+                    VersionCase{"DigitStringsNewer", stringVersionList("5", "92", "0"), true},
+                    VersionCase{"DigitStringsSame", stringVersionList("5", "91", "82"), false},
+                    // "six" counts as 0, so 0.91.83 is older.
+                    VersionCase{"NotANumber", stringVersionList("six", "91", "83"), false},
+                    VersionCase{"KeysMissing",
+                                "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                "<key>Version</key><string>9.0.0</string></dict></plist>",
+                                false}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(UpdaterTest, AStoredFalseStopsOnlyTheAutomaticCheck) {
+    setSetting("SoftwareUpdateCheck", false);
+    serveVersion(versionList(6, 0, 0));
+    SoftwareUpdater automatic(&mainWindow_);
+    automatic.init();
+    // The manual check after it runs regardless; by its end the automatic one, had it started,
+    // would have logged and asked the server too.
+    const auto manual = runCheck(true);
+    EXPECT_EQ(log_.count(kStarted), 1) << log_.text();
+    EXPECT_EQ(server_.requests().size(), 1);
+    QWidget* panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(message(panel)->text(), kNewVersion);
+}
+
+TEST_F(UpdaterTest, AStoredTrueRunsTheAutomaticCheck) {
+    setSetting("SoftwareUpdateCheck", true);
+    serveVersion(versionList(5, 91, 83));
+    const auto updater = runCheck(false);
+    ASSERT_NE(shownPanel(), nullptr);
+    EXPECT_EQ(message(shownPanel())->text(), kNewVersion);
+}
+
+// A check that cannot learn the latest version: the automatic one stays silent but logs why, a
+// manual one says why instead of claiming this is the latest version.
+struct FailureCase {
+    const char* name;
+    std::function<void(UpdaterTest&, HttpTestServer&)> arrange;
+    QString reason;  // a part of the reason given
+};
+
+class CheckFailures : public UpdaterTest, public testing::WithParamInterface<FailureCase> {
+protected:
+    void SetUp() override {
+        UpdaterTest::SetUp();
+        GetParam().arrange(*this, server_);
+    }
+    void expectLogged() {
+        const QString log = log_.log();
+        const qsizetype line =
+            log.indexOf(QStringLiteral("checkForUpdate: Unable to check for a new version: "));
+        ASSERT_GE(line, 0) << log_.text();
+        EXPECT_TRUE(log.mid(line).section(QLatin1Char('\n'), 0, 0).contains(GetParam().reason))
+            << log_.text();
+        EXPECT_LT(line, log.indexOf(kFinished));
+    }
+};
+
+TEST_P(CheckFailures, AutomaticCheckLogsAndShowsNothing) {
+    const auto updater = runCheck(false);
+    EXPECT_EQ(shownPanel(), nullptr);
+    expectLogged();
+}
+
+TEST_P(CheckFailures, ManualCheckSaysWhy) {
+    const auto updater = runCheck(true);
+    QWidget* panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    const QString text = message(panel)->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Unable to check for a new version of Rehearza: ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(GetParam().reason)) << text.toStdString();
+    EXPECT_FALSE(downloadButton(panel)->isEnabled());
+    EXPECT_FALSE(visitButton(panel)->isEnabled());
+    expectLogged();
+}
+
+void shortTimeout() {
+    setSetting("SoftwareUpdateTimeout", 0.4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckFailures,
+    testing::Values(
+        FailureCase{"ServerDown",
+                    [](UpdaterTest&, HttpTestServer&) {
+                        QTcpServer closed;  // a port that was free a moment ago
+                        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+                        const quint16 port = closed.serverPort();
+                        closed.close();
+                        setSetting("SoftwareUpdateServer",
+                                   QStringLiteral("http://127.0.0.1:%1").arg(port));
+                    },
+                    QStringLiteral("refused")},
+        FailureCase{"NotFound", [](UpdaterTest&, HttpTestServer&) {},
+                    QStringLiteral("the update server answered 404 Not Found")},
+        FailureCase{"Garbage",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        server.route(kVersionListPath, CannedResponse::ok(QByteArray(
+                                                           "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+                    },
+                    QStringLiteral("not a property list")},
+        FailureCase{"WebPage",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        server.route(kVersionListPath,
+                                     CannedResponse::ok("<html><body>Parked domain</body></html>"));
+                    },
+                    QStringLiteral("not a property list")},
+        FailureCase{"EmptyBody",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        server.route(kVersionListPath, CannedResponse::ok(""));
+                    },
+                    QStringLiteral("empty")},
+        FailureCase{"OversizedBody",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        // No length announced: the limit must hold while the bytes arrive.
+                        server.route(
+                            kVersionListPath,
+                            CannedResponse::ok(versionList(6, 0, 0) + QByteArray(100 * 1024, ' '))
+                                .announcing(-1));
+                    },
+                    QStringLiteral("more than the 64 KiB allowed")},
+        FailureCase{"OversizedAnnounced",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        server.route(kVersionListPath, CannedResponse::ok(versionList(6, 0, 0))
+                                                           .announcing(qint64{1} << 30)
+                                                           .keepingOpen());
+                    },
+                    QStringLiteral("offers 1 GiB, more than the 64 KiB allowed")},
+        FailureCase{"NeverAnswers",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        shortTimeout();
+                        server.route(kVersionListPath, CannedResponse::silent());
+                    },
+                    QStringLiteral("did not answer in time")},
+        FailureCase{"StallsMidway",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        shortTimeout();
+                        server.route(
+                            kVersionListPath,
+                            CannedResponse::ok(versionList(6, 0, 0)).sendingOnly(40).keepingOpen());
+                    },
+                    QStringLiteral("did not answer in time")},
+        FailureCase{"CutOff",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        server.route(kVersionListPath,
+                                     CannedResponse::ok(versionList(6, 0, 0)).sendingOnly(40));
+                    },
+                    QStringLiteral("closed the connection early")},
+        FailureCase{"NotAWebAddress",
+                    [](UpdaterTest&, HttpTestServer&) {
+                        setSetting("SoftwareUpdateServer", QStringLiteral("file:///etc"));
+                    },
+                    QStringLiteral("is not an http or https address")}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+}  // namespace
+}  // namespace rz::test
