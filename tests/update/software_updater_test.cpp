@@ -13,6 +13,10 @@ struct VersionCase {
     bool newer;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class VersionTable : public UpdaterTest, public testing::WithParamInterface<VersionCase> {};
 
 QByteArray stringVersionList(const char* major, const char* minor, const char* build) {
@@ -101,6 +105,10 @@ struct FailureCase {
     std::function<void(UpdaterTest&, HttpTestServer&)> arrange;
     QString reason;  // a part of the reason given
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CheckFailures : public UpdaterTest, public testing::WithParamInterface<FailureCase> {
 protected:

@@ -112,6 +112,10 @@ struct DownloadFailure {
     QString reason;
 };
 
+void PrintTo(const DownloadFailure& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DownloadFailures : public UpdatePanel, public testing::WithParamInterface<DownloadFailure> {};
 
 TEST_P(DownloadFailures, LeaveTheOldImageAndNoPartOfTheNewOne) {

@@ -39,6 +39,10 @@ struct AddressCase {
     const char* versionList;  // empty when the setting must be refused
 };
 
+void PrintTo(const AddressCase& c, std::ostream* out) {
+    *out << '"' << c.setting << '"';
+}
+
 class ServerAddresses : public UpdateServerSettings,
                         public testing::WithParamInterface<AddressCase> {};
 

@@ -31,6 +31,10 @@ struct ComparisonCase {
     bool newer;
 };
 
+void PrintTo(const ComparisonCase& c, std::ostream* out) {
+    *out << c.server.major << '.' << c.server.minor << '.' << c.server.build;
+}
+
 class VersionComparison : public testing::TestWithParam<ComparisonCase> {};
 
 TEST_P(VersionComparison, AgainstTheRunningVersion) {
@@ -58,6 +62,10 @@ struct ReadingCase {
     std::string bytes;
     VersionNumbers version;
 };
+
+void PrintTo(const ReadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class VersionListValues : public testing::TestWithParam<ReadingCase> {};
 
@@ -139,6 +147,10 @@ struct RefusalCase {
     std::string bytes;
     std::string error;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class VersionListRefusals : public testing::TestWithParam<RefusalCase> {};
 
