@@ -16,9 +16,9 @@ QString sizeText(qint64 bytes) {
 
 }  // namespace
 
-BoundedFetch::BoundedFetch(QNetworkAccessManager& network, const QUrl& url, qint64 maxBytes,
-                           std::chrono::milliseconds timeout, QIODevice& sink, QObject* parent)
-    : QObject(parent), sink_(sink), maxBytes_(maxBytes) {
+BoundedFetch::BoundedFetch(QNetworkAccessManager& network, const QUrl& url,
+                           const FetchLimits& limits, QIODevice& sink, QObject* parent)
+    : QObject(parent), sink_(sink), maxBytes_(limits.maxBytes) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -28,10 +28,16 @@ BoundedFetch::BoundedFetch(QNetworkAccessManager& network, const QUrl& url, qint
     reply_->setParent(this);
 
     idle_.setSingleShot(true);
-    idle_.setInterval(timeout);
+    idle_.setInterval(limits.idle);
     connect(&idle_, &QTimer::timeout, this,
             [this] { abort(QStringLiteral("the update server did not answer in time")); });
     idle_.start();
+    if (limits.whole.count() > 0) {
+        whole_.setSingleShot(true);
+        connect(&whole_, &QTimer::timeout, this,
+                [this] { abort(QStringLiteral("the update server took too long to send it")); });
+        whole_.start(limits.whole);
+    }
 
     connect(reply_, &QNetworkReply::metaDataChanged, this, &BoundedFetch::headersArrived);
     connect(reply_, &QNetworkReply::readyRead, this, &BoundedFetch::bodyArrived);
@@ -99,6 +105,7 @@ void BoundedFetch::transferEnded() {
     }
     done_ = true;
     idle_.stop();
+    whole_.stop();
     QString error = reason_;
     if (error.isEmpty() && reply_->error() != QNetworkReply::NoError) {
         error = failureOf(reply_->error());

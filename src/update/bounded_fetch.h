@@ -17,12 +17,20 @@
 
 namespace rz {
 
+struct FetchLimits {
+    qint64 maxBytes = 0;             // the most the body may hold
+    std::chrono::milliseconds idle;  // the longest wait for the next byte
+    // The longest the whole transfer may take; zero for no limit (a large file on a slow link
+    // may rightly take hours as long as it keeps moving).
+    std::chrono::milliseconds whole{0};
+};
+
 class BoundedFetch : public QObject {
     Q_OBJECT
 public:
     // Starts at once. `sink` must outlive the fetch; it receives the body in order.
-    BoundedFetch(QNetworkAccessManager& network, const QUrl& url, qint64 maxBytes,
-                 std::chrono::milliseconds timeout, QIODevice& sink, QObject* parent = nullptr);
+    BoundedFetch(QNetworkAccessManager& network, const QUrl& url, const FetchLimits& limits,
+                 QIODevice& sink, QObject* parent = nullptr);
     ~BoundedFetch() override;
 
     // Stops the transfer; `finished` follows with `reason`.
@@ -48,7 +56,8 @@ private:
     qint64 received_ = 0;
     qint64 expected_ = -1;  // the Content-Length, once known
     QTimer idle_;           // restarted by every byte that arrives
-    QString reason_;        // why we stopped the transfer ourselves
+    QTimer whole_;
+    QString reason_;  // why we stopped the transfer ourselves
     bool done_ = false;
 };
 

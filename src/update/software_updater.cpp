@@ -15,6 +15,8 @@ namespace {
 
 // A disc image of the player is a few hundred megabytes; a body past this is not one.
 constexpr qint64 kMaxDiscImageBytes = qint64{1} << 30;
+// A disc image may take hours on a slow link; only a transfer that stops moving is cut off.
+constexpr std::chrono::milliseconds kNoLimitOnTheWhole{0};
 // The progress bar counts in tenths of a percent, so that any size fits its int range.
 constexpr int kProgressSteps = 1000;
 
@@ -79,8 +81,10 @@ void SoftwareUpdater::checkForUpdate() {
         return;
     }
     versionList_.open(QIODevice::WriteOnly);
-    fetch_ = std::make_unique<BoundedFetch>(
-        network_, server_.versionList, qint64{kMaxVersionListBytes}, server_.timeout, versionList_);
+    // The list is a few hundred bytes: all of it is due about as soon as the answer begins, so a
+    // server that drips it out is cut off after twice the time one answer may take.
+    const FetchLimits limits{qint64{kMaxVersionListBytes}, server_.timeout, 2 * server_.timeout};
+    fetch_ = std::make_unique<BoundedFetch>(network_, server_.versionList, limits, versionList_);
     connect(fetch_.get(), &BoundedFetch::finished, this, &SoftwareUpdater::versionListArrived);
 }
 
@@ -151,8 +155,9 @@ void SoftwareUpdater::downloadNewDiscImage() {
                            .arg(QDir::toNativeSeparators(desktop), discImageFile_->errorString()));
         return;
     }
-    fetch_ = std::make_unique<BoundedFetch>(network_, server_.discImage, kMaxDiscImageBytes,
-                                            server_.timeout, *discImageFile_);
+    fetch_ = std::make_unique<BoundedFetch>(
+        network_, server_.discImage,
+        FetchLimits{kMaxDiscImageBytes, server_.timeout, kNoLimitOnTheWhole}, *discImageFile_);
     connect(fetch_.get(), &BoundedFetch::progress, this, &SoftwareUpdater::showDownloadProgress);
     connect(fetch_.get(), &BoundedFetch::finished, this, &SoftwareUpdater::discImageArrived);
 }

@@ -130,10 +130,30 @@ void HttpTestServer::respond(QTcpSocket* socket, const CannedResponse& response)
     }
     head += "Connection: close\r\n\r\n";
     socket->write(head);
-    socket->write(response.sendBytes < 0 ? response.body : response.body.left(response.sendBytes));
+    const QByteArray body =
+        response.sendBytes < 0 ? response.body : response.body.left(response.sendBytes);
+    if (response.trickleMs > 0) {
+        trickle(socket, body, 0, response);
+        return;
+    }
+    socket->write(body);
     if (response.hangUp) {
         socket->disconnectFromHost();  // after what was written has gone out
     }
+}
+
+void HttpTestServer::trickle(QTcpSocket* socket, const QByteArray& body, qsizetype next,
+                             const CannedResponse& response) {
+    if (next >= body.size()) {
+        if (response.hangUp) {
+            socket->disconnectFromHost();
+        }
+        return;
+    }
+    socket->write(body.mid(next, 1));
+    QTimer::singleShot(response.trickleMs, socket, [this, socket, body, next, response] {
+        trickle(socket, body, next + 1, response);
+    });
 }
 
 std::optional<TestCertificate> makeTestCertificate(const std::string& folder) {

@@ -32,6 +32,7 @@ struct CannedResponse {
     bool answer = true;     // false: read the request and never say anything
     bool hangUp = true;     // false: keep the connection open once the bytes are sent
     int delayMs = 0;        // wait this long before answering
+    int trickleMs = 0;      // send the body one byte at a time, this far apart
 
     static CannedResponse ok(const QByteArray& body) {
         CannedResponse response;
@@ -64,6 +65,11 @@ struct CannedResponse {
         response.hangUp = false;
         return response;
     }
+    CannedResponse trickling(int milliseconds) const {
+        CannedResponse response = *this;
+        response.trickleMs = milliseconds;
+        return response;
+    }
     CannedResponse after(int milliseconds) const {
         CannedResponse response = *this;
         response.delayMs = milliseconds;
@@ -91,6 +97,8 @@ private:
     void accept();
     void readRequest(QTcpSocket* socket);
     void respond(QTcpSocket* socket, const CannedResponse& response);
+    void trickle(QTcpSocket* socket, const QByteArray& body, qsizetype next,
+                 const CannedResponse& response);
 
     std::unique_ptr<QTcpServer> server_;
     bool secure_ = false;

@@ -98,6 +98,29 @@ TEST_F(UpdaterTest, AStoredTrueRunsTheAutomaticCheck) {
     EXPECT_EQ(message(shownPanel())->text(), kNewVersion);
 }
 
+// What the gzip command line makes of `bytes`.
+QByteArray gzipped(const QByteArray& bytes) {
+    TempDir folder;
+    QFile plain(QString::fromStdString(folder.file("list.xml")));
+    EXPECT_TRUE(plain.open(QIODevice::WriteOnly) && plain.write(bytes) == bytes.size());
+    plain.close();
+    const ToolResult made = runTool({"gzip", "-9", folder.file("list.xml")});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    QFile packed(QString::fromStdString(folder.file("list.xml.gz")));
+    return packed.open(QIODevice::ReadOnly) ? packed.readAll() : QByteArray();
+}
+
+TEST_F(UpdaterTest, ReadsAVersionListTheServerCompressed) {
+    // Web servers commonly compress XML; the announced length is then that of the compressed
+    // bytes, not of what the reader gets.
+    CannedResponse compressed = CannedResponse::ok(gzipped(versionList(5, 92, 0)));
+    compressed.headers.append(QPair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+    server_.route(kVersionListPath, compressed);
+    const auto updater = runCheck(true);
+    ASSERT_NE(shownPanel(), nullptr);
+    EXPECT_EQ(message(shownPanel())->text(), kNewVersion) << log_.text();
+}
+
 // A check that cannot learn the latest version: the automatic one stays silent but logs why, a
 // manual one says why instead of claiming this is the latest version.
 struct FailureCase {
@@ -212,6 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
                             CannedResponse::ok(versionList(6, 0, 0)).sendingOnly(40).keepingOpen());
                     },
                     QStringLiteral("did not answer in time")},
+        FailureCase{"Trickles",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        // Each byte comes well within the timeout, the whole list never does.
+                        shortTimeout();
+                        server.route(kVersionListPath,
+                                     CannedResponse::ok(versionList(6, 0, 0)).trickling(50));
+                    },
+                    QStringLiteral("took too long")},
         FailureCase{"CutOff",
                     [](UpdaterTest&, HttpTestServer& server) {
                         server.route(kVersionListPath,
