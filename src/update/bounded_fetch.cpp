@@ -65,13 +65,12 @@ void BoundedFetch::abort(const QString& reason) {
 
 void BoundedFetch::headersArrived() {
     idle_.start();
+    // Headers may come more than once (after a redirect); only the latest ones count.
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid()) {
-        expected_ = length.toLongLong();
-        if (expected_ > maxBytes_) {
-            abort(QStringLiteral("the server offers %1, more than the %2 allowed")
-                      .arg(sizeText(expected_), sizeText(maxBytes_)));
-        }
+    expected_ = length.isValid() ? length.toLongLong() : -1;
+    if (expected_ > maxBytes_) {
+        abort(QStringLiteral("the server offers %1, more than the %2 allowed")
+                  .arg(sizeText(expected_), sizeText(maxBytes_)));
     }
 }
 

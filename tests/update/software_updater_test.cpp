@@ -121,6 +121,18 @@ TEST_F(UpdaterTest, ReadsAVersionListTheServerCompressed) {
     EXPECT_EQ(message(shownPanel())->text(), kNewVersion) << log_.text();
 }
 
+TEST_F(UpdaterTest, FollowsARedirectToAMirror) {
+    QUrl mirror = server_.base();
+    mirror.setPath(QStringLiteral("/mirror/version.xml"));
+    server_.route(kVersionListPath, CannedResponse::redirect(mirror));
+    // The mirror's answer ends with its connection, with no length announced.
+    server_.route("/mirror/version.xml", CannedResponse::ok(versionList(6, 0, 0)).announcing(-1));
+    const auto updater = runCheck(true);
+    ASSERT_NE(shownPanel(), nullptr);
+    EXPECT_EQ(message(shownPanel())->text(), kNewVersion) << log_.text();
+    EXPECT_EQ(server_.requests(), (QList<QByteArray>{kVersionListPath, "/mirror/version.xml"}));
+}
+
 // A check that cannot learn the latest version: the automatic one stays silent but logs why, a
 // manual one says why instead of claiming this is the latest version.
 struct FailureCase {
