@@ -133,6 +133,30 @@ TEST_F(UpdaterTest, FollowsARedirectToAMirror) {
     EXPECT_EQ(server_.requests(), (QList<QByteArray>{kVersionListPath, "/mirror/version.xml"}));
 }
 
+TEST_F(UpdaterTest, OverlappingChecksKeepTheirOwnAnswers) {
+    // The automatic check's server answers late, after a manual check against another server
+    // has finished: each panel must show its own server's answer.
+    server_.route(kVersionListPath, CannedResponse::ok(versionList(6, 0, 0)).after(300));
+    SoftwareUpdater automatic(&mainWindow_);
+    automatic.init();
+    HttpTestServer other;
+    ASSERT_TRUE(other.listen());
+    other.route(kVersionListPath, CannedResponse::ok(versionList(5, 91, 82)));
+    setSetting("SoftwareUpdateServer", other.base().toString());
+    SoftwareUpdater manual(&mainWindow_);
+    manual.initManual();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log_.count(kFinished) == 2; }, kWaitMs))
+        << log_.text();
+    QStringList messages;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("softwareUpdatePanel") && window->isVisible()) {
+            messages.append(message(window)->text());
+        }
+    }
+    messages.sort();
+    EXPECT_EQ(messages, (QStringList{kNewVersion, kLatest}));
+}
+
 // A check that cannot learn the latest version: the automatic one stays silent but logs why, a
 // manual one says why instead of claiming this is the latest version.
 struct FailureCase {

@@ -4,6 +4,8 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -140,6 +142,17 @@ TEST(VersionListReader, ReadsBinaryPropertyLists) {
     const rz::VersionListReading reading = rz::readVersionList(bytes);
     EXPECT_EQ(reading.error, "");
     EXPECT_EQ(reading.version, (VersionNumbers{6, 1, 2}));
+}
+
+TEST(VersionListReader, ReadsAnAppleWrittenPropertyList) {
+    // A real Apple-format file (doctype, comments, indentation) from the cmake-data package;
+    // it holds a dictionary but none of the version keys.
+    std::ifstream in("/usr/share/cmake-3.25/Modules/MacOSXBundleInfo.plist.in");
+    ASSERT_TRUE(in.good()) << "cmake-data is not installed";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const rz::VersionListReading reading = rz::readVersionList(bytes);
+    EXPECT_EQ(reading.error, "");
+    EXPECT_EQ(reading.version, (VersionNumbers{0, 0, 0}));
 }
 
 struct RefusalCase {
