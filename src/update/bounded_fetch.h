@@ -1,0 +1,64 @@
+#pragma once
+
+// One GET whose body goes to a sink as it arrives, refused past a byte limit, cut off when
+// nothing arrives for a while, and never redirected from https to plain http. It runs on the
+// thread of its network manager (the GUI thread here); Qt moves the bytes on its own thread and
+// delivers them to us by queued signals, so no one waits.
+
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+
+namespace rz {
+
+struct FetchLimits {
+    qint64 maxBytes = 0;             // the most the body may hold
+    std::chrono::milliseconds idle;  // the longest wait for the next byte
+    // The longest the whole transfer may take; zero for no limit (a large file on a slow link
+    // may rightly take hours as long as it keeps moving).
+    std::chrono::milliseconds whole{0};
+};
+
+class BoundedFetch : public QObject {
+    Q_OBJECT
+public:
+    // Starts at once. `sink` must outlive the fetch; it receives the body in order.
+    BoundedFetch(QNetworkAccessManager& network, const QUrl& url, const FetchLimits& limits,
+                 QIODevice& sink, QObject* parent = nullptr);
+    ~BoundedFetch() override;
+
+    // Stops the transfer; `finished` follows with `reason`.
+    void abort(const QString& reason);
+
+signals:
+    // `total` is -1 while the server has not said how long the body is.
+    void progress(qint64 received, qint64 total);
+    // Exactly once, possibly from inside abort(). `error` is empty when the whole body reached
+    // the sink. A receiver that is done with the fetch disposes of it with deleteLater().
+    void finished(const QString& error);
+
+private:
+    void headersArrived();
+    void bodyArrived();
+    QString drain();  // moves what has arrived into the sink; returns why it could not
+    void transferEnded();
+    QString failureOf(QNetworkReply::NetworkError code) const;
+
+    QPointer<QNetworkReply> reply_;
+    QIODevice& sink_;
+    const qint64 maxBytes_;
+    qint64 received_ = 0;
+    qint64 expected_ = -1;  // the Content-Length, once known
+    QTimer idle_;           // restarted by every byte that arrives
+    QTimer whole_;
+    QString reason_;  // why we stopped the transfer ourselves
+    bool done_ = false;
+};
+
+}  // namespace rz
