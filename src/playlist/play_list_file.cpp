@@ -205,8 +205,10 @@ bool writePlayListFile(const QString& path, const QList<PlayListEntry>& entries,
         return false;
     }
     QSaveFile file(path);
+    // The explicit flush catches a full disk: commit alone lets an error of the final flush
+    // pass, and would then rename a cut-off file over the old one.
     if (!file.open(QIODevice::WriteOnly) || file.write(xml, length) != qint64{length} ||
-        !file.commit()) {
+        !file.flush() || !file.commit()) {
         *error = file.errorString();
         return false;
     }
