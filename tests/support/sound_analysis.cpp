@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "support/media_fixtures.h"
+#include <filesystem>
+#include <fstream>
 
 namespace rz::test {
 
@@ -27,8 +27,25 @@ StereoSound fromInterleaved(const std::vector<float>& interleaved, int sampleRat
     return sound;
 }
 
-StereoSound readDiskAudio(const std::string& path, int sampleRate) {
-    return fromInterleaved(readFloats(path), sampleRate);
+StereoSound readDiskAudio(const std::string& path, int sampleRate, size_t fromFrame,
+                          size_t frames) {
+    constexpr size_t kFrameBytes = 2 * sizeof(float);
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const size_t total = size_t(std::max<std::streamoff>(0, in.tellg())) / kFrameBytes;
+    fromFrame = std::min(fromFrame, total);
+    frames = std::min(frames, total - fromFrame);
+    std::vector<float> interleaved(2 * frames);
+    in.seekg(std::streamoff(fromFrame * kFrameBytes));
+    in.read(reinterpret_cast<char*>(interleaved.data()), std::streamsize(frames * kFrameBytes));
+    interleaved.resize(size_t(std::max<std::streamsize>(0, in.gcount())) / sizeof(float) / 2 * 2);
+    return fromInterleaved(interleaved, sampleRate);
+}
+
+size_t diskAudioFrames(const std::string& path) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(path, error);
+    return error ? 0 : size_t(bytes) / (2 * sizeof(float));
 }
 
 namespace {
@@ -65,6 +82,10 @@ double frequencyOf(const float* x, size_t count, int sampleRate) {
 }
 
 }  // namespace
+
+double frequencyHz(const float* samples, size_t count, int sampleRate) {
+    return frequencyOf(samples, count, sampleRate);
+}
 
 double frequencyHz(const std::vector<float>& samples, int sampleRate) {
     return frequencyOf(samples.data(), samples.size(), sampleRate);

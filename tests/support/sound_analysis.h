@@ -5,6 +5,7 @@
 // likeness to a reference, continuity and where it changed.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,19 @@ struct StereoSound {
     std::vector<float> slice(int channel, size_t from, size_t count) const;
 };
 
-// SDL's disk driver output: raw float32 interleaved stereo at `sampleRate`.
-StereoSound readDiskAudio(const std::string& path, int sampleRate);
+// SDL's disk driver output: raw float32 interleaved stereo at `sampleRate`, from frame
+// `fromFrame` on, at most `frames` of them (the file may still be growing).
+StereoSound readDiskAudio(const std::string& path, int sampleRate, size_t fromFrame = 0,
+                          size_t frames = SIZE_MAX);
+// Whole stereo frames in such a file so far.
+size_t diskAudioFrames(const std::string& path);
 StereoSound fromInterleaved(const std::vector<float>& interleaved, int sampleRate);
 
 // The frequency of a steady tone, from the interpolated times of its upward zero crossings over
 // the whole stretch (with hysteresis against noise near zero). Over a second of a clean tone
 // this is precise to a small fraction of a cent. 0 when there are fewer than two crossings.
 double frequencyHz(const std::vector<float>& samples, int sampleRate);
+double frequencyHz(const float* samples, size_t count, int sampleRate);
 
 // 1200 * log2(measured / expected).
 double centsBetween(double expectedHz, double measuredHz);
