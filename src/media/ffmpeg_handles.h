@@ -19,6 +19,16 @@ struct FormatContextCloser {
     // Both cases are handled by avformat_close_input, which accepts either.
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
+// A custom I/O context: FFmpeg may have replaced the buffer it was given, so the one it holds now
+// is freed. Free it only after the format context that reads through it.
+struct IoContextFreer {
+    void operator()(AVIOContext* context) const {
+        if (context) {
+            av_freep(&context->buffer);
+        }
+        avio_context_free(&context);
+    }
+};
 struct CodecContextFreer {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
 };
@@ -36,6 +46,7 @@ struct SwsFreer {
 };
 
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextCloser>;
+using IoContextPtr = std::unique_ptr<AVIOContext, IoContextFreer>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
