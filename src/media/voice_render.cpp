@@ -223,6 +223,11 @@ Voice::ReadResult Voice::read(Lane& lane, float* left, float* right, int frames,
             result.frames += m;
             continue;
         }
+        if (d < 0 && b.hiIsFinal && c.position > b.hi) {
+            c.position = b.hi;  // asked for past the end before the end was known
+            addRecord(lane, stream, c.position);
+            continue;
+        }
         if ((b.looping || b.selectionOnly) && (c.position < b.lo || c.position > b.hi)) {
             c.position = d > 0 ? b.lo : b.hi;
             addRecord(lane, stream, c.position);
