@@ -432,9 +432,13 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     }
 
     const Lane& lane = lanes_[active_];
-    const double position = seekPending_ ? static_cast<double>(seekPosition_)
-                            : primed_    ? heardPosition(lane)
-                                         : 0.0;
+    double position = seekPending_ ? static_cast<double>(seekPosition_)
+                      : primed_    ? heardPosition(lane)
+                                   : 0.0;
+    if (!seekPending_ && (b.looping || b.selectionOnly)) {
+        // A seam's crossfade may start from just outside the range; what is heard belongs to it.
+        position = std::clamp(position, static_cast<double>(b.lo), static_cast<double>(b.hi));
+    }
     bool atBound = false;
     double velocity = 0;
     if (moving) {
