@@ -299,21 +299,24 @@ struct VideoDecoder::Impl {
     }
 
     // The reader has reached the end: the pending picture, if any, is the track's last.
+    // True when that told the cache something new.
     bool finishTrack(const Job& job, bool* stored) {
         double end = job.from;
         if (hasPending) {
+            // The last picture stays up to the end of the movie and past it.
             end = std::max(pendingStart + frameDuration, reader->duration());
-            deliver(job, pendingStart, end, stored);
+            deliver(job, pendingStart, end, stored, /*last=*/true);
             hasPending = false;
             av_frame_unref(pending.get());
         }
         std::lock_guard lock(mutex);
+        const bool learnt = end < knownEnd;
         knownEnd = std::min(knownEnd, end);
-        return stored != nullptr && *stored;
+        return *stored || learnt;
     }
 
     // Converts and stores the pending picture when the job and the position still want it.
-    Delivery deliver(const Job& job, double start, double end, bool* stored) {
+    Delivery deliver(const Job& job, double start, double end, bool* stored, bool last = false) {
         int width = 0;
         int height = 0;
         {
@@ -324,7 +327,7 @@ struct VideoDecoder::Impl {
             // Playing forward, pictures the clock has already passed are not worth converting.
             const double wantedFrom =
                 direction > 0 && rate != 0 ? std::max(job.from, target) : job.from;
-            if (end <= wantedFrom || start >= job.until) {
+            if ((end <= wantedFrom && !last) || start >= job.until) {
                 return Delivery::Continue;
             }
             evict();
@@ -344,9 +347,7 @@ struct VideoDecoder::Impl {
             return Delivery::Stop;
         }
         frames[start] = std::move(frame);
-        if (stored != nullptr) {
-            *stored = true;
-        }
+        *stored = true;
         return Delivery::Continue;
     }
 };
