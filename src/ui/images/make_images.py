@@ -131,10 +131,11 @@ def preference_icons():
 
 
 def toolbar_icons():
-    stroke = ('fill="none" stroke="#e8eaed" stroke-width="2" stroke-linecap="round" '
-              'stroke-linejoin="round"')
+    line = 'fill="none" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"'
+    stroke = line + ' stroke="#e8eaed"'
+    lit = line + f' stroke="{LIT}"'
     icon("tb_open", 24, f'<path d="M3 7 h6 l2 2 h10 v10 h-18 Z" {stroke}/>'
-                        f'<path d="M12 17 v-6 M9 13 l3 -3 l3 3" {stroke} stroke="{LIT}"/>')
+                        f'<path d="M12 17 v-6 M9 13 l3 -3 l3 3" {lit}/>')
     icon("tb_remove", 24, f'<path d="M6 12 h12" {stroke}/>')
     icon("tb_add", 24, f'<path d="M6 12 h12 M12 6 v12" {stroke}/>')
     icon("tb_clear", 24, f'<path d="M5 7 h14 M9 7 v-2 h6 v2 M7 7 l1 13 h8 l1 -13" {stroke}/>'
@@ -149,7 +150,7 @@ def toolbar_icons():
     icon("tb_video", 24, f'<rect x="2.5" y="6" width="13" height="12" rx="2" {stroke}/>'
                          f'<path d="M16 10.5 l5 -3 v9 l-5 -3" {stroke}/>')
     icon("tb_export", 24, f'<path d="M5 13 v7 h14 v-7" {stroke}/>'
-                          f'<path d="M12 15 v-11 M8 8 l4 -4 l4 4" {stroke} stroke="{LIT}"/>')
+                          f'<path d="M12 15 v-11 M8 8 l4 -4 l4 4" {lit}/>')
     icon("tb_record", 24, f'<circle cx="12" cy="12" r="9" {stroke}/>'
                           f'<circle cx="12" cy="12" r="5" fill="{RED}"/>')
     icon("tb_prefs", 24, f'<circle cx="12" cy="12" r="3.5" {stroke}/>'
