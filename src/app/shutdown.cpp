@@ -16,6 +16,8 @@ void RZController::applicationWillTerminate() {
     prefs->setValue(QStringLiteral("ToolbarOpen"), toolbar->isVisibleTo(mainWindow));
     savePlayList();
     cleanupWhenClosing();
+    // On disk now: what follows is teardown, and nothing of it should decide what is kept.
+    prefs->sync();
 }
 
 void RZController::windowWillClose(QWidget* window) {
