@@ -270,6 +270,19 @@ TEST_F(PlayListWithMedia, OpenedFilesGoToTheTopInReverseAndTheLastStaysLoaded) {
     EXPECT_EQ(c().qtMovie, nullptr);  // nothing is loaded at start-up
 }
 
+TEST_F(PlayListWithMedia, AnAddedFileBringsItsArtistAndAlbum) {
+    rz::test::makeTone(media_.file("tagged.m4a"), 440, 1.0, 44100, 2, 0.5,
+                       {"-metadata", "artist=Ana Lía", "-metadata", "album=Études", "-metadata",
+                        "title=First Étude"});
+    start();
+    c().loadFile(path("tagged.m4a"), true);
+    expectArraysInStep(1);
+    EXPECT_EQ(c().artistArray[0], QStringLiteral("Ana Lía"));
+    EXPECT_EQ(c().albumArray[0], QStringLiteral("Études"));
+    EXPECT_EQ(c().displayNamesArray[0], QStringLiteral("First Étude"));
+    EXPECT_EQ(cell("IBicon", 0).value<QIcon>().cacheKey(), c().nonM4aIcon.cacheKey());
+}
+
 TEST_F(PlayListWithMedia, CancellingTheOpenPanelChangesNothing) {
     start();
     answerModal<QFileDialog>([](QFileDialog* panel) { panel->reject(); });
