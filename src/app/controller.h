@@ -109,7 +109,6 @@ public:
     // A QString, a QIcon, or nothing (an invalid QVariant).
     QVariant objectValueForTableColumn(const QTableView* tableView, const QString& identifier,
                                        int row) const;
-    void tableViewSelectionDidChange();
     void openFile(QObject* sender);
     void removeListEntry(QObject* sender);
     void clearList(QObject* sender);

@@ -135,10 +135,6 @@ QVariant RZController::objectValueForTableColumn(const QTableView* tableView,
     return {};
 }
 
-void RZController::tableViewSelectionDidChange() {
-    // Selecting a row by itself loads nothing; the play buttons and a double-click do.
-}
-
 void RZController::openFile(QObject*) {
     QStringList patterns;
     for (const char* type : kOpenPanelTypes) {
