@@ -1,5 +1,7 @@
 // Configuring the windows once the interface files are loaded and the outlets connected.
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
@@ -12,7 +14,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
-#include <cmath>
 
 #include "app/controller.h"
 #include "app/paths.h"

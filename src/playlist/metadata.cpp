@@ -1,5 +1,8 @@
 // Artist and album of a file, from the metadata items of its movie.
 
+#include <algorithm>
+#include <string_view>
+
 #include <QStringDecoder>
 
 #include "app/controller.h"

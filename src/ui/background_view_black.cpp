@@ -11,9 +11,7 @@ const QColor kDarkGrey(85, 85, 85);  // a third of full white, the usual "dark g
 
 }  // namespace
 
-BackgroundViewBlack::BackgroundViewBlack(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_StyledBackground, false);
-}
+BackgroundViewBlack::BackgroundViewBlack(QWidget* parent) : QWidget(parent) {}
 
 void BackgroundViewBlack::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -15,9 +15,6 @@ static void initImageResources() {
 }
 
 namespace rz {
-
-void registerImages();
-
 namespace {
 
 const char* const kImageNameProperty = "rzImageName";

@@ -16,9 +16,7 @@ constexpr int kSegmentLength = 5;  // along the bar, gap included
 
 }  // namespace
 
-LevelIndicator::LevelIndicator(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+LevelIndicator::LevelIndicator(QWidget* parent) : QWidget(parent) {}
 
 void LevelIndicator::setDoubleValue(double value) {
     const double shown = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, double{kMaxValue});
