@@ -24,6 +24,7 @@
 #include "ui/level_indicator.h"
 #include "ui/meter_view.h"
 #include "ui/number_field.h"
+#include "ui/run_loop_mode.h"
 
 namespace {
 
@@ -200,6 +201,10 @@ void RZController::setTextColor(const QColor& colour) {
 }
 
 void RZController::fadeinMainWindow() {
+    // A tick of the default run-loop mode: it waits while a slider is held or a dialog is up.
+    if (rz::userIsTrackingOrModal()) {
+        return;
+    }
     const auto a = static_cast<float>(static_cast<double>(fadeInOpacity) + kFadeInStep);
     if (a < kFadeInEnd) {
         fadeInOpacity = a;
