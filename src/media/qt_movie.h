@@ -18,7 +18,8 @@
 
 namespace rz::media {
 class MovieEngine;  // private: the decoder, the voice and the video behind one movie
-}
+class VideoDecoder;
+}  // namespace rz::media
 
 // One metadata item of a movie: a four-character item key in the style of movie files
 // ("©nam", "©ART", "©alb", "aART", "cprt", ...; UTF-8) and its value as bytes.
@@ -114,6 +115,10 @@ public:
     // Track information.
     std::vector<QTMetadataItem> metadataItems() const;      // stable order, values <= 255 bytes
     std::vector<std::string> trackFormatSummaries() const;  // one per track
+
+    // The decoder of the picture, for the movie view; empty for a movie without video. Any
+    // thread once the movie is open; shared, so it may outlive the movie by a paint.
+    std::shared_ptr<rz::media::VideoDecoder> videoDecoder() const;
 
     // The engine behind the movie, for the movie view and the writer in this layer.
     rz::media::MovieEngine& engine() const { return *engine_; }

@@ -1,0 +1,314 @@
+#pragma once
+
+// The one controller of the player. It holds every piece of player state and is the target of
+// every control of the main window and its panels; its operations are defined in the folder of
+// their subsystem (app: start-up, window set-up, shutdown; engine: loading and transport;
+// playlist: the table and its file; controls: loop, speed, pitch, tone, meters).
+//
+// Everything here runs on the GUI thread: user actions, the timers it creates and the
+// notices of the windows.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QChar>
+#include <QDateTime>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include "media/qt_movie.h"
+#include "ui/text_attributes.h"
+
+class QAbstractButton;
+class QAbstractScrollArea;
+class QAction;
+class QLabel;
+class QMainWindow;
+class QSettings;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace rz {
+class FloatSlider;
+class LevelIndicator;
+class MeterView;
+class NumberField;
+class PlayListModel;
+class RadioMatrix;
+}  // namespace rz
+
+// What the meters read into: per channel an average power and a peak hold, and per channel
+// four frequency bands. Allocated once at window set-up and reused by every reading.
+struct VolumeLevels {
+    static constexpr uint32_t kChannels = 2;
+    uint32_t numChannels = 0;
+    std::array<float, kChannels> level{};
+};
+
+struct FrequencyLevels {
+    static constexpr uint32_t kChannels = 2;
+    static constexpr uint32_t kBands = 4;
+    uint32_t numChannels = 0;
+    uint32_t numBands = 0;
+    std::array<float, kChannels * kBands> level{};  // all bands of channel 0, then channel 1
+};
+
+// One play-list entry as it is inserted or read from the play-list file; inside the controller
+// the entries live in the ten parallel arrays.
+struct PlayListEntry {
+    QString track;
+    QString artist = QStringLiteral(" ");
+    QString album = QStringLiteral(" ");
+    QString displayName;
+    int64_t duration = 0;
+    int32_t timescale = 600;
+    int16_t bass = 128;
+    int16_t treble = 128;
+    int64_t markA = 0;
+    int64_t markB = 0;
+};
+
+class RZController : public QObject {
+    Q_OBJECT
+
+public:
+    // init: the defaults store, the initial values, the empty play list filled from its file,
+    // the icons and the first-run settings. The outlets are connected afterwards.
+    RZController();
+    ~RZController() override;
+
+    // ---- Start-up and main window set-up (app/) ----
+    void awakeFromNib();
+    void fadeinMainWindow();
+    void displayAboutPanel(QObject* sender);
+    // Shows the video panel, or hides it when it is showing.
+    void displayVideoPanel(QObject* sender);
+
+    // ---- Shutdown (app/) ----
+    void applicationWillTerminate();
+    void windowWillClose(QWidget* window);
+    void cleanupWhenClosing();
+
+    // ---- Track loading, position and time display (engine/) ----
+    void loadFile(const QString& path, bool add);
+    void startCueTimer();
+    void updateSlider();
+    void movieTimeChanged();
+    void cueUpdate(QObject* sender);
+
+    // ---- Play list table (playlist/) ----
+    int numberOfRowsInTableView(const QTableView* tableView);
+    // A QString, a QIcon, or nothing (an invalid QVariant).
+    QVariant objectValueForTableColumn(const QTableView* tableView, const QString& identifier,
+                                       int row) const;
+    void openFile(QObject* sender);
+    void removeListEntry(QObject* sender);
+    void clearList(QObject* sender);
+    void selectTrack(QObject* sender);
+    void rowDoubleClicked(QObject* sender);
+
+    // ---- Play list file (playlist/) ----
+    void loadPlayList();
+    void savePlayList();
+
+    // ---- Track metadata and information (playlist/) ----
+    std::optional<QString> parseArtistMetaData(const QTMovie& movie) const;
+    std::optional<QString> parseAlbumMetaData(const QTMovie& movie) const;
+    std::optional<QString> parseMetaDataItemForArtist(const QTMetadataItem& item) const;
+    std::optional<QString> parseMetaDataItemForAlbum(const QTMetadataItem& item) const;
+    void movieMetaData();
+
+    // ---- Practice controls (controls/) ----
+    void displayLoopFields();
+    void bassAndTrebleUpdate();
+    void switchAudioLevels(bool on);
+    void audioLevelFireMethod();
+
+    // The selected row of the play-list table, or -1.
+    int selectedRow() const;
+
+    // ---------------- State ----------------
+
+    // Recorder (the capture chain's objects arrive with the recorder).
+    bool isRecording = false;
+    QString audioRecordPath;
+    QDateTime audioRecordStartTime;
+    QTimer* audioRecordTimer = nullptr;  // owned through the QObject tree, like every timer here
+    int auseconds = 0;
+    int auminutes = 0;
+    int auhours = 0;
+
+    // Level meters.
+    std::unique_ptr<FrequencyLevels> mFreqResults;
+    QTimer* mTimer = nullptr;
+    QList<rz::LevelIndicator*> mArray;  // not owned: the segments of the two meter views
+    std::unique_ptr<VolumeLevels> pAveragePowerLevels;
+    std::unique_ptr<VolumeLevels> pPeakHoldLevels;
+    bool audioLevelIndicatorsState = false;
+
+    // Preferences toolbar, made at window set-up.
+    QAction* audioDefaultToolbarItem = nullptr;
+    QAction* generalToolbarItem = nullptr;
+    QAction* updateToolbarItem = nullptr;
+    QToolBar* prefsToolbar = nullptr;  // owned by prefsWindow once attached
+
+    // Sound and play state.
+    float balance = 0.0F;
+    int16_t bass = 128;
+    int16_t treble = 128;
+    float gain = 0.5F;
+    float pitch = 0.0F;
+    float rate = 1.0F;
+    bool isLooping = false;
+    bool isPlaying = false;
+    bool markBset = false;
+    int32_t mostRecentlySelected = -1;
+
+    // The play list: row i of the table is element i of each of the ten arrays.
+    QList<QString> trackArray;
+    QList<QString> artistArray;
+    QList<QString> albumArray;
+    QList<QString> displayNamesArray;
+    QList<int64_t> durations;
+    QList<int32_t> timescaleArray;
+    QList<int16_t> bassArray;
+    QList<int16_t> trebleArray;
+    QList<int64_t> markAarray;
+    QList<int64_t> markBarray;
+
+    QTimer* fadeInTimer = nullptr;
+    QTimer* movieTimer = nullptr;
+    QString loadedPath;  // null before the first load
+
+    std::unique_ptr<QSettings> prefs;
+    std::unique_ptr<QTMovie> qtMovie;
+    QTMovie* quickTimeMovie = nullptr;  // the same movie, not owned; null whenever qtMovie is
+
+    QIcon trackIcon;
+    QIcon nonM4aIcon;
+    QIcon videoIcon;
+    QChar slashCharacter;
+    rz::TextAttributes controlColorAttributes;
+
+    // The play-list table's model, which asks the two table operations above.
+    rz::PlayListModel* playListModel = nullptr;
+
+    // ---------------- Outlets (not owned) ----------------
+
+    QMainWindow* mainWindow = nullptr;
+    QMainWindow* prefsWindow = nullptr;
+    QWidget* aboutPanel = nullptr;
+    QWidget* audioLevelsPanel = nullptr;
+    QWidget* videoPanel = nullptr;
+    QWidget* trackInfoWindow = nullptr;
+    QWidget* audioRecordingWindow = nullptr;
+    QToolBar* toolbar = nullptr;
+
+    // The real movie view takes this place.
+    QWidget* movieView = nullptr;
+
+    QTableView* playList = nullptr;
+    QAbstractScrollArea* scrollView = nullptr;  // the table is its own scroll view
+    QAbstractButton* removeListEntryButton = nullptr;
+    QAction* clearListToolbarItem = nullptr;
+
+    rz::FloatSlider* cueSlider = nullptr;
+    rz::FloatSlider* speedSlider = nullptr;
+    rz::FloatSlider* pitchSlider = nullptr;
+    rz::FloatSlider* bassSlider = nullptr;
+    rz::FloatSlider* trebleSlider = nullptr;
+    rz::FloatSlider* balanceSlider = nullptr;
+    rz::FloatSlider* gainSlider = nullptr;
+
+    QAbstractButton* speedResetButton = nullptr;
+    QAbstractButton* pitchResetButton = nullptr;
+    QAbstractButton* bassResetButton = nullptr;
+    QAbstractButton* trebleResetButton = nullptr;
+    QAbstractButton* balanceResetButton = nullptr;
+    QAbstractButton* gainResetButton = nullptr;
+
+    QAbstractButton* playForwardButton = nullptr;
+    QAbstractButton* pauseButton = nullptr;
+    QAbstractButton* playBackwardButton = nullptr;
+
+    QAbstractButton* loopButton = nullptr;
+    QAbstractButton* markAButton = nullptr;
+    QAbstractButton* markBButton = nullptr;
+    QLabel* loopIn = nullptr;
+    QLabel* loopOut = nullptr;
+
+    QLabel* timecode = nullptr;
+    QLabel* timeRemaining = nullptr;
+    QLabel* trackTotal = nullptr;
+
+    QLabel* audioLevelLeft = nullptr;
+    QLabel* audioLevelRight = nullptr;
+    QWidget* levelsBox = nullptr;
+    rz::MeterView* meterView1 = nullptr;
+    rz::MeterView* meterView2 = nullptr;
+
+    QLabel* speedTitle = nullptr;
+    QLabel* speed_2 = nullptr;
+    QLabel* speed_1 = nullptr;
+    QLabel* speedMinDown = nullptr;
+    QLabel* speedMinDotDown = nullptr;
+    QLabel* speed0 = nullptr;
+    QLabel* speedMinDotUp = nullptr;
+    QLabel* speedMinUp = nullptr;
+    QLabel* speedNormal = nullptr;
+    QLabel* speed1 = nullptr;
+    QLabel* speed2 = nullptr;
+    QLabel* pitchTitle = nullptr;
+    QLabel* pitch_1200 = nullptr;
+    QLabel* pitch_100 = nullptr;
+    QLabel* pitchMinDot = nullptr;
+    QLabel* pitch0 = nullptr;
+    QLabel* pitchMaxDot = nullptr;
+    QLabel* pitch100 = nullptr;
+    QLabel* pitch1200 = nullptr;
+
+    // Track information.
+    QLabel* copyright = nullptr;
+    QLabel* format = nullptr;
+    QLabel* formatInInfo = nullptr;
+    QLabel* duration = nullptr;
+    QLabel* movieName = nullptr;
+    rz::NumberField* movieSize = nullptr;
+
+    // Preferences.
+    rz::RadioMatrix* colorMatrix = nullptr;
+    QAbstractButton* audioLevelsPref = nullptr;
+    QAbstractButton* autoCheckForUpdatesPref = nullptr;
+    QWidget* generalPrefView = nullptr;
+    QWidget* updatePrefView = nullptr;
+    QWidget* audioDefaultPrefView = nullptr;
+    QWidget* activePrefContentView = nullptr;
+
+    // Recorder.
+    QAbstractButton* audioRecordButton = nullptr;
+    QLabel* audioRecordStatus = nullptr;
+    QAbstractButton* audioRecordingRecordButton = nullptr;
+    QLabel* audioRecordingTime = nullptr;
+
+private:
+    // Play-list arrays in step: every insertion and removal goes through these.
+    void insertPlayListEntry(int index, const PlayListEntry& entry);
+    void removePlayListEntry(int index);
+    void reloadPlayList();
+    void setTextColor(const QColor& colour);
+    bool restoreWindowFrame();
+
+    // The window layer caps the opacity it reports at 1.0; the fade counts on its own sum.
+    float fadeInOpacity = 0.0F;
+    // The stored play-list file could not be read or lost entries, and no copy of it could be
+    // kept: it must not be replaced by this run's list.
+    bool keepPlayListFile = false;
+};

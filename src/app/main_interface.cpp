@@ -1,0 +1,312 @@
+#include "app/main_interface.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTableView>
+#include <QToolBar>
+
+#include "app/controller.h"
+#include "playlist/play_list_model.h"
+#include "ui/float_slider.h"
+#include "ui/images.h"
+#include "ui/meter_view.h"
+#include "ui/number_field.h"
+#include "ui/radio_matrix.h"
+#include "ui/theme.h"
+#include "ui_about_panel.h"
+#include "ui_audio_default_pref_view.h"
+#include "ui_audio_levels_panel.h"
+#include "ui_audio_recording_window.h"
+#include "ui_general_pref_view.h"
+#include "ui_main_window.h"
+#include "ui_prefs_window.h"
+#include "ui_recording_window.h"
+#include "ui_track_info_window.h"
+#include "ui_update_pref_view.h"
+#include "ui_video_panel.h"
+
+namespace rz {
+namespace {
+
+constexpr int kPanelGap = 12;  // between the main window and the panels beside it
+
+// Each interface file builds one top-level window or one pane.
+template <typename Form, typename Window = QWidget>
+std::unique_ptr<Window> build(Qt::WindowFlags flags = {}) {
+    auto window = std::make_unique<Window>(nullptr, flags);
+    Form form;
+    form.setupUi(window.get());
+    return window;
+}
+
+template <typename Form>
+QWidget* buildPane(QWidget* holder) {
+    auto* pane = new QWidget(holder);
+    Form form;
+    form.setupUi(pane);
+    pane->hide();
+    return pane;
+}
+
+class OutletFiller {
+public:
+    explicit OutletFiller(const QList<QWidget*>& roots) : roots_(roots) {}
+
+    // The object of that name and kind in any of the windows; a missing one is noted.
+    template <typename T>
+    void operator()(const char* name, T*& outlet, const char* objectName = nullptr) {
+        const QString wanted = QString::fromLatin1(objectName != nullptr ? objectName : name);
+        outlet = nullptr;
+        for (QWidget* root : roots_) {
+            if (root->objectName() == wanted) {
+                outlet = qobject_cast<T*>(root);
+            }
+            if (outlet == nullptr) {
+                outlet = root->findChild<T*>(wanted);
+            }
+            if (outlet != nullptr) {
+                return;
+            }
+        }
+        missing_.append(QString::fromLatin1(name));
+    }
+
+    const QStringList& missing() const { return missing_; }
+
+private:
+    QList<QWidget*> roots_;
+    QStringList missing_;
+};
+
+}  // namespace
+
+MainInterface::MainInterface() {
+    registerImages();
+    applyDarkTheme();
+    buildWindows();
+    controller_ = std::make_unique<RZController>();
+    fillOutlets();
+    controller_->playListModel = new PlayListModel(*controller_, controller_->playList);
+    connectActions();
+    for (QWidget* window : windows()) {
+        window->installEventFilter(this);
+    }
+    connect(qApp, &QCoreApplication::aboutToQuit, controller_.get(),
+            &RZController::applicationWillTerminate);
+    // The automatic software-update check (SoftwareUpdater) and the recording window's
+    // recorder (AudioRecord) are made here, beside the controller, once they exist.
+    controller_->awakeFromNib();
+    placePanels();
+    controller_->mainWindow->show();
+}
+
+MainInterface::~MainInterface() = default;
+
+QList<QWidget*> MainInterface::windows() const {
+    QList<QWidget*> result;
+    for (const auto& window : windows_) {
+        result.append(window.get());
+    }
+    return result;
+}
+
+void MainInterface::buildWindows() {
+    windows_.push_back(build<Ui::MainWindow, QMainWindow>());
+    auto prefsWindow = build<Ui::PrefsWindow, QMainWindow>();
+    buildPane<Ui::GeneralPrefView>(prefsWindow.get());
+    buildPane<Ui::UpdatePrefView>(prefsWindow.get());
+    buildPane<Ui::AudioDefaultPrefView>(prefsWindow.get());
+    windows_.push_back(std::move(prefsWindow));
+    windows_.push_back(build<Ui::AboutPanel>(Qt::Dialog));
+    windows_.push_back(build<Ui::AudioLevelsPanel>(Qt::Tool));
+    windows_.push_back(build<Ui::VideoPanel>(Qt::Tool));
+    windows_.push_back(build<Ui::TrackInfoWindow>(Qt::Tool));
+    windows_.push_back(build<Ui::AudioRecordingWindow>());
+    windows_.push_back(build<Ui::RecordingWindow>());
+}
+
+void MainInterface::fillOutlets() {
+    RZController& c = *controller_;
+    // The recording window belongs to its own recorder; its names are not the controller's.
+    QList<QWidget*> roots = windows();
+    roots.removeIf([](QWidget* w) { return w->objectName() == QLatin1String("recordingWindow"); });
+    OutletFiller outlet(roots);
+
+    outlet("mainWindow", c.mainWindow);
+    outlet("prefsWindow", c.prefsWindow);
+    outlet("aboutPanel", c.aboutPanel);
+    outlet("audioLevelsPanel", c.audioLevelsPanel);
+    outlet("videoPanel", c.videoPanel);
+    outlet("trackInfoWindow", c.trackInfoWindow);
+    outlet("audioRecordingWindow", c.audioRecordingWindow);
+    outlet("toolbar", c.toolbar);
+    outlet("movieView", c.movieView);
+
+    outlet("playList", c.playList);
+    outlet("scrollView", c.scrollView, "playList");
+    outlet("removeListEntryButton", c.removeListEntryButton);
+    outlet("clearListToolbarItem", c.clearListToolbarItem);
+
+    outlet("cueSlider", c.cueSlider);
+    outlet("speedSlider", c.speedSlider);
+    outlet("pitchSlider", c.pitchSlider);
+    outlet("bassSlider", c.bassSlider);
+    outlet("trebleSlider", c.trebleSlider);
+    outlet("balanceSlider", c.balanceSlider);
+    outlet("gainSlider", c.gainSlider);
+
+    outlet("speedResetButton", c.speedResetButton);
+    outlet("pitchResetButton", c.pitchResetButton);
+    outlet("bassResetButton", c.bassResetButton);
+    outlet("trebleResetButton", c.trebleResetButton);
+    outlet("balanceResetButton", c.balanceResetButton);
+    outlet("gainResetButton", c.gainResetButton);
+
+    outlet("playForwardButton", c.playForwardButton);
+    outlet("pauseButton", c.pauseButton);
+    outlet("playBackwardButton", c.playBackwardButton);
+    outlet("loopButton", c.loopButton);
+    outlet("markAButton", c.markAButton);
+    outlet("markBButton", c.markBButton);
+    outlet("loopIn", c.loopIn);
+    outlet("loopOut", c.loopOut);
+
+    outlet("timecode", c.timecode);
+    outlet("timeRemaining", c.timeRemaining);
+    outlet("trackTotal", c.trackTotal);
+
+    outlet("audioLevelLeft", c.audioLevelLeft);
+    outlet("audioLevelRight", c.audioLevelRight);
+    outlet("levelsBox", c.levelsBox);
+    outlet("meterView1", c.meterView1);
+    outlet("meterView2", c.meterView2);
+
+    outlet("speedTitle", c.speedTitle);
+    outlet("speed_2", c.speed_2);
+    outlet("speed_1", c.speed_1);
+    outlet("speedMinDown", c.speedMinDown);
+    outlet("speedMinDotDown", c.speedMinDotDown);
+    outlet("speed0", c.speed0);
+    outlet("speedMinDotUp", c.speedMinDotUp);
+    outlet("speedMinUp", c.speedMinUp);
+    outlet("speedNormal", c.speedNormal);
+    outlet("speed1", c.speed1);
+    outlet("speed2", c.speed2);
+    outlet("pitchTitle", c.pitchTitle);
+    outlet("pitch_1200", c.pitch_1200);
+    outlet("pitch_100", c.pitch_100);
+    outlet("pitchMinDot", c.pitchMinDot);
+    outlet("pitch0", c.pitch0);
+    outlet("pitchMaxDot", c.pitchMaxDot);
+    outlet("pitch100", c.pitch100);
+    outlet("pitch1200", c.pitch1200);
+
+    outlet("copyright", c.copyright);
+    outlet("format", c.format);
+    outlet("formatInInfo", c.formatInInfo);
+    outlet("duration", c.duration);
+    outlet("movieName", c.movieName);
+    outlet("movieSize", c.movieSize);
+
+    outlet("colorMatrix", c.colorMatrix);
+    outlet("audioLevelsPref", c.audioLevelsPref);
+    outlet("autoCheckForUpdatesPref", c.autoCheckForUpdatesPref);
+    outlet("generalPrefView", c.generalPrefView);
+    outlet("updatePrefView", c.updatePrefView);
+    outlet("audioDefaultPrefView", c.audioDefaultPrefView);
+    outlet("activePrefContentView", c.activePrefContentView);
+
+    outlet("audioRecordButton", c.audioRecordButton);
+    outlet("audioRecordStatus", c.audioRecordStatus);
+    outlet("audioRecordingRecordButton", c.audioRecordingRecordButton);
+    outlet("audioRecordingTime", c.audioRecordingTime);
+
+    if (!outlet.missing().isEmpty()) {
+        throw InterfaceError("Rehearza cannot start: the interface files have no " +
+                             outlet.missing().join(QStringLiteral(", ")).toStdString() + ".");
+    }
+}
+
+void MainInterface::connectActions() {
+    RZController* c = controller_.get();
+    auto row = [this](const char* selector, std::function<void(QObject*)> action) {
+        actions_.insert(QString::fromLatin1(selector), std::move(action));
+    };
+    row("terminate:", [](QObject*) { QCoreApplication::exit(0); });
+    row("openFile:", [c](QObject* sender) { c->openFile(sender); });
+    row("removeListEntry:", [c](QObject* sender) { c->removeListEntry(sender); });
+    row("clearList:", [c](QObject* sender) { c->clearList(sender); });
+    row("cueUpdate:", [c](QObject* sender) { c->cueUpdate(sender); });
+    row("displayAboutPanel:", [c](QObject* sender) { c->displayAboutPanel(sender); });
+    row("displayVideoPanel:", [c](QObject* sender) { c->displayVideoPanel(sender); });
+
+    for (QWidget* window : windows()) {
+        QList<QObject*> objects = window->findChildren<QObject*>();
+        objects.prepend(window);
+        for (QObject* sender : objects) {
+            const QString selector = sender->property("action").toString();
+            if (selector.isEmpty()) {
+                continue;
+            }
+            const auto found = actions_.constFind(selector);
+            if (found == actions_.constEnd()) {
+                // Built by later work: the control stays visible but cannot be used yet.
+                if (auto* action = qobject_cast<QAction*>(sender)) {
+                    action->setEnabled(false);
+                } else if (auto* widget = qobject_cast<QWidget*>(sender)) {
+                    widget->setEnabled(false);
+                }
+                if (!unanswered_.contains(selector)) {
+                    unanswered_.append(selector);
+                }
+                continue;
+            }
+            const auto act = [sender, action = *found] { action(sender); };
+            if (auto* action = qobject_cast<QAction*>(sender)) {
+                connect(action, &QAction::triggered, this, act);
+            } else if (auto* slider = qobject_cast<FloatSlider*>(sender)) {
+                connect(slider, &FloatSlider::activated, this, act);
+            } else if (auto* matrix = qobject_cast<RadioMatrix*>(sender)) {
+                connect(matrix, &RadioMatrix::activated, this, act);
+            } else if (auto* button = qobject_cast<QAbstractButton*>(sender)) {
+                connect(button, &QAbstractButton::clicked, this, act);
+            } else {
+                continue;
+            }
+            if (!answered_.contains(selector)) {
+                answered_.append(selector);
+            }
+        }
+    }
+}
+
+void MainInterface::placePanels() {
+    const QRect main = controller_->mainWindow->geometry();
+    const QScreen* screen = controller_->mainWindow->screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    int top = main.top();
+    for (QWidget* panel :
+         {controller_->audioLevelsPanel, controller_->trackInfoWindow, controller_->videoPanel}) {
+        int left = main.right() + kPanelGap;
+        if (!area.isEmpty() && left + panel->width() > area.right()) {
+            left = std::max(area.left(), area.right() - panel->width());
+        }
+        panel->move(left, top);
+        top += panel->frameGeometry().height() + kPanelGap;
+    }
+}
+
+bool MainInterface::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow()) {
+            controller_->windowWillClose(window);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace rz

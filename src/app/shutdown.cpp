@@ -1,0 +1,50 @@
+// The two ways the program ends: quitting, and closing the main window.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QMainWindow>
+#include <QSaveFile>
+#include <QSettings>
+#include <QToolBar>
+
+#include "app/controller.h"
+#include "app/paths.h"
+#include "app/window_frame.h"
+
+void RZController::applicationWillTerminate() {
+    prefs->setValue(QStringLiteral("ToolbarOpen"), toolbar->isVisibleTo(mainWindow));
+    savePlayList();
+    cleanupWhenClosing();
+    // On disk now: what follows is teardown, and nothing of it should decide what is kept.
+    prefs->sync();
+}
+
+void RZController::windowWillClose(QWidget* window) {
+    if (window != mainWindow) {
+        return;
+    }
+    savePlayList();
+    cleanupWhenClosing();
+    // The process ends here, without the application's normal termination; settings changed
+    // during the run are written first so that none is lost.
+    prefs->sync();
+    std::fflush(stderr);
+    std::_Exit(EXIT_SUCCESS);
+}
+
+void RZController::cleanupWhenClosing() {
+    const QString path =
+        QStringLiteral("%1/%2/windowposition")
+            .arg(rz::homeFolder(), QStringLiteral("/Library/Application Support/Rehearza"));
+    const QString text = rz::savedFrameText(mainWindow);
+    if (text.isEmpty()) {
+        return;
+    }
+    // Through a temporary file, so an interrupted write never leaves half a frame behind.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(text.toLatin1());
+        file.commit();
+    }
+}

@@ -1,0 +1,235 @@
+// Configuring the windows once the interface files are loaded and the outlets connected.
+
+#include <cmath>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/controller.h"
+#include "app/paths.h"
+#include "app/window_frame.h"
+#include "playlist/play_list_model.h"
+#include "ui/float_slider.h"
+#include "ui/images.h"
+#include "ui/level_indicator.h"
+#include "ui/meter_view.h"
+#include "ui/number_field.h"
+#include "ui/run_loop_mode.h"
+
+namespace {
+
+constexpr int kFadeInIntervalMs = 50;
+constexpr double kFadeInStep = 0.05;
+constexpr double kFadeInEnd = 1.1;  // a little past fully opaque, reached on the 22nd tick
+constexpr double kMeterRotation = 90.0;
+constexpr float kStartGain = 0.5F;
+
+// The play list's look: a selection highlight in the style of a source list, and a dark,
+// low-key ("graphite") scroller.
+const char* const kPlayListStyle =
+    "QTableView { background: #15171a; alternate-background-color: #1b1e22; color: #e4e6ea;"
+    " border: 1px solid #2c3036; selection-background-color: transparent; }"
+    "QTableView::item:selected { color: #ffffff; background: qlineargradient(x1:0, y1:0, x2:0,"
+    " y2:1, stop:0 #3d6f9e, stop:1 #2a5580); }"
+    "QHeaderView::section { background: #24272c; color: #aab0b8; border: none;"
+    " border-right: 1px solid #30343a; padding: 2px 6px; font-size: 9pt; }";
+const char* const kGraphiteScroller =
+    "QScrollBar:vertical { background: #15171a; width: 11px; margin: 0; }"
+    "QScrollBar::handle:vertical { background: #5b6068; border-radius: 4px; min-height: 24px;"
+    " margin: 2px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }";
+const char* const kLevelsBoxStyle =
+    "QFrame#levelsBox { background: #101113; border: 1px solid #34383e; border-radius: 5px; }";
+
+QColor textColorForSetting(int stored) {
+    switch (stored) {
+        case 0:
+            return {0, 255, 255};  // cyan
+        case 1:
+            return {255, 255, 255};  // white
+        case 2:
+            return {255, 128, 0};  // orange
+        default:
+            return {0, 255, 0};  // green
+    }
+}
+
+void setBackground(QWidget* window, const QColor& colour, const QColor& text) {
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::WindowText, text);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+void RZController::awakeFromNib() {
+    mainWindow->setWindowOpacity(0.0);
+    fadeInOpacity = 0.0F;
+    fadeInTimer = new QTimer(this);
+    connect(fadeInTimer, &QTimer::timeout, this, &RZController::fadeinMainWindow);
+    fadeInTimer->start(kFadeInIntervalMs);
+
+    connect(playList, &QAbstractItemView::doubleClicked, this,
+            [this] { rowDoubleClicked(playList); });
+
+    pAveragePowerLevels = std::make_unique<VolumeLevels>();
+    pAveragePowerLevels->numChannels = VolumeLevels::kChannels;
+    pPeakHoldLevels = std::make_unique<VolumeLevels>();
+    pPeakHoldLevels->numChannels = VolumeLevels::kChannels;
+    mFreqResults = std::make_unique<FrequencyLevels>();
+    mFreqResults->numChannels = FrequencyLevels::kChannels;
+    mFreqResults->numBands = FrequencyLevels::kBands;
+
+    mArray.clear();
+    meterView1->setFrameRotation(kMeterRotation);
+    meterView2->setFrameRotation(kMeterRotation);
+    for (rz::MeterView* view : {meterView1, meterView2}) {
+        for (int tag = static_cast<int>(FrequencyLevels::kBands) - 1; tag >= 0; --tag) {
+            if (auto* segment = qobject_cast<rz::LevelIndicator*>(rz::viewWithTag(view, tag))) {
+                segment->setEnabled(false);
+                mArray.append(segment);
+            }
+        }
+    }
+
+    auto makeItem = [this](const char* identifier, const char* image, const char* label) {
+        auto* item = new QAction(rz::imageNamed(QString::fromLatin1(image)),
+                                 QString::fromLatin1(label), this);
+        item->setObjectName(QString::fromLatin1(identifier));
+        item->setCheckable(true);
+        return item;
+    };
+    generalToolbarItem = makeItem("GeneralItem", "preficon_general.png", "General");
+    updateToolbarItem = makeItem("UpdateItem", "preficon_SWUpdate.png", "Software Update");
+    audioDefaultToolbarItem = makeItem("VolumeItem", "default.tiff", "Volume");
+    // One pane at a time: the items select like tabs.
+    auto* selection = new QActionGroup(this);
+    for (QAction* item : {generalToolbarItem, updateToolbarItem, audioDefaultToolbarItem}) {
+        selection->addAction(item);
+    }
+
+    prefsToolbar = new QToolBar(prefsWindow);
+    prefsToolbar->setObjectName(QStringLiteral("prefs toolbar"));
+    prefsToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    prefsToolbar->setMovable(false);
+    prefsToolbar->setFloatable(false);
+    prefsWindow->addToolBar(prefsToolbar);
+    generalToolbarItem->setChecked(true);
+    // No way to hide the toolbar from the window's title bar or context menu.
+    prefsToolbar->toggleViewAction()->setEnabled(false);
+    prefsWindow->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    restoreWindowFrame();
+
+    playList->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kGraphiteScroller));
+    movieSize->setNumberFormat(QStringLiteral("#,###"));
+    playList->setStyleSheet(QString::fromLatin1(kPlayListStyle));
+    // File drops are taken by the table's model.
+    playList->setAcceptDrops(true);
+    playList->setDragDropMode(QAbstractItemView::DropOnly);
+    playList->setDropIndicatorShown(true);
+
+    levelsBox->setStyleSheet(QString::fromLatin1(kLevelsBoxStyle));
+
+    setTextColor(textColorForSetting(prefs->value(QStringLiteral("TextColor"), 0).toInt()));
+
+    setBackground(aboutPanel, Qt::white, Qt::black);
+
+    playList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    // Lay the columns out again now that the window has its frame.
+    QHeaderView* header = playList->horizontalHeader();
+    if (header->count() > 1) {
+        header->resizeSection(1, header->sectionSize(1) - 1);
+        header->resizeSection(1, header->sectionSize(1) + 1);
+    }
+
+    const float startLevel = prefs->value(QStringLiteral("DefaultAudioLevel"), 0.0F).toFloat();
+    if (startLevel != 0.0F && std::isfinite(startLevel)) {
+        gainSlider->setDoubleValue(startLevel);
+        gain = startLevel;
+        rz::setAttributedTitle(gainResetButton, QString::asprintf("%1.2f", gain).left(4),
+                               controlColorAttributes);
+    } else {
+        gainSlider->setDoubleValue(kStartGain);
+        gain = kStartGain;
+    }
+
+    if (prefs->value(QStringLiteral("AudioLevels")).toBool()) {
+        audioLevelsPanel->show();
+        audioLevelsPanel->raise();
+    } else {
+        audioLevelsPanel->hide();
+    }
+
+    setBackground(trackInfoWindow, Qt::black, Qt::white);
+}
+
+bool RZController::restoreWindowFrame() {
+    QFile file(QStringLiteral("%1/%2/windowposition")
+                   .arg(rz::homeFolder(), QStringLiteral("/Library/Application Support/Rehearza")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // A saved frame is a short line; anything longer is not one.
+    constexpr qint64 kMaxFrameText = 256;
+    return rz::setFrameFromString(mainWindow, QString::fromLatin1(file.read(kMaxFrameText)));
+}
+
+void RZController::setTextColor(const QColor& colour) {
+    for (QLabel* field :
+         {audioLevelLeft,  audioLevelRight, speedTitle,    speed_2,    speed_1,     speedMinDown,
+          speedMinDotDown, speed0,          speedMinDotUp, speedMinUp, speed1,      speed2,
+          speedNormal,     pitchTitle,      pitch_1200,    pitch_100,  pitchMinDot, pitch0,
+          pitchMaxDot,     pitch100,        pitch1200}) {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        field->setPalette(palette);
+    }
+}
+
+void RZController::fadeinMainWindow() {
+    // A tick of the default run-loop mode: it waits while a slider is held or a dialog is up.
+    if (rz::userIsTrackingOrModal()) {
+        return;
+    }
+    const auto a = static_cast<float>(static_cast<double>(fadeInOpacity) + kFadeInStep);
+    if (a < kFadeInEnd) {
+        fadeInOpacity = a;
+        mainWindow->setWindowOpacity(a);
+        return;
+    }
+    fadeInTimer->stop();
+    fadeInTimer->deleteLater();
+    fadeInTimer = nullptr;
+    mainWindow->setWindowOpacity(1.0);
+    mainWindow->raise();
+    mainWindow->activateWindow();
+}
+
+void RZController::displayAboutPanel(QObject*) {
+    aboutPanel->show();
+    aboutPanel->raise();
+    aboutPanel->activateWindow();
+}
+
+void RZController::displayVideoPanel(QObject*) {
+    if (videoPanel->isVisible()) {
+        videoPanel->hide();
+    } else {
+        videoPanel->show();
+        videoPanel->raise();
+    }
+}

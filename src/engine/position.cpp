@@ -1,0 +1,75 @@
+// The position slider and the two time fields, refreshed ten times a second.
+
+#include <QLabel>
+#include <QTimer>
+
+#include "app/controller.h"
+#include "engine/time_text.h"
+#include "ui/float_slider.h"
+#include "ui/run_loop_mode.h"
+
+namespace {
+
+constexpr int kCueIntervalMs = 100;
+// The time code shows the text from its fourth character up to the "/" when the "/" stands
+// within these places, and ten characters otherwise.
+constexpr qsizetype kTimecodeStart = 3;
+constexpr qsizetype kSlashFirst = 13;
+constexpr qsizetype kSlashLast = 17;
+constexpr qsizetype kDefaultLength = 10;
+
+}  // namespace
+
+void RZController::startCueTimer() {
+    if (movieTimer != nullptr) {
+        movieTimer->stop();
+        movieTimer->deleteLater();
+    }
+    movieTimer = new QTimer(this);
+    connect(movieTimer, &QTimer::timeout, this, &RZController::updateSlider);
+    movieTimer->start(kCueIntervalMs);
+}
+
+void RZController::updateSlider() {
+    // The cue timer lets its ticks pass while a slider is held or a modal dialog is up.
+    if (!qtMovie || rz::userIsTrackingOrModal()) {
+        return;
+    }
+    if (qtMovie->isDone()) {
+        movieTimer->stop();
+        cueSlider->setDoubleValue(static_cast<double>(qtMovie->durationValue()));
+    }
+    cueSlider->setDoubleValue(static_cast<double>(qtMovie->timeValue()));
+    movieTimeChanged();
+}
+
+void RZController::movieTimeChanged() {
+    if (!qtMovie) {
+        return;
+    }
+    const QTTime position = qtMovie->currentTime();
+    const QTTime remaining = QTTimeDecrement(qtMovie->duration(), position);
+    const auto standard = QTStringFromTime(position);
+    if (!standard) {
+        return;
+    }
+    const QString text = QString::fromStdString(*standard);
+    const qsizetype slash = text.indexOf(slashCharacter);
+    const qsizetype length =
+        slash >= kSlashFirst && slash <= kSlashLast ? slash - kTimecodeStart : kDefaultLength;
+    timecode->setText(text.mid(kTimecodeStart, length));
+    timeRemaining->setText(rz::stringFromQTTimeLite(remaining).value_or(QString()));
+}
+
+void RZController::cueUpdate(QObject*) {
+    const double value = cueSlider->doubleValue();
+    if (!qtMovie) {
+        cueSlider->setDoubleValue(0.0);
+        return;
+    }
+    if (isLooping && markBset) {
+        return;
+    }
+    qtMovie->setTimeValue(static_cast<int32_t>(value));
+    movieTimeChanged();
+}

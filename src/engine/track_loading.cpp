@@ -1,0 +1,92 @@
+// Turning a file path into the loaded track.
+
+#include <QFile>
+#include <QSettings>
+#include <QTableView>
+#include <QWidget>
+
+#include "app/controller.h"
+#include "media/system_log.h"
+#include "playlist/play_list_model.h"
+#include "ui/float_slider.h"
+#include "ui/text_attributes.h"
+
+namespace {
+
+constexpr int kFrequencyBands = 4;  // the band levels the meters show per channel
+
+}  // namespace
+
+void RZController::loadFile(const QString& path, bool add) {
+    systemLog("loadFile: 1");
+    if (qtMovie) {
+        qtMovie->stop();
+    }
+    loadedPath = path;
+    systemLog("loadFile: 2");
+    quickTimeMovie = nullptr;
+    qtMovie = QTMovie::movieWithFile(QFile::encodeName(path).toStdString(), nullptr);
+    if (!qtMovie) {
+        return;
+    }
+    systemLog("loadFile: 3");
+
+    if (qtMovie->hasVideo()) {
+        videoPanel->show();
+        videoPanel->raise();
+    } else {
+        videoPanel->hide();
+    }
+
+    quickTimeMovie = qtMovie.get();
+
+    const int64_t length = qtMovie->durationValue();
+    cueSlider->setMinValue(0.0);
+    cueSlider->setMaxValue(static_cast<double>(length));
+    cueSlider->setDoubleValue(0.0);
+    startCueTimer();
+
+    qtMovie->setMuted(false);
+    qtMovie->setVolume(gain);
+    qtMovie->setBalance(balance);
+    qtMovie->setPitchCents(pitch);
+
+    if (add) {
+        PlayListEntry entry;
+        entry.track = path;
+        const auto name = qtMovie->displayName();
+        entry.displayName = name ? QString::fromStdString(*name) : path;
+        entry.artist = parseArtistMetaData(*qtMovie).value_or(QStringLiteral(" "));
+        entry.album = parseAlbumMetaData(*qtMovie).value_or(QStringLiteral(" "));
+        entry.duration = length;
+        entry.timescale = qtMovie->timeScale();
+        entry.bass = bass;
+        entry.treble = treble;
+        entry.markA = 0;
+        entry.markB = length;
+        insertPlayListEntry(0, entry);
+        reloadPlayList();
+    }
+
+    if (const int row = selectedRow(); row >= 0 && row < bassArray.size()) {
+        bass = bassArray[row];
+        treble = trebleArray[row];
+        bassSlider->setDoubleValue(bass);
+        trebleSlider->setDoubleValue(treble);
+        rz::setAttributedTitle(bassResetButton, QString::number(bass), controlColorAttributes);
+        rz::setAttributedTitle(trebleResetButton, QString::number(treble), controlColorAttributes);
+        bassAndTrebleUpdate();
+    }
+
+    qtMovie->setVolumeMeteringEnabled(true);
+    qtMovie->setFrequencyMeteringNumBands(kFrequencyBands);
+
+    if (prefs->value(QStringLiteral("AudioLevels")).toBool() && !audioLevelIndicatorsState) {
+        switchAudioLevels(true);
+    }
+
+    if (isPlaying) {
+        qtMovie->play();
+        qtMovie->setRate(rate);
+    }
+}

@@ -1,0 +1,218 @@
+#include "playlist/play_list_file.h"
+
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <plist/plist.h>
+
+namespace rz {
+namespace {
+
+// A play list is an array of dictionaries: two levels. Other writers' extra keys may nest a
+// little further; anything deeper is no play list, and libplist 2.2 parses each level by
+// recursion, so a deep enough file would overflow the stack.
+constexpr int kMaxNesting = 16;
+// Far larger than any play list of thousands of entries; a bigger file is no play list.
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using Plist = std::unique_ptr<void, PlistDeleter>;
+
+struct MallocDeleter {
+    void operator()(char* text) const { std::free(text); }
+};
+
+// The deepest nesting of arrays and dictionaries in an XML property list, without parsing it.
+// Comments, CDATA and processing instructions are passed over.
+int nestingDepth(const QByteArray& xml) {
+    int depth = 0;
+    int deepest = 0;
+    for (qsizetype i = xml.indexOf('<'); i >= 0; i = xml.indexOf('<', i + 1)) {
+        if (xml.mid(i, 4) == "<!--") {
+            i = xml.indexOf("-->", i);
+        } else if (xml.mid(i, 9) == "<![CDATA[") {
+            i = xml.indexOf("]]>", i);
+        } else if (xml.mid(i, 6) == "<array" || xml.mid(i, 5) == "<dict") {
+            const qsizetype close = xml.indexOf('>', i);
+            if (close > 0 && xml[close - 1] != '/') {
+                deepest = std::max(deepest, ++depth);
+            }
+            i = close;
+        } else if (xml.mid(i, 8) == "</array>" || xml.mid(i, 7) == "</dict>") {
+            --depth;
+        }
+        if (i < 0) {
+            break;
+        }
+    }
+    return deepest;
+}
+
+std::optional<QString> stringValue(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) {
+        return std::nullopt;
+    }
+    char* raw = nullptr;
+    plist_get_string_val(node, &raw);
+    const std::unique_ptr<char, MallocDeleter> text(raw);
+    return QString::fromUtf8(raw != nullptr ? raw : "");
+}
+
+// Integers are kept as 64 bits whose sign the XML form carries.
+std::optional<int64_t> integerValue(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_UINT) {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    plist_get_uint_val(node, &value);
+    return static_cast<int64_t>(value);
+}
+
+template <typename T>
+std::optional<T> narrowed(std::optional<int64_t> value) {
+    if (!value || *value < std::numeric_limits<T>::min() ||
+        *value > std::numeric_limits<T>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<T>(*value);
+}
+
+std::optional<PlayListEntry> entryFrom(plist_t dict) {
+    if (plist_get_node_type(dict) != PLIST_DICT) {
+        return std::nullopt;
+    }
+    const auto track = stringValue(dict, "track");
+    const auto displayName = stringValue(dict, "displayName");
+    const auto length = integerValue(dict, "duration");
+    const auto timescale = narrowed<int32_t>(integerValue(dict, "timescale"));
+    const auto bass = narrowed<int16_t>(integerValue(dict, "bass"));
+    const auto treble = narrowed<int16_t>(integerValue(dict, "treble"));
+    if (!track || !displayName || !length || !timescale || !bass || !treble) {
+        return std::nullopt;
+    }
+    PlayListEntry entry;
+    entry.track = *track;
+    entry.displayName = *displayName;
+    entry.duration = *length;
+    entry.timescale = *timescale;
+    entry.bass = *bass;
+    entry.treble = *treble;
+    entry.markA = 0;
+    entry.markB = *length;
+    // Artist and album may be absent; present, they must be text.
+    for (auto [key, field] : {std::pair{"artist", &entry.artist}, {"album", &entry.album}}) {
+        if (plist_dict_get_item(dict, key) == nullptr) {
+            continue;
+        }
+        const auto text = stringValue(dict, key);
+        if (!text) {
+            return std::nullopt;
+        }
+        *field = *text;
+    }
+    return entry;
+}
+
+}  // namespace
+
+PlayListFileContents readPlayListFile(const QString& path) {
+    PlayListFileContents contents;
+    QFile file(path);
+    if (!file.exists()) {
+        contents.missing = true;
+        contents.problem = QStringLiteral("missing");
+        return contents;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        contents.problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+        return contents;
+    }
+    if (file.size() > kMaxFileBytes) {
+        contents.problem = QStringLiteral("is too large to be a play list");
+        return contents;
+    }
+    const QByteArray xml = file.readAll();
+    if (!xml.trimmed().startsWith("<?xml") && !xml.trimmed().startsWith("<plist") &&
+        !xml.trimmed().startsWith("<!DOCTYPE")) {
+        contents.problem = QStringLiteral("is not an XML property list");
+        return contents;
+    }
+    if (nestingDepth(xml) > kMaxNesting) {
+        contents.problem = QStringLiteral("nests deeper than a play list can");
+        return contents;
+    }
+    plist_t rootNode = nullptr;
+    plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &rootNode);
+    const Plist root(rootNode);
+    if (root == nullptr) {
+        contents.problem = QStringLiteral("is not a readable property list");
+        return contents;
+    }
+    if (plist_get_node_type(root.get()) != PLIST_ARRAY) {
+        contents.problem = QStringLiteral("does not hold a list");
+        return contents;
+    }
+    const uint32_t count = plist_array_get_size(root.get());
+    for (uint32_t i = 0; i < count; ++i) {
+        if (auto entry = entryFrom(plist_array_get_item(root.get(), i))) {
+            contents.entries.append(*entry);
+        } else {
+            ++contents.skipped;
+        }
+    }
+    if (contents.skipped > 0) {
+        contents.problem = QStringLiteral(
+                               "has %1 entries without a track, a name, a length, a "
+                               "time scale, bass or treble; they were left out")
+                               .arg(contents.skipped);
+    }
+    return contents;
+}
+
+bool writePlayListFile(const QString& path, const QList<PlayListEntry>& entries, QString* error) {
+    const Plist root(plist_new_array());
+    for (const PlayListEntry& entry : entries) {
+        plist_t dict = plist_new_dict();
+        plist_dict_set_item(dict, "track", plist_new_string(entry.track.toUtf8().constData()));
+        plist_dict_set_item(dict, "artist", plist_new_string(entry.artist.toUtf8().constData()));
+        plist_dict_set_item(dict, "album", plist_new_string(entry.album.toUtf8().constData()));
+        plist_dict_set_item(dict, "displayName",
+                            plist_new_string(entry.displayName.toUtf8().constData()));
+        plist_dict_set_item(dict, "duration",
+                            plist_new_uint(static_cast<uint64_t>(entry.duration)));
+        plist_dict_set_item(dict, "timescale",
+                            plist_new_uint(static_cast<uint64_t>(int64_t{entry.timescale})));
+        plist_dict_set_item(dict, "bass",
+                            plist_new_uint(static_cast<uint64_t>(int64_t{entry.bass})));
+        plist_dict_set_item(dict, "treble",
+                            plist_new_uint(static_cast<uint64_t>(int64_t{entry.treble})));
+        plist_array_append_item(root.get(), dict);
+    }
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    const std::unique_ptr<char, void (*)(char*)> text(xml, plist_to_xml_free);
+    if (xml == nullptr) {
+        *error = QStringLiteral("the list could not be put in property-list form");
+        return false;
+    }
+    QSaveFile file(path);
+    // The explicit flush catches a full disk: commit alone lets an error of the final flush
+    // pass, and would then rename a cut-off file over the old one.
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml, length) != qint64{length} ||
+        !file.flush() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rz

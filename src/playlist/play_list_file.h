@@ -1,0 +1,30 @@
+#pragma once
+
+// The play-list file: an XML property list whose root is an array of dictionaries, one per
+// entry, with the keys "track", "artist", "album", "displayName", "duration", "timescale",
+// "bass" and "treble". GUI thread (it is read once at start-up and written at the end).
+
+#include <QList>
+#include <QString>
+
+#include "app/controller.h"
+
+namespace rz {
+
+struct PlayListFileContents {
+    QList<PlayListEntry> entries;
+    // Empty when the file was read whole. Otherwise what went wrong, for the log: the file is
+    // missing ("missing"), unreadable, not a property list, not an array, or some of its
+    // entries were skipped.
+    QString problem;
+    bool missing = false;
+    int skipped = 0;  // entries left out for a missing key or a value of the wrong type
+};
+
+PlayListFileContents readPlayListFile(const QString& path);
+
+// Writes the entries through a temporary file beside `path` that is renamed over it when
+// complete, so the old file stays whole if anything fails. False, with `error` set, on failure.
+bool writePlayListFile(const QString& path, const QList<PlayListEntry>& entries, QString* error);
+
+}  // namespace rz

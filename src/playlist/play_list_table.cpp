@@ -1,0 +1,215 @@
+// The play-list table: its data source, the open panel, removing, clearing and loading entries.
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+
+#include "app/controller.h"
+#include "app/paths.h"
+#include "playlist/play_list_model.h"
+#include "playlist/play_list_time.h"
+#include "ui/images.h"
+
+namespace {
+
+// The types the open panel offers, each in lower and in upper case.
+const char* const kOpenPanelTypes[] = {"avi",  "mp4", "m4v",  "mov", "mp3", "m4a", "m4p",
+                                       "aiff", "aif", "aifc", "wav", "dv",  "wmv", "caf",
+                                       "AVI",  "MP4", "M4V",  "MOV", "MP3", "M4A", "M4P",
+                                       "AIFF", "AIF", "AIFC", "WAV", "DV",  "WMV", "CAF"};
+
+QString pathExtension(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+bool isOpenPanelType(const QString& extension) {
+    for (const char* type : kOpenPanelTypes) {
+        if (extension == QLatin1String(type)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool extensionIn(const QString& extension, std::initializer_list<const char*> list) {
+    for (const char* candidate : list) {
+        if (extension.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int RZController::selectedRow() const {
+    if (playList == nullptr || playList->selectionModel() == nullptr) {
+        return -1;
+    }
+    const QModelIndexList rows = playList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void RZController::insertPlayListEntry(int index, const PlayListEntry& entry) {
+    trackArray.insert(index, entry.track);
+    artistArray.insert(index, entry.artist);
+    albumArray.insert(index, entry.album);
+    displayNamesArray.insert(index, entry.displayName);
+    durations.insert(index, entry.duration);
+    timescaleArray.insert(index, entry.timescale);
+    bassArray.insert(index, entry.bass);
+    trebleArray.insert(index, entry.treble);
+    markAarray.insert(index, entry.markA);
+    markBarray.insert(index, entry.markB);
+}
+
+void RZController::removePlayListEntry(int index) {
+    trackArray.removeAt(index);
+    artistArray.removeAt(index);
+    albumArray.removeAt(index);
+    displayNamesArray.removeAt(index);
+    durations.removeAt(index);
+    timescaleArray.removeAt(index);
+    bassArray.removeAt(index);
+    trebleArray.removeAt(index);
+    markAarray.removeAt(index);
+    markBarray.removeAt(index);
+}
+
+void RZController::reloadPlayList() {
+    // Before the table is connected (while the stored list is read) there is nothing to tell.
+    if (playListModel != nullptr) {
+        playListModel->reloadData();
+    }
+}
+
+int RZController::numberOfRowsInTableView(const QTableView* tableView) {
+    const auto n = static_cast<int>(trackArray.size());
+    if (trackTotal != nullptr) {
+        trackTotal->setText(n == 1 ? QStringLiteral("1 Track") : QStringLiteral("%1 items").arg(n));
+    }
+    return tableView == playList ? n : 0;
+}
+
+QVariant RZController::objectValueForTableColumn(const QTableView* tableView,
+                                                 const QString& identifier, int row) const {
+    if (tableView != playList || row < 0 || row >= trackArray.size()) {
+        return {};
+    }
+    if (identifier == QLatin1String("IBtrack")) {
+        return displayNamesArray[row];
+    }
+    if (identifier == QLatin1String("IBicon")) {
+        const QString extension = pathExtension(trackArray[row]);
+        if (extensionIn(extension, {"m4a", "m4p"})) {
+            return nonM4aIcon;
+        }
+        if (extensionIn(extension, {"mov", "mp4", "m4v", "avi", "wmv", "dv"})) {
+            return videoIcon;
+        }
+        return trackIcon;
+    }
+    if (identifier == QLatin1String("IBartist")) {
+        return artistArray[row];
+    }
+    if (identifier == QLatin1String("IBalbum")) {
+        return albumArray[row];
+    }
+    if (identifier == QLatin1String("IBduration")) {
+        return rz::playListTimeText(durations[row], timescaleArray[row]);
+    }
+    if (identifier == QLatin1String("IBmarkA")) {
+        return rz::playListTimeText(markAarray[row], timescaleArray[row]);
+    }
+    if (identifier == QLatin1String("IBmarkB")) {
+        return rz::playListTimeText(markBarray[row], timescaleArray[row]);
+    }
+    return {};
+}
+
+void RZController::openFile(QObject*) {
+    QStringList patterns;
+    for (const char* type : kOpenPanelTypes) {
+        patterns.append(QStringLiteral("*.") + QLatin1String(type));
+    }
+    QFileDialog panel(mainWindow, QStringLiteral("Open"));
+    panel.setFileMode(QFileDialog::ExistingFiles);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setNameFilter(QStringLiteral("Audio and video files (%1)").arg(patterns.join(u' ')));
+    panel.setDirectory(QFileInfo::exists(rz::musicFolder()) ? rz::musicFolder() : rz::homeFolder());
+    // The types are told apart by case: "Mov" is none of them.
+    panel.setFilter(panel.filter() | QDir::CaseSensitive);
+    if (panel.exec() != QDialog::Accepted) {
+        return;
+    }
+    for (const QString& path : panel.selectedFiles()) {
+        // A name typed into the panel can bypass its filter.
+        if (isOpenPanelType(pathExtension(path))) {
+            loadFile(path, true);
+        }
+    }
+}
+
+void RZController::removeListEntry(QObject*) {
+    const int row = selectedRow();
+    if (row < 0 || row >= trackArray.size()) {
+        return;
+    }
+    removePlayListEntry(row);
+    reloadPlayList();
+}
+
+void RZController::clearList(QObject*) {
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Rehearza"),
+                      QStringLiteral("Your Rehearza play list will be cleared."),
+                      QMessageBox::NoButton, mainWindow);
+    QPushButton* clear = alert.addButton(QStringLiteral("Clear list"), QMessageBox::AcceptRole);
+    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(clear);
+    alert.exec();
+    if (alert.clickedButton() != clear) {
+        return;
+    }
+    while (!trackArray.isEmpty()) {
+        removePlayListEntry(static_cast<int>(trackArray.size()) - 1);
+    }
+    reloadPlayList();
+}
+
+void RZController::selectTrack(QObject*) {
+    const int row = selectedRow();
+    if (trackArray.isEmpty() || row < 0 || row >= trackArray.size()) {
+        return;
+    }
+    mostRecentlySelected = row;
+    loadFile(trackArray[row], false);
+}
+
+void RZController::rowDoubleClicked(QObject*) {
+    if (selectedRow() < 0) {
+        return;
+    }
+    isPlaying = true;
+    if (isLooping) {
+        isLooping = false;
+        rz::setButtonImage(loopButton, QStringLiteral("db_loop_off.png"));
+        displayLoopFields();
+        loopOut->setText(QStringLiteral("00:00:00"));
+    }
+    selectTrack(this);
+    rz::setButtonImage(pauseButton, QStringLiteral("db_Pause_off.png"));
+    const bool backward = rate < 0.0F;
+    rz::setButtonImage(playForwardButton, backward ? QStringLiteral("db_Play_F_off.png")
+                                                   : QStringLiteral("db_Play_F_on.png"));
+    rz::setButtonImage(playBackwardButton, backward ? QStringLiteral("db_Play_R_on.png")
+                                                    : QStringLiteral("db_Play_R_off.png"));
+    movieMetaData();
+}

@@ -1,0 +1,51 @@
+// The track-information fields of the loaded movie.
+
+#include <QLabel>
+
+#include "app/controller.h"
+#include "ui/number_field.h"
+
+namespace {
+
+constexpr int kLengthCharacters = 10;  // "D:HH:MM:SS" of the length text
+
+}  // namespace
+
+void RZController::movieMetaData() {
+    const QString blank = QStringLiteral(" ");
+    if (!qtMovie) {
+        for (QLabel* field : {copyright, format, formatInInfo, duration, movieName}) {
+            field->setText(blank);
+        }
+        movieSize->setText(blank);
+        return;
+    }
+    const auto copyrightText = qtMovie->copyright();
+    copyright->setText(
+        copyrightText && !copyrightText->empty() ? QString::fromStdString(*copyrightText) : blank);
+
+    if (const int row = selectedRow(); row >= 0 && row < trackArray.size()) {
+        movieName->setText(trackArray[row]);
+    }
+
+    const std::vector<std::string> summaries = qtMovie->trackFormatSummaries();
+    if (!summaries.empty()) {
+        QString text;
+        for (const std::string& summary : summaries) {
+            if (!summary.empty()) {
+                text += QString::fromStdString(summary) + QLatin1Char('\n');
+            }
+        }
+        if (text.isEmpty()) {
+            text = QStringLiteral("MPEG-1 Muxed");
+        }
+        format->setText(text);
+        formatInInfo->setText(text);
+    }
+
+    if (const auto length = QTStringFromTime(qtMovie->duration())) {
+        duration->setText(QString::fromStdString(*length).left(kLengthCharacters));
+    }
+
+    movieSize->setStringValue(QString::number(qtMovie->dataSize()));
+}

@@ -1,0 +1,56 @@
+#include "ui/float_slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rz {
+namespace {
+
+// Positions of the underlying integer slider: finer than a pixel of any screen, so the real
+// value a drag gives is limited by the pointer, not by the steps.
+constexpr int kSteps = 10000;
+
+}  // namespace
+
+FloatSlider::FloatSlider(QWidget* parent) : QSlider(parent) {
+    setRange(0, kSteps);
+    setPageStep(kSteps / 10);  // a click on the groove moves a tenth of the range
+    setSingleStep(kSteps / 100);
+    connect(this, &QSlider::valueChanged, this, &FloatSlider::takeUserValue);
+}
+
+void FloatSlider::setMinValue(double value) {
+    min_ = value;
+    setDoubleValue(value_);
+}
+
+void FloatSlider::setMaxValue(double value) {
+    max_ = value;
+    setDoubleValue(value_);
+}
+
+void FloatSlider::setDoubleValue(double value) {
+    const double low = std::min(min_, max_);
+    const double high = std::max(min_, max_);
+    value_ = std::isnan(value) ? low : std::clamp(value, low, high);
+    showValue();
+}
+
+void FloatSlider::showValue() {
+    const double span = max_ - min_;
+    const int position =
+        span == 0.0 ? 0 : static_cast<int>(std::lround((value_ - min_) / span * kSteps));
+    settingValue_ = true;
+    setValue(position);
+    settingValue_ = false;
+}
+
+void FloatSlider::takeUserValue(int position) {
+    if (settingValue_) {
+        return;
+    }
+    value_ = min_ + (max_ - min_) * static_cast<double>(position) / kSteps;
+    emit activated();
+}
+
+}  // namespace rz

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSlider>
+
+namespace rz {
+
+// A slider whose value is a real number between two real bounds, as the controls of the player
+// need (a speed of 0.35, a position in time units, a balance of -0.25). Setting a value
+// outside the range keeps it at the nearer end, as a slider shows it.
+class FloatSlider : public QSlider {
+    Q_OBJECT
+    Q_PROPERTY(double minValue READ minValue WRITE setMinValue)
+    Q_PROPERTY(double maxValue READ maxValue WRITE setMaxValue)
+    Q_PROPERTY(double doubleValue READ doubleValue WRITE setDoubleValue)
+
+public:
+    explicit FloatSlider(QWidget* parent = nullptr);
+
+    double minValue() const { return min_; }
+    double maxValue() const { return max_; }
+    void setMinValue(double value);
+    void setMaxValue(double value);
+
+    double doubleValue() const { return value_; }
+    float floatValue() const { return static_cast<float>(value_); }
+    void setDoubleValue(double value);
+
+signals:
+    // The user moved the slider (by dragging, clicking the groove or a key); not sent when the
+    // program sets the value.
+    void activated();
+
+private:
+    void showValue();
+    void takeUserValue(int position);
+
+    double min_ = 0.0;
+    double max_ = 1.0;
+    double value_ = 0.0;
+    bool settingValue_ = false;
+};
+
+}  // namespace rz

@@ -1,0 +1,211 @@
+#include "playlist/play_list_file.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include <QFile>
+
+#include "support/media_fixtures.h"
+
+namespace {
+
+QString pathIn(const rz::test::TempDir& dir, const char* name) {
+    return QString::fromStdString(dir.file(name));
+}
+
+void writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray readText(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+PlayListEntry entry(const char* track, int64_t length, int32_t scale, int16_t bass,
+                    int16_t treble) {
+    PlayListEntry e;
+    e.track = QString::fromUtf8(track);
+    e.displayName = QStringLiteral("Name of ") + e.track;
+    e.artist = QStringLiteral("Artist ü");
+    e.album = QStringLiteral(" ");
+    e.duration = length;
+    e.timescale = scale;
+    e.bass = bass;
+    e.treble = treble;
+    e.markA = 1234;  // marks are not stored
+    e.markB = 5678;
+    return e;
+}
+
+const QByteArray kHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+    "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n";
+
+QByteArray dictionary(const QByteArray& body) {
+    return "<dict>" + body + "</dict>";
+}
+
+const QByteArray kCompleteBody =
+    "<key>track</key><string>/m/a.mp3</string><key>displayName</key><string>a</string>"
+    "<key>duration</key><integer>3600000</integer><key>timescale</key><integer>600</integer>"
+    "<key>bass</key><integer>100</integer><key>treble</key><integer>200</integer>";
+
+TEST(PlayListFile, RoundTripKeepsEntriesInOrderAndRestartsTheMarks) {
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    const QList<PlayListEntry> entries = {entry("/music/b.mp3", 3600000, 600, 0, 256),
+                                          entry("/music/ä ö.wav", 441000, 44100, 128, 128),
+                                          entry("/music/c.m4a", -5, 48000, -3, 300)};
+    QString error;
+    ASSERT_TRUE(rz::writePlayListFile(path, entries, &error)) << error.toStdString();
+
+    const QByteArray text = readText(path);
+    EXPECT_TRUE(text.startsWith(kHeader)) << text.toStdString();
+    EXPECT_TRUE(text.contains("<key>timescale</key>"));
+
+    const rz::PlayListFileContents read = rz::readPlayListFile(path);
+    EXPECT_TRUE(read.problem.isEmpty()) << read.problem.toStdString();
+    ASSERT_EQ(read.entries.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const PlayListEntry& got = read.entries[i];
+        EXPECT_EQ(got.track, entries[i].track);
+        EXPECT_EQ(got.displayName, entries[i].displayName);
+        EXPECT_EQ(got.artist, entries[i].artist);
+        EXPECT_EQ(got.album, QStringLiteral(" "));
+        EXPECT_EQ(got.duration, entries[i].duration);
+        EXPECT_EQ(got.timescale, entries[i].timescale);
+        EXPECT_EQ(got.bass, entries[i].bass);
+        EXPECT_EQ(got.treble, entries[i].treble);
+        EXPECT_EQ(got.markA, 0);
+        EXPECT_EQ(got.markB, entries[i].duration);
+    }
+}
+
+TEST(PlayListFile, AnEmptyListIsAnEmptyArray) {
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    QString error;
+    ASSERT_TRUE(rz::writePlayListFile(path, {}, &error));
+    EXPECT_TRUE(readText(path).contains("<array/>"));
+    const auto read = rz::readPlayListFile(path);
+    EXPECT_TRUE(read.problem.isEmpty());
+    EXPECT_TRUE(read.entries.isEmpty());
+}
+
+TEST(PlayListFile, MissingArtistAndAlbumReadAsOneBlank) {
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    writeText(path, kHeader + "<array>" + dictionary(kCompleteBody) + "</array></plist>");
+    const auto read = rz::readPlayListFile(path);
+    ASSERT_EQ(read.entries.size(), 1);
+    EXPECT_EQ(read.entries[0].artist, QStringLiteral(" "));
+    EXPECT_EQ(read.entries[0].album, QStringLiteral(" "));
+    EXPECT_EQ(read.entries[0].duration, 3600000);
+    EXPECT_EQ(read.entries[0].markB, 3600000);
+    EXPECT_EQ(read.entries[0].bass, 100);
+    EXPECT_EQ(read.entries[0].treble, 200);
+}
+
+TEST(PlayListFile, EntriesOutsideTheFormatAreSkippedAndCounted) {
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    QByteArray body = kCompleteBody;
+    const QByteArray noTrack =
+        QByteArray(kCompleteBody).replace("<key>track</key><string>/m/a.mp3</string>", "");
+    const QByteArray textLength =
+        QByteArray(kCompleteBody).replace("<integer>3600000</integer>", "<string>1</string>");
+    const QByteArray realBass =
+        QByteArray(kCompleteBody).replace("<integer>100</integer>", "<real>1.5</real>");
+    const QByteArray hugeTreble =
+        QByteArray(kCompleteBody).replace("<integer>200</integer>", "<integer>70000</integer>");
+    const QByteArray numberArtist = kCompleteBody + "<key>artist</key><integer>3</integer>";
+    const QByteArray extraKey = kCompleteBody + "<key>other</key><array><dict/></array>";
+    writeText(path, kHeader + "<array>" + dictionary(body) + dictionary(noTrack) +
+                        dictionary(textLength) + "<string>not a dictionary</string>" +
+                        dictionary(realBass) + dictionary(hugeTreble) + dictionary(numberArtist) +
+                        dictionary(extraKey) + "</array></plist>");
+    const auto read = rz::readPlayListFile(path);
+    EXPECT_EQ(read.entries.size(), 2);  // the complete one and the one with a foreign key
+    EXPECT_EQ(read.skipped, 6);
+    EXPECT_FALSE(read.problem.isEmpty());
+}
+
+struct DamagedCase {
+    const char* name;
+    QByteArray content;
+};
+
+class DamagedPlayListFile : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedPlayListFile, GivesAnEmptyListAndSaysWhy) {
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    writeText(path, GetParam().content);
+    const auto read = rz::readPlayListFile(path);
+    EXPECT_TRUE(read.entries.isEmpty());
+    EXPECT_FALSE(read.missing);
+    EXPECT_FALSE(read.problem.isEmpty());
+}
+
+QByteArray deeplyNested() {
+    constexpr int kLevels = 200000;  // far past what the parser's recursion survives
+    QByteArray text = kHeader;
+    for (int i = 0; i < kLevels; ++i) {
+        text += "<array>";
+    }
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedPlayListFile,
+    testing::Values(DamagedCase{"Empty", ""}, DamagedCase{"Binary", QByteArray("\x00\x01\xff", 3)},
+                    DamagedCase{"Text", "Rehearza play list\n"},
+                    DamagedCase{"Truncated", kHeader + "<array><dict><key>track</key><str"},
+                    DamagedCase{"DictionaryRoot", kHeader + dictionary(kCompleteBody) + "</plist>"},
+                    DamagedCase{"DeepNesting", deeplyNested()}),
+    [](const testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.name); });
+
+TEST(PlayListFile, AMissingFileIsNoProblemToReport) {
+    rz::test::TempDir dir;
+    const auto read = rz::readPlayListFile(pathIn(dir, "Rehearza.xml"));
+    EXPECT_TRUE(read.missing);
+    EXPECT_TRUE(read.entries.isEmpty());
+}
+
+TEST(PlayListFile, AFailedWriteLeavesTheOldFileWhole) {
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    QString error;
+    ASSERT_TRUE(rz::writePlayListFile(path, {entry("/a.mp3", 1, 600, 1, 2)}, &error));
+    const QByteArray before = readText(path);
+
+    // A disk that fills up: no file of this process may grow past a few hundred bytes, and a
+    // write past that fails (instead of raising the signal that would end the process).
+    constexpr rlim_t kTinyFileBytes = 600;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = kTinyFileBytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    QList<PlayListEntry> many;
+    for (int i = 0; i < 20; ++i) {
+        many.append(entry("/music/a longer name for a file.mp3", i, 600, 128, 128));
+    }
+    const bool written = rz::writePlayListFile(path, many, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readText(path), before);
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// The play-list table on the real window: restored entries, the open panel with real files,
+// removing, clearing with its alert, and a double-click.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+
+#include "playlist/play_list_model.h"
+#include "support/interface_fixture.h"
+#include "support/media_fixtures.h"
+#include "ui/float_slider.h"
+#include "ui/images.h"
+
+namespace {
+
+using rz::test::answerModal;
+using rz::test::InterfaceTest;
+
+QByteArray listEntry(const char* track, int64_t duration, int timescale, int bass, int treble) {
+    return QStringLiteral(
+               "<dict><key>track</key><string>%1</string><key>displayName</key>"
+               "<string>Name %1</string><key>artist</key><string>Artist</string>"
+               "<key>duration</key><integer>%2</integer><key>timescale</key>"
+               "<integer>%3</integer><key>bass</key><integer>%4</integer>"
+               "<key>treble</key><integer>%5</integer></dict>")
+        .arg(QString::fromUtf8(track))
+        .arg(duration)
+        .arg(timescale)
+        .arg(bass)
+        .arg(treble)
+        .toUtf8();
+}
+
+QByteArray listOf(std::initializer_list<QByteArray> entries) {
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>";
+    for (const QByteArray& entry : entries) {
+        text += entry;
+    }
+    return text + "</array></plist>";
+}
+
+class PlayListTable : public InterfaceTest {
+protected:
+    void storeList(const QByteArray& text) {
+        QDir().mkpath(home_.supportFolder());
+        writeFile(listFile(), text);
+    }
+    QVariant cell(const char* identifier, int row) const {
+        return c().objectValueForTableColumn(c().playList, QString::fromLatin1(identifier), row);
+    }
+    void select(int row) const {
+        c().playList->selectionModel()->select(
+            c().playList->model()->index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    void expectArraysInStep(qsizetype n) const {
+        const RZController& s = c();
+        for (const qsizetype size :
+             {s.trackArray.size(), s.artistArray.size(), s.albumArray.size(),
+              s.displayNamesArray.size(), s.durations.size(), s.timescaleArray.size(),
+              s.bassArray.size(), s.trebleArray.size(), s.markAarray.size(), s.markBarray.size()}) {
+            EXPECT_EQ(size, n);
+        }
+        EXPECT_EQ(s.playList->model()->rowCount(), n);
+    }
+    // Chooses `names` in the open panel, in that order, from `folder`.
+    static void chooseInOpenPanel(const QString& folder, const QStringList& names) {
+        answerModal<QFileDialog>([folder, names](QFileDialog* panel) {
+            panel->setDirectory(folder);
+            auto* field = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(field, nullptr);
+            QStringList quoted;
+            for (const QString& name : names) {
+                quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+            }
+            field->setText(quoted.join(QLatin1Char(' ')));
+            QMetaObject::invokeMethod(panel, "accept");
+        });
+    }
+    static void answerAlert(const char* button) {
+        answerModal<QMessageBox>([button](QMessageBox* alert) {
+            EXPECT_EQ(alert->text(), QStringLiteral("Your Rehearza play list will be cleared."));
+            EXPECT_EQ(alert->icon(), QMessageBox::Warning);
+            ASSERT_EQ(alert->buttons().size(), 2);
+            EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Clear list"));
+            for (QAbstractButton* choice : alert->buttons()) {
+                if (choice->text() == QLatin1String(button)) {
+                    choice->click();
+                }
+            }
+        });
+    }
+};
+
+TEST_F(PlayListTable, EmptyListShowsNoItems) {
+    start();
+    EXPECT_EQ(c().numberOfRowsInTableView(c().playList), 0);
+    EXPECT_EQ(c().trackTotal->text(), QStringLiteral("0 items"));
+}
+
+TEST_F(PlayListTable, RestoredEntriesShowTheirTextsIconsAndTimes) {
+    storeList(listOf({listEntry("/m/one.M4A", 3600000, 600, 100, 200),
+                      listEntry("/m/clip.Mov", 36000, 600, 128, 128),
+                      listEntry("/m/song.mp3", 3150, 600, 128, 128),
+                      listEntry("/m/no extension", 44100, 44100, 128, 128)}));
+    start();
+    expectArraysInStep(4);
+    EXPECT_EQ(c().trackTotal->text(), QStringLiteral("4 items"));
+    EXPECT_EQ(cell("IBtrack", 0).toString(), QStringLiteral("Name /m/one.M4A"));
+    EXPECT_EQ(cell("IBartist", 0).toString(), QStringLiteral("Artist"));
+    EXPECT_EQ(cell("IBalbum", 0).toString(), QStringLiteral(" "));
+    EXPECT_EQ(cell("IBduration", 0).toString(), QStringLiteral("01:40:0.00"));  // 6000 s
+    EXPECT_EQ(cell("IBmarkA", 0).toString(), QStringLiteral("00:0.00"));
+    EXPECT_EQ(cell("IBmarkB", 0).toString(), cell("IBduration", 0).toString());
+    EXPECT_EQ(cell("IBduration", 1).toString(), QStringLiteral("00:01:0.00"));
+    EXPECT_EQ(cell("IBduration", 2).toString(), QStringLiteral("00:5.25"));
+    EXPECT_FALSE(cell("IBnothing", 0).isValid());
+
+    const auto iconOf = [this](int row) { return cell("IBicon", row).value<QIcon>().cacheKey(); };
+    EXPECT_EQ(iconOf(0), c().nonM4aIcon.cacheKey());
+    EXPECT_EQ(iconOf(1), c().videoIcon.cacheKey());
+    EXPECT_EQ(iconOf(2), c().trackIcon.cacheKey());
+    EXPECT_EQ(iconOf(3), c().trackIcon.cacheKey());
+
+    EXPECT_EQ(c().bassArray[0], 100);
+    EXPECT_EQ(c().trebleArray[0], 200);
+    EXPECT_EQ(c().markBarray[0], 3600000);
+    // What the table itself shows.
+    const QAbstractItemModel* model = c().playList->model();
+    EXPECT_EQ(model->data(model->index(2, 1)).toString(), QStringLiteral("Name /m/song.mp3"));
+    EXPECT_FALSE(model->data(model->index(2, 0), Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+TEST_F(PlayListTable, TheEntryCountTextFollowsTheList) {
+    storeList(listOf({listEntry("/a.mp3", 1, 600, 128, 128)}));
+    start();
+    EXPECT_EQ(c().trackTotal->text(), QStringLiteral("1 Track"));
+    stop();
+    storeList(listOf({listEntry("/a.mp3", 1, 600, 128, 128), listEntry("/b.mp3", 1, 600, 1, 1)}));
+    start();
+    EXPECT_EQ(c().trackTotal->text(), QStringLiteral("2 items"));
+}
+
+TEST_F(PlayListTable, RemovingTakesTheSelectedEntryFromEveryArray) {
+    storeList(listOf({listEntry("/a.mp3", 1, 600, 1, 1), listEntry("/b.mp3", 2, 600, 2, 2),
+                      listEntry("/c.mp3", 3, 600, 3, 3)}));
+    start();
+    c().mostRecentlySelected = 2;
+    c().removeListEntry(nullptr);  // nothing selected: nothing happens
+    expectArraysInStep(3);
+
+    select(1);
+    c().removeListEntryButton->click();
+    expectArraysInStep(2);
+    EXPECT_EQ(c().trackArray, (QList<QString>{QStringLiteral("/a.mp3"), QStringLiteral("/c.mp3")}));
+    EXPECT_EQ(c().bassArray, (QList<int16_t>{1, 3}));
+    EXPECT_EQ(c().durations, (QList<int64_t>{1, 3}));
+    EXPECT_EQ(c().mostRecentlySelected, 2);
+    EXPECT_EQ(c().trackTotal->text(), QStringLiteral("2 items"));
+}
+
+TEST_F(PlayListTable, ClearingAsksFirst) {
+    storeList(listOf({listEntry("/a.mp3", 1, 600, 1, 1), listEntry("/b.mp3", 2, 600, 2, 2)}));
+    start();
+    c().mostRecentlySelected = 1;
+
+    answerAlert("Cancel");
+    c().clearListToolbarItem->trigger();
+    expectArraysInStep(2);
+
+    answerAlert("Clear list");
+    c().clearListToolbarItem->trigger();
+    expectArraysInStep(0);
+    EXPECT_EQ(c().trackTotal->text(), QStringLiteral("0 items"));
+    EXPECT_EQ(c().mostRecentlySelected, 1);
+
+    // A cleared list is stored as an empty one.
+    c().applicationWillTerminate();
+    EXPECT_TRUE(readFile(listFile()).contains("<array/>"));
+}
+
+TEST_F(PlayListTable, ADamagedListFileIsKeptAndTheListStartsEmpty) {
+    const QByteArray damaged = "<?xml version=\"1.0\"?><plist><array><dict><key>track</k";
+    storeList(damaged);
+    start();
+    expectArraysInStep(0);
+    const QStringList copies =
+        QDir(home_.supportFolder()).entryList({QStringLiteral("Rehearza.xml.damaged-*")});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readFile(home_.supportFolder() + QLatin1Char('/') + copies[0]), damaged);
+    // The end of the run writes the list of this run; the damaged one stays in its copy.
+    c().applicationWillTerminate();
+    EXPECT_TRUE(readFile(listFile()).contains("<array/>"));
+}
+
+TEST_F(PlayListTable, SkippedEntriesAreKeptInACopyToo) {
+    storeList(listOf({listEntry("/a.mp3", 1, 600, 1, 1),
+                      "<dict><key>track</key><string>/no-length.mp3</string></dict>"}));
+    start();
+    expectArraysInStep(1);
+    EXPECT_EQ(
+        QDir(home_.supportFolder()).entryList({QStringLiteral("Rehearza.xml.damaged-*")}).size(),
+        1);
+}
+
+class PlayListWithMedia : public PlayListTable {
+protected:
+    void SetUp() override {
+        folder_ = QString::fromStdString(media_.path());
+        // One second of tone each, at two rates.
+        rz::test::makeTone(media_.file("A.wav"), 440, 1.0, 44100);
+        rz::test::makeTone(media_.file("B.wav"), 660, 1.0, 44100);
+        rz::test::makeTone(media_.file("C.mp3"), 550, 1.0, 48000);
+    }
+    QString path(const char* name) const {
+        return folder_ + QLatin1Char('/') + QLatin1String(name);
+    }
+
+    rz::test::TempDir media_;
+    QString folder_;
+};
+
+TEST_F(PlayListWithMedia, OpenedFilesGoToTheTopInReverseAndTheLastStaysLoaded) {
+    storeList(listOf({listEntry("/m/X.mp3", 6000, 600, 128, 128)}));
+    start();
+    c().bass = 90;  // a new entry takes the current tone
+    c().treble = 150;
+    chooseInOpenPanel(folder_,
+                      {QStringLiteral("A.wav"), QStringLiteral("B.wav"), QStringLiteral("C.mp3")});
+    c().openFile(nullptr);
+
+    expectArraysInStep(4);
+    EXPECT_EQ(c().trackArray, (QList<QString>{path("C.mp3"), path("B.wav"), path("A.wav"),
+                                              QStringLiteral("/m/X.mp3")}));
+    EXPECT_EQ(c().loadedPath, path("C.mp3"));
+    ASSERT_NE(c().qtMovie, nullptr);
+    EXPECT_EQ(c().quickTimeMovie, c().qtMovie.get());
+    EXPECT_EQ(c().timescaleArray[0], 48000);
+    EXPECT_EQ(c().timescaleArray[1], 44100);
+    EXPECT_EQ(c().durations[1], 44100);  // one second of samples
+    EXPECT_EQ(c().markAarray[1], 0);
+    EXPECT_EQ(c().markBarray[1], c().durations[1]);
+    EXPECT_EQ(c().artistArray[1], QStringLiteral(" "));
+    EXPECT_EQ(c().bassArray[1], 90);
+    EXPECT_EQ(c().trebleArray[1], 150);
+    EXPECT_FALSE(c().displayNamesArray[1].isEmpty());
+    EXPECT_EQ(cell("IBmarkA", 1).toString(), QStringLiteral("00:0.00"));
+    EXPECT_EQ(cell("IBmarkB", 1).toString(), cell("IBduration", 1).toString());
+    EXPECT_DOUBLE_EQ(c().cueSlider->maxValue(), static_cast<double>(c().durations[0]));
+    EXPECT_TRUE(c().audioLevelIndicatorsState);
+    EXPECT_EQ(c().trackTotal->text(), QStringLiteral("4 items"));
+
+    // The list comes back at the next start, in the same order, marks back at the ends.
+    c().applicationWillTerminate();
+    stop();
+    start();
+    expectArraysInStep(4);
+    EXPECT_EQ(c().trackArray[0], path("C.mp3"));
+    EXPECT_EQ(c().trackArray[3], QStringLiteral("/m/X.mp3"));
+    EXPECT_EQ(c().bassArray[1], 90);
+    EXPECT_EQ(c().qtMovie, nullptr);  // nothing is loaded at start-up
+}
+
+TEST_F(PlayListWithMedia, AnAddedFileBringsItsArtistAndAlbum) {
+    rz::test::makeTone(media_.file("tagged.m4a"), 440, 1.0, 44100, 2, 0.5,
+                       {"-metadata", "artist=Ana Lía", "-metadata", "album=Études", "-metadata",
+                        "title=First Étude"});
+    start();
+    c().loadFile(path("tagged.m4a"), true);
+    expectArraysInStep(1);
+    EXPECT_EQ(c().artistArray[0], QStringLiteral("Ana Lía"));
+    EXPECT_EQ(c().albumArray[0], QStringLiteral("Études"));
+    EXPECT_EQ(c().displayNamesArray[0], QStringLiteral("First Étude"));
+    EXPECT_EQ(cell("IBicon", 0).value<QIcon>().cacheKey(), c().nonM4aIcon.cacheKey());
+}
+
+TEST_F(PlayListWithMedia, CancellingTheOpenPanelChangesNothing) {
+    start();
+    answerModal<QFileDialog>([](QFileDialog* panel) { panel->reject(); });
+    c().openFile(nullptr);
+    expectArraysInStep(0);
+    EXPECT_TRUE(c().loadedPath.isNull());
+}
+
+TEST_F(PlayListWithMedia, AFileThatIsNoMediaAddsNothing) {
+    start();
+    writeFile(path("fake.mp3"), "no sound in here");
+    c().loadFile(path("fake.mp3"), true);
+    expectArraysInStep(0);
+    EXPECT_EQ(c().qtMovie, nullptr);
+    EXPECT_EQ(c().loadedPath, path("fake.mp3"));
+}
+
+TEST_F(PlayListWithMedia, DoubleClickLoadsAndPlaysTheSelectedEntry) {
+    start();
+    c().loadFile(path("A.wav"), true);
+    c().loadFile(path("B.wav"), true);
+    c().isLooping = true;
+    select(1);
+    c().bassArray[1] = 40;
+    c().rowDoubleClicked(c().playList);
+    EXPECT_TRUE(c().isPlaying);
+    EXPECT_FALSE(c().isLooping);
+    EXPECT_EQ(rz::imageNameOf(c().loopButton), QStringLiteral("db_loop_off.png"));
+    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(c().loadedPath, path("A.wav"));
+    EXPECT_EQ(c().mostRecentlySelected, 1);
+    EXPECT_EQ(c().bass, 40);
+    EXPECT_EQ(c().bassResetButton->text(), QStringLiteral("40"));
+    EXPECT_EQ(rz::imageNameOf(c().playForwardButton), QStringLiteral("db_Play_F_on.png"));
+    EXPECT_EQ(rz::imageNameOf(c().pauseButton), QStringLiteral("db_Pause_off.png"));
+    EXPECT_EQ(rz::imageNameOf(c().playBackwardButton), QStringLiteral("db_Play_R_off.png"));
+    EXPECT_EQ(c().movieName->text(), path("A.wav"));
+    ASSERT_NE(c().qtMovie, nullptr);
+    EXPECT_NE(c().qtMovie->rate(), 0.0F);
+
+    // Backward at the current rate shows the backward set.
+    c().rate = -1.0F;
+    c().rowDoubleClicked(c().playList);
+    EXPECT_EQ(rz::imageNameOf(c().playForwardButton), QStringLiteral("db_Play_F_off.png"));
+    EXPECT_EQ(rz::imageNameOf(c().playBackwardButton), QStringLiteral("db_Play_R_on.png"));
+}
+
+TEST_F(PlayListWithMedia, ADoubleClickWithNoSelectionDoesNothing) {
+    start();
+    c().loadFile(path("A.wav"), true);
+    c().playList->clearSelection();
+    c().rowDoubleClicked(c().playList);
+    EXPECT_FALSE(c().isPlaying);
+}
+
+}  // namespace
