@@ -9,6 +9,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Rehearza"));
     QApplication::setApplicationName(QStringLiteral("Rehearza"));
+    QApplication::setApplicationVersion(QStringLiteral(REHEARZA_VERSION));
+    // Matches the installed desktop entry, so that the desktop links windows to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.rehearza.Rehearza"));
     try {
         rz::MainInterface interface;
         return QApplication::exec();

@@ -28,6 +28,7 @@
 #include "ui_track_info_window.h"
 #include "ui_update_pref_view.h"
 #include "ui_video_panel.h"
+#include "update/software_updater.h"
 
 namespace rz {
 namespace {
@@ -97,8 +98,11 @@ MainInterface::MainInterface() {
     }
     connect(qApp, &QCoreApplication::aboutToQuit, controller_.get(),
             &RZController::applicationWillTerminate);
-    // The automatic software-update check (SoftwareUpdater) and the recording window's
-    // recorder (AudioRecord) are made here, beside the controller, once they exist.
+    // The automatic update check lives with the main window; it asks the server only when the
+    // user has not switched the check off. The recording window's recorder (AudioRecord) is
+    // made here too once it exists.
+    auto* updater = new SoftwareUpdater(controller_->mainWindow, controller_->mainWindow);
+    updater->init();
     controller_->awakeFromNib();
     placePanels();
     controller_->mainWindow->show();

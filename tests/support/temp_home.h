@@ -17,6 +17,10 @@ public:
         qputenv("HOME", QByteArray::fromStdString(dir_.path()));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString(dir_.path()) + QStringLiteral("/.config"));
+        // Every start of the player makes the automatic update check; in a test it must never
+        // leave the machine, so it goes to a closed port here.
+        QSettings(QStringLiteral("Rehearza"), QStringLiteral("Rehearza"))
+            .setValue(QStringLiteral("SoftwareUpdateServer"), QStringLiteral("http://127.0.0.1:9"));
     }
     ~TempHome() { qputenv("HOME", savedHome_); }
     TempHome(const TempHome&) = delete;
