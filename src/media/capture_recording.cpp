@@ -88,9 +88,12 @@ void CaptureRecording::run() {
             break;
         }
         if (stream_->isLost()) {
-            writer_->finish(&error);
+            // What it delivered before it went is kept, to the last frame.
+            if (drain(&error) && writer_->finish(&error)) {
+                error = "The sound input device was lost.";
+            }
             publish();
-            endWithError("The sound input device was lost.");
+            endWithError(error);
             return;
         }
         std::unique_lock lock(mutex_);
