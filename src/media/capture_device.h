@@ -43,7 +43,8 @@ public:
     // GUI thread.
     bool isOpen() const;
 
-    // The sound behind the device, for the session and the movie-file output in this layer.
+    // GUI thread. The sound behind the device, for the session and the movie-file output in
+    // this layer.
     const std::shared_ptr<rz::media::CaptureStream>& stream() const { return stream_; }
 
 private:

@@ -43,6 +43,7 @@ public:
     int64_t durableFrames() const { return durableFrames_.load(std::memory_order_acquire); }
     int64_t durableBytes() const { return durableBytes_.load(std::memory_order_acquire); }
 
+    // Any thread (fixed at the start).
     const std::string& path() const { return path_; }
 
     // Public for std::make_unique; use `start`.
