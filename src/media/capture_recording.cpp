@@ -103,6 +103,10 @@ void CaptureRecording::run() {
     publish();
     if (!finished) {
         endWithError(error);
+    } else if (lostFrames_ > 0) {
+        systemLog("Recording to \"" + path_ +
+                  "\": " + std::to_string(lostFrames_ * 1000 / CaptureStream::kSampleRate) +
+                  " ms of sound were lost in all.");
     }
 }
 
@@ -113,10 +117,13 @@ bool CaptureRecording::drain(std::string* error) {
         const uint64_t dropped = stream_->droppedFrames();
         if (dropped > droppedSeen_) {
             const auto lost = static_cast<int64_t>(dropped - droppedSeen_);
+            if (lostFrames_ == 0) {  // once a recording; the total comes at its end
+                systemLog("Recording to \"" + path_ +
+                          "\": sound is being lost because the disk is too slow; silence "
+                          "stands in for it.");
+            }
             droppedSeen_ = dropped;
-            systemLog("Recording to \"" + path_ +
-                      "\": " + std::to_string(lost * 1000 / CaptureStream::kSampleRate) +
-                      " ms of sound were lost because the disk was too slow.");
+            lostFrames_ += lost;
             if (!writer_->append(nullptr, lost, error)) {
                 return false;
             }

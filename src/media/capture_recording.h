@@ -60,6 +60,7 @@ private:
     std::unique_ptr<CaptureFileWriter> writer_;
     std::string path_;
     uint64_t droppedSeen_ = 0;  // writer thread: lost frames already made up with silence
+    int64_t lostFrames_ = 0;    // writer thread: of this recording
     std::vector<float> chunk_;  // writer thread: what one read takes out of the ring
 
     mutable std::mutex mutex_;  // GUI and writer threads only; guards stopRequested_ and error_
