@@ -1,6 +1,7 @@
 // The capture chain recording what SDL's disk driver reads from a file of a known tone, checked
 // by decoding the movie again with ffmpeg.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -395,6 +396,32 @@ TEST(CaptureChain, ConnectsOneInputToOneOutputAndRefusesTheRest) {
     EXPECT_FALSE(session.isRunning());
     session.startRunning();
     EXPECT_FALSE(session.isRunning());
+}
+
+// The playback output holds SDL's audio subsystem the same counted way: neither may end it for
+// the other, whichever comes first.
+TEST(CaptureChain, SharesSdlAudioWithTheOtherUsersOfIt) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);  // the output first
+        auto device = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeSound);
+        ASSERT_TRUE(device->open(&error)) << error;
+        device->close();
+        device->close();  // a second close gives nothing back twice
+        EXPECT_TRUE(SDL_WasInit(SDL_INIT_AUDIO));
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
+    }
+    {
+        auto device = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeSound);
+        ASSERT_TRUE(device->open(&error)) << error;  // the device first
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+        device.reset();
+        EXPECT_TRUE(SDL_WasInit(SDL_INIT_AUDIO));
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
+    }
 }
 
 }  // namespace
