@@ -12,9 +12,11 @@ endfunction()
 
 # One test program per *_test.cpp of the calling folder, each linked with the given libraries
 # and a main: rz_test_main (plain) or rz_gui_test_main (a QApplication on the offscreen
-# platform). GoogleTest cases are discovered one by one so that ctest reports each.
+# platform). GoogleTest cases are discovered one by one so that ctest reports each. The programs
+# named under ALONE measure sound, pictures or recordings against the clock: their cases run
+# with nothing else beside them, so that a loaded machine cannot starve them into failing.
 function(rehearza_tests)
-    cmake_parse_arguments(ARG "" "MAIN" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "MAIN" "LINKS;ALONE" ${ARGN})
     if(NOT ARG_MAIN)
         set(ARG_MAIN rz_test_main)
     endif()
@@ -27,7 +29,11 @@ function(rehearza_tests)
         target_compile_definitions(${test_name} PRIVATE
             REHEARZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
             REHEARZA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-        gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60
-                             PROPERTIES TIMEOUT 300)
+        if(test_name IN_LIST ARG_ALONE)
+            gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60
+                                 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+        else()
+            gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+        endif()
     endforeach()
 endfunction()
