@@ -166,7 +166,7 @@ VideoStreamReader::OpenResult VideoStreamReader::open(const std::string& path,
 
 double VideoStreamReader::keyFrameAtOrBefore(double seconds) const {
     AVStream* stream = input_->streams[stream_];
-    const auto ticks = static_cast<int64_t>(std::floor((seconds + origin_) / timeBase_));
+    const auto ticks = std::llround((seconds + origin_) / timeBase_);
     const AVIndexEntry* entry =
         avformat_index_get_entry_from_timestamp(stream, ticks, AVSEEK_FLAG_BACKWARD);
     if (entry == nullptr || entry->timestamp == AV_NOPTS_VALUE) {
@@ -177,7 +177,7 @@ double VideoStreamReader::keyFrameAtOrBefore(double seconds) const {
 
 bool VideoStreamReader::seek(double seconds) {
     interrupt_->setDeadline(kReadDeadline);
-    const auto ticks = static_cast<int64_t>(std::floor((seconds + origin_) / timeBase_));
+    const auto ticks = std::llround((seconds + origin_) / timeBase_);
     bool sought = avformat_seek_file(input_.get(), stream_, INT64_MIN, ticks, ticks, 0) >= 0 ||
                   av_seek_frame(input_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD) >= 0;
     fromFileStart_ = seconds <= 0;
@@ -228,7 +228,7 @@ VideoStreamReader::Next VideoStreamReader::next(AVFrame* picture, double* start)
     }
 }
 
-void VideoStreamReader::fitOutput(int width, int height, int* outWidth, int* outHeight) const {
+bool VideoStreamReader::fitOutput(int width, int height, int* outWidth, int* outHeight) const {
     double scale = 1;
     if (width > 0 && height > 0) {
         scale = std::min({1.0, static_cast<double>(width) / displayWidth_,
@@ -238,50 +238,102 @@ void VideoStreamReader::fitOutput(int width, int height, int* outWidth, int* out
     if (pixels > static_cast<double>(kMaxOutputPixels)) {
         scale *= std::sqrt(static_cast<double>(kMaxOutputPixels) / pixels);
     }
+    const AVCodecParameters* parameters = input_->streams[stream_]->codecpar;
     *outWidth = std::max(1, static_cast<int>(std::lround(displayWidth_ * scale)));
     *outHeight = std::max(1, static_cast<int>(std::lround(displayHeight_ * scale)));
+    // Shrinking by less than this saves too little memory to be worth a pass of the scaler.
+    constexpr double kWorthShrinking = 0.75;
+    if (int64_t{*outWidth} * *outHeight >=
+        kWorthShrinking * parameters->width * parameters->height) {
+        *outWidth = parameters->width;
+        *outHeight = parameters->height;
+        return false;
+    }
+    return true;
 }
 
-std::shared_ptr<VideoFrame> VideoStreamReader::convert(const AVFrame* picture, int width,
-                                                       int height, double start, double end) {
-    int outWidth = 0;
-    int outHeight = 0;
-    fitOutput(width, height, &outWidth, &outHeight);
+int64_t VideoStreamReader::keptBytes(int width, int height) const {
+    int keptWidth = 0;
+    int keptHeight = 0;
+    const auto format = fitOutput(width, height, &keptWidth, &keptHeight)
+                            ? AV_PIX_FMT_YUV420P
+                            : static_cast<AVPixelFormat>(codec_->pix_fmt);
+    const int bytes = av_image_get_buffer_size(format, keptWidth, keptHeight, 1);
+    // A format not known yet (before the first picture): as much as painted pixels.
+    return bytes > 0 ? bytes : int64_t{keptWidth} * keptHeight * 4;
+}
+
+AvFramePtr VideoStreamReader::keep(const AVFrame* picture, int width, int height) {
+    int keptWidth = 0;
+    int keptHeight = 0;
+    AvFramePtr kept(av_frame_alloc());
+    if (!kept) {
+        return nullptr;
+    }
+    if (!fitOutput(width, height, &keptWidth, &keptHeight)) {
+        return av_frame_ref(kept.get(), picture) == 0 ? std::move(kept) : nullptr;
+    }
     const auto format = static_cast<AVPixelFormat>(picture->format);
-    // Bilinear: smooth when shrinking a picture to a panel, and cheap.
-    scaler_.reset(sws_getCachedContext(scaler_.release(), picture->width, picture->height, format,
-                                       outWidth, outHeight, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                                       nullptr, nullptr));
-    if (!scaler_) {
+    // Area averaging: a picture shrunk to a panel stays sharp without shimmering.
+    shrinker_.reset(sws_getCachedContext(shrinker_.release(), picture->width, picture->height,
+                                         format, keptWidth, keptHeight, AV_PIX_FMT_YUV420P,
+                                         SWS_AREA, nullptr, nullptr, nullptr));
+    kept->format = AV_PIX_FMT_YUV420P;
+    kept->width = keptWidth;
+    kept->height = keptHeight;
+    if (!shrinker_ || av_frame_get_buffer(kept.get(), 0) < 0) {
+        return nullptr;
+    }
+    av_frame_copy_props(kept.get(), picture);  // the colour matrix goes with the pixels
+    if (format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+        format == AV_PIX_FMT_YUVJ444P) {
+        kept->color_range = AVCOL_RANGE_MPEG;  // the scaler has narrowed the full range
+    }
+    sws_scale(shrinker_.get(), picture->data, picture->linesize, 0, picture->height, kept->data,
+              kept->linesize);
+    return kept;
+}
+
+std::shared_ptr<VideoFrame> VideoStreamReader::paint(const AVFrame* kept, double start,
+                                                     double end) {
+    // A picture kept at its decoded size is shown with its pixel aspect by the view; one
+    // shrunk is already of the aspect it is seen with.
+    const int width = kept->width;
+    const int height = kept->height;
+    const auto format = static_cast<AVPixelFormat>(kept->format);
+    painter_.reset(sws_getCachedContext(painter_.release(), width, height, format, width, height,
+                                        AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr));
+    if (!painter_) {
         return nullptr;
     }
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     if (descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
         // Files often leave their colour matrix unstated: high-definition pictures are then
         // BT.709, smaller ones BT.601, as their encoders assume.
-        int matrix = picture->colorspace;
+        const AVCodecParameters* parameters = input_->streams[stream_]->codecpar;
+        int matrix = kept->colorspace;
         if (matrix == AVCOL_SPC_UNSPECIFIED || matrix == AVCOL_SPC_RGB) {
-            matrix = picture->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+            matrix = parameters->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
         }
         constexpr int kUnit = 1 << 16;  // brightness 0, contrast and saturation 1 in 16.16
-        sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(matrix),
-                                 isFullRange(picture) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
-                                 1, 0, kUnit, kUnit);
+        sws_setColorspaceDetails(painter_.get(), sws_getCoefficients(matrix),
+                                 isFullRange(kept) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 0, kUnit, kUnit);
     }
     auto frame = std::make_shared<VideoFrame>();
-    frame->width = outWidth;
-    frame->height = outHeight;
-    frame->stride = FFALIGN(outWidth * 4, kRowAlignment);
+    frame->width = width;
+    frame->height = height;
+    frame->stride = FFALIGN(width * 4, kRowAlignment);
     frame->start = start;
     frame->end = end;
     frame->pixels.reset(
-        static_cast<uint8_t*>(av_malloc(static_cast<size_t>(frame->stride) * outHeight)));
+        static_cast<uint8_t*>(av_malloc(static_cast<size_t>(frame->stride) * height)));
     if (!frame->pixels) {
         return nullptr;
     }
     uint8_t* planes[4] = {frame->pixels.get(), nullptr, nullptr, nullptr};
     const int strides[4] = {frame->stride, 0, 0, 0};
-    sws_scale(scaler_.get(), picture->data, picture->linesize, 0, picture->height, planes, strides);
+    sws_scale(painter_.get(), kept->data, kept->linesize, 0, height, planes, strides);
     return frame;
 }
 

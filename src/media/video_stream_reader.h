@@ -51,19 +51,29 @@ public:
     // the end of the track, on a read error, or when the interrupt is raised.
     Next next(AVFrame* picture, double* start);
 
-    // `picture` as painted pixels fitting `width` x `height` (0 x 0: the picture's own size),
-    // shown from `start` to `end`. Empty when out of memory.
-    std::shared_ptr<VideoFrame> convert(const AVFrame* picture, int width, int height, double start,
-                                        double end);
+    // `picture` as kept in the cache for showing at `width` x `height` (0 x 0: its own size):
+    // the decoded picture itself when it is not larger than that, else a copy scaled down to
+    // fit (still YUV: a third of the memory of painted pixels). Empty when out of memory.
+    AvFramePtr keep(const AVFrame* picture, int width, int height);
+    // Bytes a picture kept for that size takes.
+    int64_t keptBytes(int width, int height) const;
+
+    // A kept picture as painted pixels of its size (its aspect applied), shown from `start` to
+    // `end`. Empty when out of memory.
+    std::shared_ptr<VideoFrame> paint(const AVFrame* kept, double start, double end);
 
 private:
-    void fitOutput(int width, int height, int* outWidth, int* outHeight) const;
+    // The size a picture is kept at for showing at `width` x `height`; false when that is the
+    // decoded size itself.
+    bool fitOutput(int width, int height, int* outWidth, int* outHeight) const;
 
     AvInterrupt* interrupt_ = nullptr;
     AvInputPtr input_;
     AvCodecContextPtr codec_;
     AvPacketPtr packet_;
-    std::unique_ptr<SwsContext, AvScalerDeleter> scaler_;  // kept while the sizes stay
+    // Each kept while its sizes and formats stay.
+    std::unique_ptr<SwsContext, AvScalerDeleter> shrinker_;
+    std::unique_ptr<SwsContext, AvScalerDeleter> painter_;
     int stream_ = -1;
     double timeBase_ = 0;  // seconds a tick of the stream
     double origin_ = 0;    // stream seconds at movie time 0
