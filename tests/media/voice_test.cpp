@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "media/pcm_store.h"
@@ -101,6 +102,22 @@ private:
     uint64_t serial_ = 0;
 };
 
+// "rate_m0p75_cents_300" and the like: names of a case table that ctest can show.
+std::string caseName(float rate, float cents) {
+    auto text = [](float v) {
+        std::string t = std::to_string(v);
+        t.erase(t.find_last_not_of('0') + 1);
+        if (!t.empty() && t.back() == '.') {
+            t.pop_back();
+        }
+        for (char& c : t) {
+            c = c == '-' ? 'm' : c == '.' ? 'p' : c;
+        }
+        return t;
+    };
+    return "rate_" + text(rate) + "_cents_" + text(cents);
+}
+
 std::vector<float> slice(const std::vector<float>& v, size_t from, size_t count) {
     from = std::min(from, v.size());
     return std::vector<float>(v.begin() + static_cast<long>(from),
@@ -143,7 +160,10 @@ TEST_P(LoopSeam, NeitherStepsNorGaps) {
 INSTANTIATE_TEST_SUITE_P(Rates, LoopSeam,
                          testing::Values(SeamCase{1.0f, 0}, SeamCase{-1.0f, 0}, SeamCase{0.5f, 0},
                                          SeamCase{-2.0f, 0}, SeamCase{1.0f, -1200},
-                                         SeamCase{-0.75f, 300}));
+                                         SeamCase{-0.75f, 300}),
+                         [](const testing::TestParamInfo<SeamCase>& c) {
+                             return caseName(c.param.rate, c.param.cents);
+                         });
 
 // The published position must be the one being heard: a click in the source at a known place
 // comes out in the block whose position says that place.
@@ -188,7 +208,10 @@ TEST_P(HeardPosition, MatchesWhereTheSoundComesOut) {
 INSTANTIATE_TEST_SUITE_P(Rates, HeardPosition,
                          testing::Values(PositionCase{1.0f, 0}, PositionCase{0.5f, 0},
                                          PositionCase{2.5f, 0}, PositionCase{-1.0f, 0},
-                                         PositionCase{1.0f, 700}, PositionCase{-0.35f, -1200}));
+                                         PositionCase{1.0f, 700}, PositionCase{-0.35f, -1200}),
+                         [](const testing::TestParamInfo<PositionCase>& c) {
+                             return caseName(c.param.rate, c.param.cents);
+                         });
 
 // A seek drops what the stretcher holds: the new place is heard within a few milliseconds.
 TEST(VoiceSeek, IsHeardAtOnce) {
