@@ -279,6 +279,47 @@ TEST(MediaSource, MonoBecomesTwoEqualChannels) {
     EXPECT_NEAR(peak, 0.5, 1e-3);  // float samples pass through unchanged
 }
 
+// Damage in the middle of a file is skipped: decoding goes on to the end, and what is lost is
+// about the damaged stretch.
+TEST(MediaSource, DecodingGoesOnPastDamage) {
+    TempDir dir;
+    makeTone(dir.file("tone.mp3"), 440, 4);
+    std::string bytes = readBytes(dir.file("tone.mp3"));
+    std::mt19937 random(99);  // fixed seed: the same damage every run
+    const size_t from = bytes.size() * 2 / 5;
+    for (size_t i = from; i < from + 4000; ++i) {  // ~0.25 s of 128 kb/s
+        bytes[i] = static_cast<char>(random() & 0xff);
+    }
+    writeBytes(dir.file("damaged.mp3"), bytes);
+
+    auto opened = MediaSource::open(dir.file("damaged.mp3"));
+    ASSERT_TRUE(opened.source) << opened.error;
+    auto store = opened.source->store();
+    ASSERT_TRUE(waitUntilFinished(*store));
+    // A damaged mp3 frame spoils its neighbour too (the bit reservoir): allow a second of loss.
+    EXPECT_GT(store->framesAvailable(), 3 * 44100);
+    EXPECT_LE(store->framesAvailable(), 4 * 44100);
+}
+
+// A song's cover picture is not a video: the file is heard, and shows no picture.
+TEST(MediaSource, CoverArtIsNotVideo) {
+    TempDir dir;
+    makeTone(dir.file("tone.mp3"), 440, 1);
+    makeTone(dir.file("tone.m4a"), 440, 1, 44100, 2, 0.5, {"-c:a", "aac"});
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:duration=0.04", "-frames:v", "1",
+            dir.file("cover.png")});
+    for (const char* name : {"tone.mp3", "tone.m4a"}) {
+        SCOPED_TRACE(name);
+        const std::string covered = dir.file(std::string("covered-") + name);
+        ffmpeg({"-i", dir.file(name), "-i", dir.file("cover.png"), "-map", "0", "-map", "1", "-c:a",
+                "copy", "-c:v", "png", "-disposition:v", "attached_pic", covered});
+        auto opened = MediaSource::open(covered);
+        ASSERT_TRUE(opened.source) << opened.error;
+        EXPECT_TRUE(opened.source->info().hasAudio);
+        EXPECT_FALSE(opened.source->info().hasVideo);
+    }
+}
+
 // Opening returns with the first sound ready and the rest still decoding; the source's
 // destructor stops the decoder at once, and the store it handed out stays readable.
 TEST(MediaSource, DecodesInTheBackgroundAndStopsWhenDestroyed) {
