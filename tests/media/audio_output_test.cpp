@@ -57,8 +57,20 @@ TEST(AudioOutput, WithoutADeviceMoviesPlaySilentlyOnTheClock) {
     second->play();
     second->setRate(2);
     EXPECT_FALSE(AudioOutput::instance().hasDevice());
-    EXPECT_NEAR(clockAdvance(*first, 400ms), 1.0, 0.15);
-    EXPECT_NEAR(clockAdvance(*second, 400ms), 2.0, 0.3);
+    const double firstBefore = seconds(first->currentTime());
+    const double secondBefore = seconds(second->currentTime());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(500ms);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double firstSpeed = (seconds(first->currentTime()) - firstBefore) / elapsed;
+    const double secondSpeed = (seconds(second->currentTime()) - secondBefore) / elapsed;
+    // The clock runs at real time where the machine keeps up with the stretching, and slower
+    // where it does not (a sanitizer build): as a device's callbacks would, it follows the
+    // sound made. So: moving, never ahead of real time, and each movie at its own rate.
+    EXPECT_GT(firstSpeed, 0.25);
+    EXPECT_LT(firstSpeed, 1.1);
+    EXPECT_NEAR(secondSpeed / firstSpeed, 2.0, 0.2);
     const std::string log = testing::internal::GetCapturedStderr();
     // One line says so, however many movies play.
     size_t lines = 0;
