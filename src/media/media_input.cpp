@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 namespace rz::media {
@@ -25,6 +26,13 @@ int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// FFmpeg writes its diagnostics to standard error, which is where the system log goes: the
+// media layer reports each failure itself, in one sentence, to whoever opened the file.
+void silenceFfmpeg() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
 std::string errnoText(int error) {
@@ -66,6 +74,7 @@ std::string checkPath(const std::string& path, struct stat& info) {
 
 MediaInput::OpenResult MediaInput::open(const std::string& path,
                                         std::chrono::steady_clock::time_point deadline) {
+    silenceFfmpeg();
     struct stat info {};
     if (std::string error = checkPath(path, info); !error.empty()) {
         return {nullptr, error};

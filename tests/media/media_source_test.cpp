@@ -95,6 +95,7 @@ TEST_P(OpensEveryFormat, DecodesTheWholeSound) {
     args.push_back(path);
     ffmpeg(args);
 
+    ::testing::internal::CaptureStderr();  // opening and decoding write nothing anywhere
     auto opened = MediaSource::open(path);
     ASSERT_TRUE(opened.source) << opened.error;
     EXPECT_TRUE(opened.error.empty());
@@ -110,6 +111,7 @@ TEST_P(OpensEveryFormat, DecodesTheWholeSound) {
     ASSERT_TRUE(store);
     EXPECT_EQ(store->sampleRate(), c.rate);
     ASSERT_TRUE(waitUntilFinished(*store));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(store->isComplete());
     if (c.exactLength) {
         EXPECT_EQ(store->framesAvailable(), c.rate);
@@ -186,6 +188,10 @@ TEST(MediaSource, GivesNoSourceForWhatIsNotPlayableMedia) {
     writeBytes(dir.file("noise.mp3"), noise);
     writeBytes(dir.file("notes.txt"), "Verse 1: bars 1-16, slow down at the bridge.\n");
     writeBytes(dir.file("lyrics.mp3"), std::string(2000, 'x') + "\nla la la\n");
+    // Lists that name other media are not media themselves, even when what they name plays.
+    writeBytes(dir.file("playlist.mp3"),
+               "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" + mp3 + "\n#EXT-X-ENDLIST\n");
+    writeBytes(dir.file("list.m4a"), "ffconcat version 1.0\nfile '" + mp3 + "'\n");
     writeBytes(dir.file("empty.wav"), "");
     std::filesystem::create_directory(dir.file("folder.mp3"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.mp3").c_str(), 0600), 0);
@@ -198,13 +204,15 @@ TEST(MediaSource, GivesNoSourceForWhatIsNotPlayableMedia) {
 
     for (const char* name :
          {"missing.mp3", "folder.mp3", "pipe.mp3", "empty.wav", "truncated.mp3", "truncated.m4a",
-          "noise.mp3", "notes.txt", "lyrics.mp3", "protected.m4a"}) {
+          "noise.mp3", "notes.txt", "lyrics.mp3", "playlist.mp3", "list.m4a", "protected.m4a"}) {
         SCOPED_TRACE(name);
+        ::testing::internal::CaptureStderr();  // the caller logs the reason; opening does not
         auto pending = std::async(std::launch::async,
                                   [path = dir.file(name)] { return MediaSource::open(path); });
         // Opening gives up within about two seconds; a blocked open (of the FIFO, say) never
         // would.
         if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ::testing::internal::GetCapturedStderr();
             ADD_FAILURE() << "opening did not return";
             // Release a reader blocked on the FIFO so that the test can end.
             const int writer = ::open(dir.file(name).c_str(), O_WRONLY | O_NONBLOCK);
@@ -214,6 +222,7 @@ TEST(MediaSource, GivesNoSourceForWhatIsNotPlayableMedia) {
             continue;
         }
         const auto result = pending.get();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_FALSE(result.source);
         EXPECT_FALSE(result.error.empty());
         EXPECT_EQ(result.error.back(), '.');  // one sentence, ready for the log
