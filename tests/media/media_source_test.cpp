@@ -288,6 +288,19 @@ TEST(MediaSource, MonoBecomesTwoEqualChannels) {
     EXPECT_NEAR(peak, 0.5, 1e-3);  // float samples pass through unchanged
 }
 
+// A film without a sound track is still a movie: a picture and no store.
+TEST(MediaSource, VideoWithoutSoundHasNoStore) {
+    TempDir dir;
+    ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", dir.file("silent.mp4")});
+    auto opened = MediaSource::open(dir.file("silent.mp4"));
+    ASSERT_TRUE(opened.source) << opened.error;
+    EXPECT_TRUE(opened.source->info().hasVideo);
+    EXPECT_FALSE(opened.source->info().hasAudio);
+    EXPECT_FALSE(opened.source->store());
+    EXPECT_NEAR(opened.source->info().containerSeconds, 1.0, 0.05);  // within a frame or so
+}
+
 // Damage in the middle of a file is skipped: decoding goes on to the end, and what is lost is
 // about the damaged stretch.
 TEST(MediaSource, DecodingGoesOnPastDamage) {
