@@ -256,7 +256,7 @@ double changeLatencyMs(QTMovie& movie, double from, const std::function<void()>&
         prepare();
         movie.setCurrentTime(at(movie, from));
         const size_t start = written();
-        movie.play();
+        movie.setRate(1.0f);  // not play(): that resumes the last trial's changed rate
         std::this_thread::sleep_for(600ms);  // the stretcher settled and the change is clear
         const size_t mark = written();
         change();
@@ -281,50 +281,68 @@ Finder frequencyFinder(double hz) {
     };
 }
 
-// Where a sweep's frequency leaves the straight line it followed before `mark`: where a change
-// of speed is heard. 10 ms windows every 1 ms; a departure of 3 Hz, or four times the line's own
-// scatter, held for four windows; the window's middle is reported.
-long sweepDeparture(const rz::test::StereoSound& sound, size_t mark) {
+// Where a sweep's frequency bends: where a change of speed is heard. The frequency is measured
+// over 10 ms windows every 1 ms from 300 ms before `mark` to 300 ms after it, and a line with one
+// bend, f = a + b t + c max(0, t - knee), is fitted by least squares for every knee from `mark`
+// on, 1 ms apart; the knee that fits best is the answer. Fitting the whole bend rather than
+// waiting for a departure keeps the stretcher's scatter from delaying the answer.
+long sweepKnee(const rz::test::StereoSound& sound, size_t mark) {
     const size_t window = size_t(sound.sampleRate / 100);
     const size_t hop = size_t(sound.sampleRate / 1000);
-    const size_t fitFrom = mark - std::min(mark, size_t(sound.sampleRate * 3 / 10));
-    std::vector<double> xs, ys;
-    for (size_t s = fitFrom; s + window <= mark; s += hop) {
-        xs.push_back(double(s));
-        ys.push_back(rz::test::frequencyHz(sound.left.data() + s, window, sound.sampleRate));
-    }
-    if (xs.size() < 10) {
+    const size_t span = size_t(sound.sampleRate * 3 / 10);
+    if (mark < span || mark + span + window > sound.frames()) {
         return -1;
     }
-    double mx = 0, my = 0;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        mx += xs[i];
-        my += ys[i];
+    std::vector<double> ts, fs;
+    for (size_t s = mark - span; s + window <= mark + span; s += hop) {
+        ts.push_back(double(s + window / 2));
+        fs.push_back(rz::test::frequencyHz(sound.left.data() + s, window, sound.sampleRate));
     }
-    mx /= double(xs.size());
-    my /= double(xs.size());
-    double sxy = 0, sxx = 0;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        sxy += (xs[i] - mx) * (ys[i] - my);
-        sxx += (xs[i] - mx) * (xs[i] - mx);
-    }
-    const double slope = sxy / sxx;
-    double scatter = 0;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        const double r = ys[i] - (my + slope * (xs[i] - mx));
-        scatter += r * r;
-    }
-    scatter = std::sqrt(scatter / double(xs.size()));
-    const double threshold = std::max(3.0, 4 * scatter);
-    int held = 0;
-    for (size_t s = mark - window / 2; s + window <= sound.left.size(); s += hop) {
-        const double f = rz::test::frequencyHz(sound.left.data() + s, window, sound.sampleRate);
-        held = std::fabs(f - (my + slope * (double(s) - mx))) > threshold ? held + 1 : 0;
-        if (held == 4) {
-            return long(s - 3 * hop + window / 2);
+    double bestResidual = INFINITY;
+    long bestKnee = -1;
+    for (size_t knee = mark; knee < mark + span - span / 4; knee += hop) {
+        // Normal equations of the three unknowns, solved by Cramer's rule.
+        double m[3][3] = {}, v[3] = {};
+        for (size_t i = 0; i < ts.size(); ++i) {
+            const double x[3] = {1.0, ts[i] - double(mark), std::max(0.0, ts[i] - double(knee))};
+            for (int r = 0; r < 3; ++r) {
+                v[r] += x[r] * fs[i];
+                for (int c = 0; c < 3; ++c) {
+                    m[r][c] += x[r] * x[c];
+                }
+            }
+        }
+        auto det = [](const double a[3][3]) {
+            return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                   a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                   a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+        };
+        const double d = det(m);
+        if (std::fabs(d) < 1e-300) {
+            continue;
+        }
+        double coefficients[3];
+        for (int k = 0; k < 3; ++k) {
+            double mk[3][3];
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c) {
+                    mk[r][c] = c == k ? v[r] : m[r][c];
+                }
+            }
+            coefficients[k] = det(mk) / d;
+        }
+        double residual = 0;
+        for (size_t i = 0; i < ts.size(); ++i) {
+            const double fit = coefficients[0] + coefficients[1] * (ts[i] - double(mark)) +
+                               coefficients[2] * std::max(0.0, ts[i] - double(knee));
+            residual += (fs[i] - fit) * (fs[i] - fit);
+        }
+        if (residual < bestResidual) {
+            bestResidual = residual;
+            bestKnee = long(knee);
         }
     }
-    return -1;
+    return bestKnee;
 }
 
 // The largest pitch error in cents over -1200..+1200 at one speed, as the device got it.
@@ -467,7 +485,7 @@ int main() {
     double rateMs = NAN, pitchMs = NAN, seekMs = NAN;
     if (auto sweep = open(fixture("sweep.wav"))) {
         rateMs = changeLatencyMs(
-            *sweep, 1.0, [] {}, [&] { sweep->setRate(2.0f); }, sweepDeparture);
+            *sweep, 1.0, [] {}, [&] { sweep->setRate(2.0f); }, sweepKnee);
     }
     if (auto tone = open(fixture("tone440.wav"))) {
         pitchMs = changeLatencyMs(
