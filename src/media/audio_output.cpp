@@ -55,7 +55,7 @@ AudioOutput::~AudioOutput() {
     }
 }
 
-void AudioOutput::start() {
+void AudioOutput::start(int preferredRate) {
     std::lock_guard lock(deviceMutex_);
     if (!sdlReady_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -75,7 +75,7 @@ void AudioOutput::start() {
             device_ = 0;
         }
         if (device_ == 0) {
-            openDevice();
+            openDevice(preferredRate);
         }
     }
     if (!clock_.joinable()) {
@@ -84,8 +84,8 @@ void AudioOutput::start() {
     started_.store(true, std::memory_order_release);
 }
 
-void AudioOutput::openDevice() {
-    int rate = kPreferredRate;
+void AudioOutput::openDevice(int preferredRate) {
+    int rate = preferredRate > 0 ? preferredRate : kPreferredRate;
     SDL_AudioSpec preferred{};
     char* name = nullptr;
     if (SDL_GetDefaultAudioInfo(&name, &preferred, 0) == 0 && preferred.freq > 0) {

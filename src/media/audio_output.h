@@ -35,8 +35,10 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // GUI thread. Makes sure something pulls the voices: the device (opened on the first call,
-    // opened again when it was lost), else the clock. A failure is logged once.
-    void start();
+    // opened again when it was lost), else the clock. A failure is logged once. The device runs
+    // at its own rate; `preferredRate` (the sound about to play) is asked for only when the
+    // system does not say what that is, as with the disk and dummy drivers.
+    void start(int preferredRate = 0);
     // GUI thread. False when every slot is taken.
     bool add(Voice* voice);
     // GUI thread. Returns once no block can be using the voice any more.
@@ -58,7 +60,7 @@ private:
     void mix(float* out, int frames, int64_t audibleAtNs);
     bool enter(std::atomic<uint64_t>& epoch, bool asClock);
 
-    void openDevice();                                 // GUI thread, under deviceMutex_
+    void openDevice(int preferredRate);                // GUI thread, under deviceMutex_
     void takeOverFromDevice();                         // clock thread
     void waitUntilLeft(std::atomic<uint64_t>& epoch);  // not the audio thread
     void clockLoop();                                  // clock thread

@@ -76,7 +76,7 @@ const std::string& MovieEngine::path() const {
 
 void MovieEngine::startOutput() {
     AudioOutput& output = AudioOutput::instance();
-    output.start();
+    output.start(hasAudio() ? timeScale_ : 0);
     if (!voice_) {
         return;
     }

@@ -32,9 +32,14 @@ Voice::Voice(std::shared_ptr<PcmStore> store, int deviceRate)
     using RB = RubberBand::RubberBandStretcher;
     const auto logger = std::make_shared<SilentLogger>();
     for (Lane& lane : lanes_) {
+        // High consistency resamples after the stretch at every pitch: resampling before it
+        // (the default above unity pitch) puts the sound out of step with the start delay the
+        // stretcher reports, by up to 55 ms at an octave and more up, and the position being
+        // heard is counted from that delay.
         lane.stretcher = std::make_unique<RB>(
             static_cast<size_t>(sourceRate_), kChannels, logger,
-            RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionThreadingNever);
+            RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionThreadingNever |
+                RB::OptionPitchHighConsistency);
         // Sized here so that process() never grows its buffers on the audio thread.
         lane.stretcher->setMaxProcessSize(kMaxFeed);
     }

@@ -157,6 +157,7 @@ private:
     void takeCommands();
     Bounds bounds() const;
     void prime(Lane& lane, int64_t position, int direction, double timeRatio, double pitchScale);
+    void feed(Lane& lane, int frames, const Bounds& bounds);
     int pull(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
     void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
     ReadResult read(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);

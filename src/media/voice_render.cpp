@@ -278,35 +278,40 @@ void Voice::dropStartDelay(Lane& lane) {
     }
 }
 
+void Voice::feed(Lane& lane, int frames, const Bounds& b) {
+    RubberBand::RubberBandStretcher& s = *lane.stretcher;
+    for (int round = 0; round < kMaxFeedRounds; ++round) {
+        dropStartDelay(lane);
+        if (lane.skipOutput == 0 && s.available() >= frames) {
+            return;
+        }
+        int want = static_cast<int>(s.getSamplesRequired());
+        want = std::min(want > 0 ? want : kFeedStep, kMaxFeed);
+        if (!lane.flushing) {
+            const ReadResult r = read(lane, feedLeft_.data(), feedRight_.data(), want, b);
+            if (r.frames > 0) {
+                const float* in[kChannels] = {feedLeft_.data(), feedRight_.data()};
+                s.process(in, static_cast<size_t>(r.frames), false);
+                lane.fedReal += r.frames;
+                continue;
+            }
+            if (!r.atBound) {
+                return;  // waiting for the decoder
+            }
+            lane.flushing = true;
+        }
+        // At the bound: silence pushes the last real frames out of the stretcher.
+        const float* zeros[kChannels] = {zeros_.data(), zeros_.data()};
+        s.process(zeros, static_cast<size_t>(want), false);
+    }
+    dropStartDelay(lane);
+}
+
 int Voice::pull(Lane& lane, float* left, float* right, int frames, const Bounds& b) {
     RubberBand::RubberBandStretcher& s = *lane.stretcher;
     int got = 0;
     if (!lane.drained) {
-        for (int round = 0; round < kMaxFeedRounds; ++round) {
-            dropStartDelay(lane);
-            if (lane.skipOutput == 0 && s.available() >= frames) {
-                break;
-            }
-            int want = static_cast<int>(s.getSamplesRequired());
-            want = std::min(want > 0 ? want : kFeedStep, kMaxFeed);
-            if (!lane.flushing) {
-                const ReadResult r = read(lane, feedLeft_.data(), feedRight_.data(), want, b);
-                if (r.frames > 0) {
-                    const float* in[kChannels] = {feedLeft_.data(), feedRight_.data()};
-                    s.process(in, static_cast<size_t>(r.frames), false);
-                    lane.fedReal += r.frames;
-                    continue;
-                }
-                if (!r.atBound) {
-                    break;  // waiting for the decoder
-                }
-                lane.flushing = true;
-            }
-            // At the bound: silence pushes the last real frames out of the stretcher.
-            const float* zeros[kChannels] = {zeros_.data(), zeros_.data()};
-            s.process(zeros, static_cast<size_t>(want), false);
-        }
-        dropStartDelay(lane);
+        feed(lane, frames, b);
         if (lane.skipOutput == 0) {
             const int n = std::clamp(s.available(), 0, frames);
             float* out[kChannels] = {left, right};
@@ -410,11 +415,13 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     float* left = mixLeft_.data();
     float* right = mixRight_.data();
 
-    if (moving) {
-        // Speed and the change of rate from the file to the device are one time ratio; the
-        // pitch scale undoes what that change of rate would do to the pitch.
-        const double timeRatio = deviceRate / (sourceRate_ * speed);
-        const double pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / deviceRate;
+    // Speed and the change of rate from the file to the device are one time ratio; the pitch
+    // scale undoes what that change of rate would do to the pitch. Standing still, the ratios
+    // are those the voice will move at when it starts again.
+    const double timeRatio = deviceRate / (sourceRate_ * (speed > 0 ? speed : 1.0));
+    const double pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / deviceRate;
+    const bool prepare = !moving && !audible_ && speed > 0;
+    if (moving || prepare) {
         Lane& lane = lanes_[active_];
         if (seekPending_) {
             if (crossfadeLeft_ == 0) {
@@ -428,6 +435,11 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
             const auto here = static_cast<int64_t>(std::llround(heardPosition(lane)));
             switchLane(here, direction, timeRatio, pitchScale,
                        millisecondsToFrames(kSwitchMilliseconds, context.deviceRate));
+        }
+        if (prepare && !lane.drained) {
+            // Stopped: the stretcher is made ready here, in silence, so that playing starts
+            // with the next block instead of after the stretcher's start-up.
+            feed(lane, frames, b);
         }
     }
 
