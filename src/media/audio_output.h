@@ -1,0 +1,101 @@
+#pragma once
+
+// The process-wide sound output: one SDL2 device, float stereo at the device's own rate, opened
+// when a movie first plays and kept open. Its callback mixes every registered voice. Without a
+// device (none, or it failed to open, or it went away and stopped calling back) a clock thread
+// of ours pulls the voices at real time and drops the sound, so movies play on silently with
+// their clocks running; a device that is back is used at the next start.
+//
+// Registering and removing voices takes no lock on the audio side: the voices sit in a fixed
+// table of atomic slots, and removal waits (on the GUI thread) until no block can still be using
+// the voice, by the renderers' epoch counters. The GUI thread may wait for the audio thread,
+// never the reverse.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace rz::media {
+
+class Voice;
+
+class AudioOutput {
+public:
+    static constexpr int kMaxVoices = 64;
+
+    // Any thread. Made on first use; lives until the process exits (movies go before that).
+    static AudioOutput& instance();
+
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // GUI thread. Makes sure something pulls the voices: the device (opened on the first call,
+    // opened again when it was lost), else the clock. A failure is logged once. The device runs
+    // at its own rate; `preferredRate` (the sound about to play) is asked for only when the
+    // system does not say what that is, as with the disk and dummy drivers.
+    void start(int preferredRate = 0);
+    // GUI thread. False when every slot is taken.
+    bool add(Voice* voice);
+    // GUI thread. Returns once no block can be using the voice any more.
+    void remove(Voice* voice);
+    // GUI thread. Returns once the block under way, if any, has finished.
+    void synchronize();
+
+    // Any thread; wait-free.
+    int sampleRate() const { return sampleRate_.load(std::memory_order_acquire); }
+    bool running() const { return started_.load(std::memory_order_acquire); }
+    bool hasDevice() const { return !clockOwns_.load(std::memory_order_acquire); }
+
+private:
+    AudioOutput();
+
+    // Audio thread (the device's callback, in audio_output_render.cpp); wait-free.
+    static void deviceCallback(void* self, uint8_t* stream, int bytes);
+    // Audio thread: the device's callback or the clock, never both at once; wait-free.
+    void mix(float* out, int frames, int64_t audibleAtNs);
+    bool enter(std::atomic<uint64_t>& epoch, bool asClock);
+
+    void openDevice(int preferredRate);                // GUI thread, under deviceMutex_
+    void takeOverFromDevice();                         // clock thread
+    void waitUntilLeft(std::atomic<uint64_t>& epoch);  // not the audio thread
+    void clockLoop();                                  // clock thread
+    void superviseDevice(int64_t nowNs);               // clock thread, under deviceMutex_
+
+    std::array<std::atomic<Voice*>, kMaxVoices> slots_{};
+    // Odd while that renderer is inside a block.
+    std::atomic<uint64_t> deviceEpoch_{0};
+    std::atomic<uint64_t> clockEpoch_{0};
+    std::atomic<uint64_t> deviceCalls_{0};
+    std::atomic<bool> clockOwns_{true};  // the clock pulls the voices, not the device
+    std::atomic<int> sampleRate_{48000};
+    std::atomic<int64_t> latencyNs_{0};  // from handing a block to the device to hearing it
+    std::atomic<bool> started_{false};
+    static_assert(std::atomic<Voice*>::is_always_lock_free);
+    static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
+    // The device, shared by the GUI thread (start) and the clock thread (supervision).
+    std::mutex deviceMutex_;
+    uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 when none is open
+    bool sdlReady_ = false;
+    bool failureLogged_ = false;
+    bool lossLogged_ = false;
+    int deviceBlock_ = 0;  // frames per callback
+    uint64_t lastCalls_ = 0;
+    int64_t lastCallNs_ = 0;
+
+    // The clock thread.
+    std::thread clock_;
+    std::mutex clockMutex_;
+    std::condition_variable clockWake_;
+    bool stopping_ = false;
+
+    // Audio thread only.
+    std::vector<float> voiceBuffer_;
+};
+
+}  // namespace rz::media

@@ -1,0 +1,194 @@
+#include "media/media_source.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "media/audio_decoder.h"
+#include "media/media_input.h"
+
+namespace rz::media {
+
+namespace {
+
+// Opening, probing and decoding the first block all give up after this: the user is waiting on
+// it, and a file that takes longer is broken or not a local file.
+constexpr std::chrono::milliseconds kOpenDeadline{2000};
+
+constexpr uint32_t fourCc(char a, char b, char c, char d) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(a)) |
+           static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(c)) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(d)) << 24;
+}
+
+// Sample entries of encrypted tracks: the store's protected sound and video ('drms', 'drmi'),
+// and common encryption ('enca', 'encv'). FFmpeg would happily "decode" some of them to noise.
+bool isProtected(const AVFormatContext* format) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        const uint32_t tag = stream->codecpar->codec_tag;
+        if (tag == fourCc('d', 'r', 'm', 's') || tag == fourCc('d', 'r', 'm', 'i') ||
+            tag == fourCc('e', 'n', 'c', 'a') || tag == fourCc('e', 'n', 'c', 'v')) {
+            return true;
+        }
+        if (av_stream_get_side_data(stream, AV_PKT_DATA_ENCRYPTION_INIT_INFO, nullptr)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A picture stream that is really a moving picture, not the cover art of a song.
+bool hasRealVideo(const AVFormatContext* format) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            stream->codecpar->codec_id != AV_CODEC_ID_NONE &&
+            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+StreamInfo describe(const AVFormatContext* format, int audioStream, int sampleRate,
+                    int64_t fileBytes) {
+    StreamInfo info;
+    info.hasVideo = hasRealVideo(format);
+    info.fileBytes = fileBytes;
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+        info.containerSeconds = static_cast<double>(format->duration) / AV_TIME_BASE;
+    }
+    if (audioStream < 0) {
+        return info;
+    }
+    const AVStream* stream = format->streams[audioStream];
+    info.hasAudio = true;
+    info.sampleRate = sampleRate;
+    info.sourceChannels = stream->codecpar->ch_layout.nb_channels;
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        info.containerFrames = av_rescale_q(stream->duration, stream->time_base, {1, sampleRate});
+    } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+        info.containerFrames = av_rescale(format->duration, sampleRate, AV_TIME_BASE);
+    }
+    if (info.containerSeconds == 0 && info.containerFrames > 0) {
+        info.containerSeconds = static_cast<double>(info.containerFrames) / sampleRate;
+    }
+    return info;
+}
+
+// Why the first block of sound did not come, one sentence.
+std::string firstBlockError(AudioDecoder::Step step) {
+    switch (step) {
+        case AudioDecoder::Step::kProtected:
+            return "The file is protected and cannot be played.";
+        case AudioDecoder::Step::kStopped:
+            return "The file took too long to open.";
+        case AudioDecoder::Step::kStoreFull:
+            return "There is no room to hold the file's decoded sound.";
+        case AudioDecoder::Step::kEnd:
+        case AudioDecoder::Step::kFailed:
+        case AudioDecoder::Step::kMore:
+            break;
+    }
+    return "The file's sound cannot be decoded.";
+}
+
+}  // namespace
+
+struct MediaSource::Impl {
+    std::string path;
+    StreamInfo info;
+    std::shared_ptr<PcmStore> store;
+    std::unique_ptr<AudioDecoder> decoder;
+    std::thread thread;
+
+    // The decoder thread: the rest of the file, until its end, a failure, or the destructor.
+    void decodeRest() {
+        pthread_setname_np(pthread_self(), "rz-decode");
+        AudioDecoder::Step step = AudioDecoder::Step::kMore;
+        while (step == AudioDecoder::Step::kMore) {
+            step = decoder->step();
+        }
+        store->finish(step == AudioDecoder::Step::kEnd);
+    }
+};
+
+MediaSource::OpenResult MediaSource::open(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + kOpenDeadline;
+    MediaInput::OpenResult opened = MediaInput::open(path, deadline);
+    if (!opened.input) {
+        return {nullptr, opened.error};
+    }
+    AVFormatContext* format = opened.input->format();
+    if (isProtected(format)) {
+        return {nullptr, "The file is protected and cannot be played."};
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    const int audioStream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (audioStream < 0) {
+        impl->info = describe(format, -1, 0, opened.input->fileBytes());
+        if (!impl->info.hasVideo) {
+            return {nullptr, "The file holds no sound and no picture."};
+        }
+        return {std::unique_ptr<MediaSource>(new MediaSource(std::move(impl))), {}};
+    }
+
+    const int sampleRate = format->streams[audioStream]->codecpar->sample_rate;
+    if (sampleRate <= 0) {
+        return {nullptr, "The file's sound cannot be decoded."};
+    }
+    impl->info = describe(format, audioStream, sampleRate, opened.input->fileBytes());
+    impl->store = std::make_shared<PcmStore>(
+        PcmStore::Options{.sampleRate = sampleRate, .expectedFrames = impl->info.containerFrames});
+    AudioDecoder::CreateResult created =
+        AudioDecoder::create(std::move(opened.input), audioStream, impl->store);
+    if (!created.decoder) {
+        return {nullptr, created.error};
+    }
+    impl->decoder = std::move(created.decoder);
+
+    // The first block is decoded here: a file that probes well but does not decode (garbage
+    // behind a valid-looking header, a cut-off file) must give no source.
+    AudioDecoder::Step step = AudioDecoder::Step::kMore;
+    while (step == AudioDecoder::Step::kMore && impl->store->framesAvailable() == 0) {
+        step = impl->decoder->step();
+    }
+    if (impl->store->framesAvailable() == 0 || step == AudioDecoder::Step::kProtected) {
+        return {nullptr, firstBlockError(step)};
+    }
+    impl->decoder->input().clearDeadline();
+    if (step == AudioDecoder::Step::kMore) {
+        impl->thread = std::thread([raw = impl.get()] { raw->decodeRest(); });
+    } else {
+        impl->store->finish(step == AudioDecoder::Step::kEnd);
+    }
+    return {std::unique_ptr<MediaSource>(new MediaSource(std::move(impl))), {}};
+}
+
+MediaSource::MediaSource(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+MediaSource::~MediaSource() {
+    if (impl_->thread.joinable()) {
+        impl_->decoder->input().requestStop();
+        impl_->thread.join();
+    }
+}
+
+const std::string& MediaSource::path() const {
+    return impl_->path;
+}
+
+const StreamInfo& MediaSource::info() const {
+    return impl_->info;
+}
+
+std::shared_ptr<PcmStore> MediaSource::store() const {
+    return impl_->store;
+}
+
+}  // namespace rz::media

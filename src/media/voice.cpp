@@ -1,0 +1,112 @@
+#include "media/voice.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "media/pcm_store.h"
+
+namespace rz::media {
+namespace {
+
+// The stretcher reports oddities from inside process(); by default it writes them to standard
+// error, which must not happen on the audio thread. They are dropped instead.
+struct SilentLogger : RubberBand::RubberBandStretcher::Logger {
+    void log(const char*) override {}
+    void log(const char*, double) override {}
+    void log(const char*, double, double) override {}
+};
+
+constexpr int kSeamMilliseconds = 4;  // long enough not to click, short enough not to smear
+
+}  // namespace
+
+Voice::Voice(std::shared_ptr<PcmStore> store, int deviceRate)
+    : store_(std::move(store)),
+      sourceRate_(store_->sampleRate()),
+      seamFrames_(std::min(kMaxFeed, sourceRate_ * kSeamMilliseconds / 1000)),
+      tone_(deviceRate),
+      meter_(std::make_unique<LevelMeter>(deviceRate)) {
+    activeMeter_.store(meter_.get(), std::memory_order_release);
+    using RB = RubberBand::RubberBandStretcher;
+    const auto logger = std::make_shared<SilentLogger>();
+    for (Lane& lane : lanes_) {
+        // High consistency resamples after the stretch at every pitch: resampling before it
+        // (the default above unity pitch) puts the sound out of step with the start delay the
+        // stretcher reports, by up to 55 ms at an octave and more up, and the position being
+        // heard is counted from that delay.
+        lane.stretcher = std::make_unique<RB>(
+            static_cast<size_t>(sourceRate_), kChannels, logger,
+            RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionThreadingNever |
+                RB::OptionPitchHighConsistency);
+        // Sized here so that process() never grows its buffers on the audio thread.
+        lane.stretcher->setMaxProcessSize(kMaxFeed);
+    }
+    feedLeft_.assign(kMaxFeed, 0.0f);
+    feedRight_.assign(kMaxFeed, 0.0f);
+    interleaved_.assign(2 * kMaxFeed, 0.0f);
+    fadingLeft_.assign(kMaxFeed, 0.0f);
+    fadingRight_.assign(kMaxFeed, 0.0f);
+    laneLeft_.assign(kMaxBlock, 0.0f);
+    laneRight_.assign(kMaxBlock, 0.0f);
+    mixLeft_.assign(kMaxBlock, 0.0f);
+    mixRight_.assign(kMaxBlock, 0.0f);
+    discard_.assign(kMaxBlock * kChannels, 0.0f);
+    zeros_.assign(kMaxFeed, 0.0f);
+}
+
+Voice::~Voice() = default;
+
+bool Voice::send(const Command& command) {
+    return commands_.push(command);
+}
+
+void Voice::setRate(float rate) {
+    rate_.store(rate, std::memory_order_relaxed);
+}
+
+void Voice::setPitchCents(float cents) {
+    pitchCents_.store(cents, std::memory_order_relaxed);
+}
+
+void Voice::setVolume(float volume) {
+    volume_.store(std::clamp(volume, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+void Voice::setBalance(float balance) {
+    balance_.store(std::clamp(balance, -1.0f, 1.0f), std::memory_order_relaxed);
+}
+
+void Voice::setMuted(bool muted) {
+    muted_.store(muted, std::memory_order_relaxed);
+}
+
+void Voice::setMetering(bool enabled) {
+    metering_.store(enabled, std::memory_order_relaxed);
+}
+
+std::unique_ptr<LevelMeter> Voice::replaceMeter(std::unique_ptr<LevelMeter> meter) {
+    meter->setBands(meter_->bands());
+    activeMeter_.store(meter.get(), std::memory_order_release);
+    std::swap(meter, meter_);
+    return meter;
+}
+
+Voice::Snapshot Voice::snapshot() const {
+    Snapshot s;
+    for (;;) {
+        const uint64_t before = sequence_.load(std::memory_order_acquire);
+        s.position = publishedPosition_.load(std::memory_order_relaxed);
+        s.velocity = publishedVelocity_.load(std::memory_order_relaxed);
+        s.audibleAtNs = publishedAudibleAt_.load(std::memory_order_relaxed);
+        s.appliedSerial = publishedSerial_.load(std::memory_order_relaxed);
+        s.atBound = publishedAtBound_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1) == 0 && sequence_.load(std::memory_order_relaxed) == before) {
+            return s;
+        }
+    }
+}
+
+}  // namespace rz::media

@@ -1,0 +1,226 @@
+#pragma once
+
+// The sound of one movie as the audio output pulls it, block by block: a reader of the decoded
+// store (direction, the loop seam with a short crossfade, positions clamped to the track), Rubber
+// Band in real-time mode with the R3 engine (speed, pitch, and the change from the file's rate to
+// the device's folded into its ratios), then bass and treble, balance, volume and mute.
+//
+// Two stretchers take turns: a seek, a change of speed, pitch or direction starts the idle one at
+// the position being heard and crossfades to it, so the change is heard within a block instead of
+// after the stretcher's own latency.
+//
+// Threads: the constructor, the destructor and `send` belong to the GUI thread; the setters may
+// be called from any one thread at a time (they store atomics read once per block); `render`
+// runs on the audio thread only; `snapshot` is for any thread.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/level_meter.h"
+#include "media/spsc_queue.h"
+#include "media/tone_filter.h"
+
+namespace RubberBand {
+class RubberBandStretcher;
+}
+
+namespace rz::media {
+
+class PcmStore;
+
+// What the output hands a voice with each block.
+struct RenderContext {
+    int deviceRate = 48000;   // frames a second of the output
+    int64_t audibleAtNs = 0;  // steady-clock time at which the block's first frame is heard
+};
+
+class Voice {
+public:
+    static constexpr int kChannels = 2;
+    static constexpr int kMaxBlock = 1024;  // frames per render call; the output splits larger
+
+    struct Command {
+        enum class Kind : uint8_t { kPlay, kStop, kSeek, kLoop };
+        Kind kind = Kind::kStop;
+        uint64_t serial = 0;
+        int64_t position = 0;  // kSeek: a frame of the store
+        // kLoop: the range in frames (start <= end), and the movie's two looping attributes.
+        int64_t loopStart = 0;
+        int64_t loopEnd = 0;
+        bool loops = false;
+        bool selectionOnly = false;
+    };
+
+    // What the audio thread last published.
+    struct Snapshot {
+        double position = 0;         // frames of the store, heard at `audibleAtNs`
+        double velocity = 0;         // frames of the store a second, signed; 0 when standing still
+        int64_t audibleAtNs = 0;     // 0 before the first block
+        uint64_t appliedSerial = 0;  // the last command taken
+        bool atBound = false;        // at the end of what it plays, in its direction, and drained
+    };
+
+    // GUI thread. Allocates everything `render` will need, for a device at `deviceRate`.
+    Voice(std::shared_ptr<PcmStore> store, int deviceRate);
+    ~Voice();
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+
+    // GUI thread; wait-free. False when the queue is full (the audio thread is not draining it).
+    bool send(const Command& command);
+
+    // Any one thread at a time; wait-free. Taken by the audio thread at its next block.
+    void setRate(float rate);         // signed; 0 stands still
+    void setPitchCents(float cents);  // fractional cents, any amount the stretcher accepts
+    void setVolume(float volume);     // 0..1
+    void setBalance(float balance);   // -1 left only .. 1 right only
+    void setMuted(bool muted);
+    void setMetering(bool enabled);  // the meters are fed only while this is on
+
+    // GUI thread. Bass and treble; the device rate they are computed for.
+    ToneFilter& tone() { return tone_; }
+    // GUI thread. The meters fed now. A meter for another device rate replaces it: the old one
+    // is handed back, to be destroyed once the output has finished the block under way.
+    LevelMeter& meter() { return *meter_; }
+    std::unique_ptr<LevelMeter> replaceMeter(std::unique_ptr<LevelMeter> meter);
+
+    // Any thread; wait-free (a sequence lock: it retries while a block is being published).
+    Snapshot snapshot() const;
+
+    int sampleRate() const { return sourceRate_; }  // Any thread
+
+    // Audio thread; wait-free: no allocation, no lock, no I/O, no logging. Writes `frames`
+    // (at most kMaxBlock) interleaved stereo frames to `out`.
+    void render(float* out, int frames, const RenderContext& context);
+
+private:
+    static constexpr int kMaxFeed = 4096;  // frames per stretcher process() call
+    static constexpr int kRecords = 64;    // loop seams remembered between reading and hearing
+
+    // Where a stretch of the fed stream came from: stream frame `stream` was source position
+    // `position`, and the frames after it follow in the lane's direction.
+    struct Record {
+        double stream = 0;
+        int64_t position = 0;
+    };
+
+    // A reading position in the store. Forward, the next frame is `position`; backward it is
+    // `position - 1`. During a seam the frames come from both cursors, crossfaded.
+    struct Cursor {
+        int64_t position = 0;
+        int direction = 1;
+        int seamLeft = 0;
+        int seamLength = 0;
+        int64_t fadingPosition = 0;  // the cursor that fades out during a seam
+    };
+
+    // The range the reader plays, as taken at the start of a block.
+    struct Bounds {
+        int64_t lo = 0;
+        int64_t hi = 0;
+        int64_t available = 0;   // frames decoded so far
+        bool hiIsFinal = false;  // the end of a selection, or of a track decoded to its end
+        bool looping = false;
+        bool selectionOnly = false;
+    };
+
+    struct ReadResult {
+        int frames = 0;
+        bool atBound = false;  // nothing more to read in this direction
+    };
+
+    struct Lane {
+        std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
+        Cursor cursor;
+        double timeRatio = 1;
+        double pitchScale = 1;
+        int64_t skipOutput = 0;  // start delay still to drop
+        double fedReal = 0;      // stream frames of real sound fed since the start
+        double outStream = 0;    // stream frames that came out so far
+        bool flushing = false;   // at the bound: zeros go in so that the tail comes out
+        bool drained = false;    // everything real came out
+        std::array<Record, kRecords> records{};
+        int recordCount = 0;
+    };
+
+    struct Loop {
+        int64_t start = 0;
+        int64_t end = 0;
+        bool loops = false;
+        bool selectionOnly = false;
+    };
+
+    // Audio thread (voice_render.cpp).
+    void takeCommands();
+    Bounds bounds() const;
+    void prime(Lane& lane, int64_t position, int direction, double timeRatio, double pitchScale);
+    void feed(Lane& lane, int frames, const Bounds& bounds);
+    int pull(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
+    void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
+    ReadResult read(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
+    int fetch(int64_t position, int direction, int frames, float* left, float* right);
+    void dropStartDelay(Lane& lane);
+    void switchLane(int64_t position, int direction, double timeRatio, double pitchScale,
+                    int crossfadeFrames);
+    static void addRecord(Lane& lane, double stream, int64_t position);
+    static double heardPosition(const Lane& lane);
+    void finishBlock(float* out, int frames, const float* left, const float* right, bool moving);
+    void publish(double position, double velocity, int64_t audibleAtNs, bool atBound);
+
+    std::shared_ptr<PcmStore> store_;
+    const int sourceRate_;
+    const int seamFrames_;  // length of the loop-seam crossfade at the source rate
+
+    // GUI thread to audio thread.
+    SpscQueue<Command, 1024> commands_;
+    std::atomic<float> rate_{0};
+    std::atomic<float> pitchCents_{0};
+    std::atomic<float> volume_{1};
+    std::atomic<float> balance_{0};
+    std::atomic<bool> muted_{false};
+    std::atomic<bool> metering_{false};
+    std::atomic<LevelMeter*> activeMeter_{nullptr};
+    static_assert(std::atomic<float>::is_always_lock_free);
+    static_assert(std::atomic<bool>::is_always_lock_free);
+
+    // Audio thread to any thread: a sequence lock over the snapshot's fields.
+    std::atomic<uint64_t> sequence_{0};
+    std::atomic<double> publishedPosition_{0};
+    std::atomic<double> publishedVelocity_{0};
+    std::atomic<int64_t> publishedAudibleAt_{0};
+    std::atomic<uint64_t> publishedSerial_{0};
+    std::atomic<bool> publishedAtBound_{false};
+    static_assert(std::atomic<double>::is_always_lock_free);
+    static_assert(std::atomic<int64_t>::is_always_lock_free);
+
+    ToneFilter tone_;                    // its own hand-over inside
+    std::unique_ptr<LevelMeter> meter_;  // GUI thread's; the audio thread uses activeMeter_
+
+    // Audio thread only.
+    std::array<Lane, 2> lanes_;
+    int active_ = 0;
+    int crossfadeLeft_ = 0;  // frames of the lane crossfade still to go; 0 when none runs
+    int crossfadeLength_ = 0;
+    bool primed_ = false;  // the active lane holds a started stream
+    bool playing_ = false;
+    bool audible_ = false;     // the last block carried sound (a stop or a start is faded)
+    bool seekPending_ = true;  // the first block that moves starts the stream here
+    int64_t seekPosition_ = 0;
+    int lastDirection_ = 1;
+    uint64_t appliedSerial_ = 0;
+    Loop loop_;
+    float gainLeft_ = 0;
+    float gainRight_ = 0;
+    std::vector<float> feedLeft_, feedRight_;      // stretcher input, kMaxFeed each
+    std::vector<float> interleaved_;               // store reads, 2 * kMaxFeed
+    std::vector<float> fadingLeft_, fadingRight_;  // the fading cursor during a seam
+    std::vector<float> laneLeft_, laneRight_;      // the second lane during a crossfade
+    std::vector<float> mixLeft_, mixRight_;        // a block, before the output stage
+    std::vector<float> discard_;                   // start delay, dropped
+    std::vector<float> zeros_;                     // fed at the bound and as start pad
+};
+
+}  // namespace rz::media

@@ -1,0 +1,369 @@
+#include "media/media_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "support/media_fixtures.h"
+
+namespace {
+
+using rz::media::MediaSource;
+using rz::media::PcmStore;
+using rz::test::ffmpeg;
+using rz::test::makeTone;
+using rz::test::TempDir;
+
+// Decoding a few seconds of fixture takes milliseconds; this only stops a hung decoder from
+// hanging the test.
+constexpr auto kDecodeTimeout = std::chrono::seconds(20);
+
+bool waitUntilFinished(const PcmStore& store) {
+    const auto deadline = std::chrono::steady_clock::now() + kDecodeTimeout;
+    while (!store.isFinished()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::vector<float> readAll(const PcmStore& store) {
+    std::vector<float> samples(static_cast<size_t>(store.framesAvailable() * PcmStore::kChannels));
+    const int64_t got = store.read(0, samples.data(), store.framesAvailable());
+    samples.resize(static_cast<size_t>(got * PcmStore::kChannels));
+    return samples;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One second of a tone in each container and codec the player takes, the video ones with a
+// moving picture beside the sound.
+struct FormatCase {
+    const char* name;
+    std::vector<std::string> codecArgs;  // after the inputs
+    bool video;
+    int rate;
+    int channels;
+    // The decoded length is exactly the source's: raw PCM, and mp3 whose encoder tag gives the
+    // priming and padding. FFmpeg trims only the priming of AAC in mp4.
+    bool exactLength;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OpensEveryFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(OpensEveryFormat, DecodesTheWholeSound) {
+    const FormatCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file(c.name);
+    std::vector<std::string> args;
+    if (c.video) {
+        // DV allows only its own picture sizes and rates.
+        const bool dv = std::string(c.name).ends_with(".dv");
+        args = {"-f", "lavfi", "-i",
+                dv ? "testsrc=size=720x576:rate=25:d=1" : "testsrc=size=160x120:rate=25:d=1"};
+    }
+    args.insert(args.end(),
+                {"-f", "lavfi", "-i",
+                 "sine=frequency=440:duration=1:sample_rate=" + std::to_string(c.rate)});
+    args.insert(args.end(), {"-ac", std::to_string(c.channels)});
+    args.insert(args.end(), c.codecArgs.begin(), c.codecArgs.end());
+    args.push_back(path);
+    ffmpeg(args);
+
+    ::testing::internal::CaptureStderr();  // opening and decoding write nothing anywhere
+    auto opened = MediaSource::open(path);
+    ASSERT_TRUE(opened.source) << opened.error;
+    EXPECT_TRUE(opened.error.empty());
+    const auto& info = opened.source->info();
+    EXPECT_TRUE(info.hasAudio);
+    EXPECT_EQ(info.hasVideo, c.video);
+    EXPECT_EQ(info.sampleRate, c.rate);
+    EXPECT_EQ(info.sourceChannels, c.channels);
+    EXPECT_EQ(info.fileBytes, static_cast<int64_t>(std::filesystem::file_size(path)));
+    EXPECT_EQ(opened.source->path(), path);
+
+    auto store = opened.source->store();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->sampleRate(), c.rate);
+    ASSERT_TRUE(waitUntilFinished(*store));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(store->isComplete());
+    if (c.exactLength) {
+        EXPECT_EQ(store->framesAvailable(), c.rate);
+    } else {
+        // Containers without gapless information keep the codec's priming and padding: a
+        // frame or two of the codec (up to 2048 samples for the audio codecs used here).
+        EXPECT_NEAR(static_cast<double>(store->framesAvailable()), c.rate, 2 * 2048.0);
+    }
+    // lavfi's sine is at 1/8 of full scale, and ffmpeg's up-mix to more channels lowers it by
+    // 3 dB: the tone is heard at one of those levels (lossy codecs overshoot a little), neither
+    // silence nor noise.
+    float peak = 0;
+    for (const float sample : readAll(*store)) {
+        peak = std::max(peak, std::abs(sample));
+    }
+    EXPECT_GT(peak, 0.125f / std::sqrt(2.0f) - 0.02f);
+    EXPECT_LT(peak, 0.125f + 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MediaSource, OpensEveryFormat,
+    ::testing::Values(FormatCase{"tone.mp3", {}, false, 44100, 2, true},
+                      FormatCase{"tone.m4a", {"-c:a", "aac"}, false, 44100, 2, false},
+                      FormatCase{"tone.aiff", {}, false, 44100, 2, true},
+                      FormatCase{"tone.aif", {}, false, 22050, 1, true},
+                      FormatCase{"tone.aifc", {"-c:a", "pcm_f32be"}, false, 48000, 2, true},
+                      FormatCase{"tone.wav", {}, false, 44100, 2, true},
+                      FormatCase{"surround.wav", {}, false, 48000, 6, true},
+                      FormatCase{"tone.caf", {}, false, 44100, 2, true},
+                      FormatCase{"clip.mov", {"-shortest"}, true, 44100, 2, false},
+                      FormatCase{"clip.mp4", {"-shortest"}, true, 48000, 2, false},
+                      FormatCase{"clip.m4v", {"-shortest", "-f", "mp4"}, true, 44100, 2, false},
+                      FormatCase{"clip.avi", {"-shortest"}, true, 44100, 2, false},
+                      FormatCase{"clip.wmv", {"-shortest"}, true, 44100, 2, false},
+                      FormatCase{"clip.dv",
+                                 {"-shortest", "-pix_fmt", "yuv420p", "-c:v", "dvvideo", "-c:a",
+                                  "pcm_s16le"},
+                                 true,
+                                 48000,
+                                 2,
+                                 false},
+                      // The content decides, not the name.
+                      FormatCase{"really-a-wav.mp3", {"-f", "wav"}, false, 44100, 2, true}),
+    [](const ::testing::TestParamInfo<FormatCase>& param) {
+        std::string name = param.param.name;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                ch = '_';
+            }
+        }
+        return name;
+    });
+
+// Each way a path can fail to be media gives no source and a reason, quickly.
+TEST(MediaSource, GivesNoSourceForWhatIsNotPlayableMedia) {
+    TempDir dir;
+    const std::string mp3 = dir.file("good.mp3");
+    const std::string m4a = dir.file("good.m4a");
+    makeTone(mp3, 440, 2);
+    makeTone(m4a, 440, 2, 44100, 2, 0.5, {"-c:a", "aac"});
+    const std::string mp3Bytes = readBytes(mp3);
+    const std::string m4aBytes = readBytes(m4a);
+
+    // A cut inside the first frame of sound, after the tag and the header frame: nothing
+    // decodable remains.
+    writeBytes(dir.file("truncated.mp3"), mp3Bytes.substr(0, 200));
+    // ffmpeg writes the index of an m4a at its end: half the file has no index.
+    writeBytes(dir.file("truncated.m4a"), m4aBytes.substr(0, m4aBytes.size() / 2));
+    std::mt19937 random(1234);  // fixed seed: the same bytes every run
+    std::string noise(64 * 1024, '\0');
+    for (char& ch : noise) {
+        ch = static_cast<char>(random() & 0xff);
+    }
+    writeBytes(dir.file("noise.mp3"), noise);
+    writeBytes(dir.file("notes.txt"), "Verse 1: bars 1-16, slow down at the bridge.\n");
+    writeBytes(dir.file("lyrics.mp3"), std::string(2000, 'x') + "\nla la la\n");
+    // Lists that name other media are not media themselves, even when what they name plays.
+    writeBytes(dir.file("playlist.mp3"),
+               "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" + mp3 + "\n#EXT-X-ENDLIST\n");
+    writeBytes(dir.file("list.m4a"), "ffconcat version 1.0\nfile '" + mp3 + "'\n");
+    writeBytes(dir.file("empty.wav"), "");
+    std::filesystem::create_directory(dir.file("folder.mp3"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.mp3").c_str(), 0600), 0);
+    // A protected track: the same m4a with its sound's sample entry marked as store-encrypted.
+    std::string protectedBytes = m4aBytes;
+    const auto entry = protectedBytes.find("mp4a");
+    ASSERT_NE(entry, std::string::npos);
+    protectedBytes.replace(entry, 4, "drms");
+    writeBytes(dir.file("protected.m4a"), protectedBytes);
+
+    for (const char* name :
+         {"missing.mp3", "folder.mp3", "pipe.mp3", "empty.wav", "truncated.mp3", "truncated.m4a",
+          "noise.mp3", "notes.txt", "lyrics.mp3", "playlist.mp3", "list.m4a", "protected.m4a"}) {
+        SCOPED_TRACE(name);
+        ::testing::internal::CaptureStderr();  // the caller logs the reason; opening does not
+        auto pending = std::async(std::launch::async,
+                                  [path = dir.file(name)] { return MediaSource::open(path); });
+        // Opening gives up within about two seconds; a blocked open (of the FIFO, say) never
+        // would.
+        if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ::testing::internal::GetCapturedStderr();
+            ADD_FAILURE() << "opening did not return";
+            // Release a reader blocked on the FIFO so that the test can end.
+            const int writer = ::open(dir.file(name).c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+            continue;
+        }
+        const auto result = pending.get();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(result.source);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_EQ(result.error.back(), '.');  // one sentence, ready for the log
+    }
+}
+
+// A 16-bit ramp comes back frame for frame: the same count, each value exactly (s16 to float is
+// a division by 32768), across chunk boundaries.
+TEST(MediaSource, DecodedSoundIsFrameExact) {
+    TempDir dir;
+    constexpr int kFrames = 100000;  // three chunks and a part
+    std::string raw(static_cast<size_t>(kFrames) * 4, '\0');
+    auto sampleAt = [](int frame, int channel) {
+        return static_cast<int16_t>(channel == 0 ? frame % 65536 - 32768 : 32767 - frame % 65536);
+    };
+    for (int i = 0; i < kFrames; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const auto value = static_cast<uint16_t>(sampleAt(i, c));
+            raw[static_cast<size_t>(i * 4 + c * 2)] = static_cast<char>(value & 0xff);
+            raw[static_cast<size_t>(i * 4 + c * 2 + 1)] = static_cast<char>(value >> 8);
+        }
+    }
+    writeBytes(dir.file("ramp.raw"), raw);
+    ffmpeg({"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", dir.file("ramp.raw"), "-c:a",
+            "pcm_s16le", dir.file("ramp.wav")});
+
+    auto opened = MediaSource::open(dir.file("ramp.wav"));
+    ASSERT_TRUE(opened.source) << opened.error;
+    auto store = opened.source->store();
+    ASSERT_TRUE(waitUntilFinished(*store));
+    ASSERT_EQ(store->framesAvailable(), kFrames);
+    EXPECT_EQ(store->lengthFrames(), kFrames);
+    const auto samples = readAll(*store);
+    int mismatches = 0;
+    for (int i = 0; i < kFrames && mismatches < 5; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const float expected = static_cast<float>(sampleAt(i, c)) / 32768.0f;
+            if (samples[static_cast<size_t>(i * 2 + c)] != expected) {
+                ADD_FAILURE() << "frame " << i << " channel " << c << ": "
+                              << samples[static_cast<size_t>(i * 2 + c)] << " != " << expected;
+                ++mismatches;
+            }
+        }
+    }
+}
+
+// Mono is heard in both ears at its own level, not 3 dB down.
+TEST(MediaSource, MonoBecomesTwoEqualChannels) {
+    TempDir dir;
+    makeTone(dir.file("mono.wav"), 440, 0.5, 44100, 1, 0.5, {"-c:a", "pcm_f32le"});
+    auto opened = MediaSource::open(dir.file("mono.wav"));
+    ASSERT_TRUE(opened.source) << opened.error;
+    EXPECT_EQ(opened.source->info().sourceChannels, 1);
+    auto store = opened.source->store();
+    ASSERT_TRUE(waitUntilFinished(*store));
+    const auto samples = readAll(*store);
+    ASSERT_EQ(samples.size(), 22050u * 2);
+    float peak = 0;
+    for (size_t i = 0; i < samples.size(); i += 2) {
+        ASSERT_EQ(samples[i], samples[i + 1]) << "frame " << i / 2;
+        peak = std::max(peak, std::abs(samples[i]));
+    }
+    EXPECT_NEAR(peak, 0.5, 1e-3);  // float samples pass through unchanged
+}
+
+// A film without a sound track is still a movie: a picture and no store.
+TEST(MediaSource, VideoWithoutSoundHasNoStore) {
+    TempDir dir;
+    ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", dir.file("silent.mp4")});
+    auto opened = MediaSource::open(dir.file("silent.mp4"));
+    ASSERT_TRUE(opened.source) << opened.error;
+    EXPECT_TRUE(opened.source->info().hasVideo);
+    EXPECT_FALSE(opened.source->info().hasAudio);
+    EXPECT_FALSE(opened.source->store());
+    EXPECT_NEAR(opened.source->info().containerSeconds, 1.0, 0.05);  // within a frame or so
+}
+
+// Damage in the middle of a file is skipped: decoding goes on to the end, and what is lost is
+// about the damaged stretch.
+TEST(MediaSource, DecodingGoesOnPastDamage) {
+    TempDir dir;
+    makeTone(dir.file("tone.mp3"), 440, 4);
+    std::string bytes = readBytes(dir.file("tone.mp3"));
+    std::mt19937 random(99);  // fixed seed: the same damage every run
+    const size_t from = bytes.size() * 2 / 5;
+    for (size_t i = from; i < from + 4000; ++i) {  // ~0.25 s of 128 kb/s
+        bytes[i] = static_cast<char>(random() & 0xff);
+    }
+    writeBytes(dir.file("damaged.mp3"), bytes);
+
+    auto opened = MediaSource::open(dir.file("damaged.mp3"));
+    ASSERT_TRUE(opened.source) << opened.error;
+    auto store = opened.source->store();
+    ASSERT_TRUE(waitUntilFinished(*store));
+    // A damaged mp3 frame spoils its neighbour too (the bit reservoir): allow a second of loss.
+    EXPECT_GT(store->framesAvailable(), 3 * 44100);
+    EXPECT_LE(store->framesAvailable(), 4 * 44100);
+}
+
+// A song's cover picture is not a video: the file is heard, and shows no picture.
+TEST(MediaSource, CoverArtIsNotVideo) {
+    TempDir dir;
+    makeTone(dir.file("tone.mp3"), 440, 1);
+    makeTone(dir.file("tone.m4a"), 440, 1, 44100, 2, 0.5, {"-c:a", "aac"});
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:duration=0.04", "-frames:v", "1",
+            dir.file("cover.png")});
+    for (const char* name : {"tone.mp3", "tone.m4a"}) {
+        SCOPED_TRACE(name);
+        const std::string covered = dir.file(std::string("covered-") + name);
+        ffmpeg({"-i", dir.file(name), "-i", dir.file("cover.png"), "-map", "0", "-map", "1", "-c:a",
+                "copy", "-c:v", "png", "-disposition:v", "attached_pic", covered});
+        auto opened = MediaSource::open(covered);
+        ASSERT_TRUE(opened.source) << opened.error;
+        EXPECT_TRUE(opened.source->info().hasAudio);
+        EXPECT_FALSE(opened.source->info().hasVideo);
+    }
+}
+
+// Opening returns with the first sound ready and the rest still decoding; the source's
+// destructor stops the decoder at once, and the store it handed out stays readable.
+TEST(MediaSource, DecodesInTheBackgroundAndStopsWhenDestroyed) {
+    TempDir dir;
+    // Long enough that decoding it takes far longer than opening it.
+    makeTone(dir.file("long.mp3"), 440, 300, 22050, 1, 0.5, {"-b:a", "32k"});
+    auto opened = MediaSource::open(dir.file("long.mp3"));
+    ASSERT_TRUE(opened.source) << opened.error;
+    auto store = opened.source->store();
+    EXPECT_GT(store->framesAvailable(), 0);
+    EXPECT_FALSE(store->isFinished());
+    // The container's estimate until the decoding is done: the encoder's header counts its
+    // priming and padding too, under two mp3 frames.
+    EXPECT_NEAR(static_cast<double>(store->lengthFrames()), 300.0 * 22050, 2 * 1152);
+
+    auto destroyed = std::async(std::launch::async,
+                                [source = std::move(opened.source)]() mutable { source.reset(); });
+    ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(store->isFinished());
+    EXPECT_FALSE(store->isComplete());
+    std::vector<float> first(1024 * 2);
+    EXPECT_EQ(store->read(0, first.data(), 1024), 1024);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// rehearza-play: plays a file through the player's own movie on the default sound output,
+// printing the position and the meters once a second, until the movie is done (its end, or its
+// start when playing backwards) or for a given number of seconds.
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "media/qt_movie.h"
+#include "media/system_log.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rehearza-play FILE [--rate R] [--cents C] [--bass B] [--treble T] [--balance X]\n"
+    "                     [--volume V] [--loop A:B] [--from S] [--seconds N]\n"
+    "  times in seconds; bass and treble 0..256 (128 flat); balance -1..1; volume 0..1\n";
+
+constexpr auto kPoll = std::chrono::milliseconds(20);  // how soon the end is noticed
+constexpr auto kReportEvery = std::chrono::seconds(1);
+
+struct Options {
+    std::string path;
+    float rate = 1;
+    float cents = 0;
+    int bass = 128;
+    int treble = 128;
+    float balance = 0;
+    float volume = 1;
+    std::optional<std::pair<double, double>> loop;
+    std::optional<double> from;
+    std::optional<double> seconds;
+};
+
+std::optional<double> parseNumber(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Reads the arguments; on an error prints why and returns nothing.
+std::optional<Options> parse(int argc, char** argv) {
+    Options options;
+    auto fail = [](const std::string& message) -> std::optional<Options> {
+        std::fprintf(stderr, "rehearza-play: %s\n%s", message.c_str(), kUsage);
+        return std::nullopt;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!arg.starts_with("--")) {
+            if (!options.path.empty()) {
+                return fail("more than one file given: " + std::string(arg));
+            }
+            options.path = arg;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return fail(std::string(arg) + " needs a value");
+        }
+        const std::string_view text = argv[++i];
+        const auto number = [&](double lo, double hi) -> std::optional<double> {
+            const std::optional<double> value = parseNumber(text);
+            if (!value || *value < lo || *value > hi) {
+                return std::nullopt;
+            }
+            return value;
+        };
+        const double kAny = 1e9;  // a bound no sensible value reaches
+        std::optional<double> value;
+        if (arg == "--rate" && (value = number(-kAny, kAny))) {
+            options.rate = static_cast<float>(*value);
+        } else if (arg == "--cents" && (value = number(-kAny, kAny))) {
+            options.cents = static_cast<float>(*value);
+        } else if (arg == "--bass" && (value = number(0, 256)) && *value == std::floor(*value)) {
+            options.bass = static_cast<int>(*value);
+        } else if (arg == "--treble" && (value = number(0, 256)) && *value == std::floor(*value)) {
+            options.treble = static_cast<int>(*value);
+        } else if (arg == "--balance" && (value = number(-1, 1))) {
+            options.balance = static_cast<float>(*value);
+        } else if (arg == "--volume" && (value = number(0, 1))) {
+            options.volume = static_cast<float>(*value);
+        } else if (arg == "--from" && (value = number(0, kAny))) {
+            options.from = *value;
+        } else if (arg == "--seconds" && (value = number(0, kAny)) && *value > 0) {
+            options.seconds = *value;
+        } else if (arg == "--loop") {
+            const size_t colon = text.find(':');
+            const std::optional<double> a =
+                colon == std::string_view::npos ? std::nullopt : parseNumber(text.substr(0, colon));
+            const std::optional<double> b = colon == std::string_view::npos
+                                                ? std::nullopt
+                                                : parseNumber(text.substr(colon + 1));
+            if (!a || !b || *a < 0 || *b < 0) {
+                return fail("--loop wants A:B, two times in seconds, not " + std::string(text));
+            }
+            options.loop = std::make_pair(*a, *b);
+        } else if (arg == "--rate" || arg == "--cents" || arg == "--bass" || arg == "--treble" ||
+                   arg == "--balance" || arg == "--volume" || arg == "--from" ||
+                   arg == "--seconds") {
+            return fail("bad value for " + std::string(arg) + ": " + std::string(text));
+        } else {
+            return fail("unknown option " + std::string(arg));
+        }
+    }
+    if (options.path.empty()) {
+        return fail("no file given");
+    }
+    return options;
+}
+
+QTTime seconds(double s, int32_t scale) {
+    return QTMakeTime(std::llround(s * scale), scale);
+}
+
+void report(const QTMovie& movie) {
+    const QTTime now = movie.currentTime();
+    std::string line =
+        "position " + std::to_string(static_cast<double>(now.timeValue) / now.timeScale) + " s";
+    QTMeterReading reading;
+    if (movie.meterReading(&reading)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "  power L %.1f R %.1f dBFS", reading.averagePowerDb[0],
+                      reading.averagePowerDb[1]);
+        line += text;
+        for (int c = 0; c < reading.channels; ++c) {
+            line += c == 0 ? "  bands L" : "  R";
+            for (int b = 0; b < reading.bands; ++b) {
+                std::snprintf(text, sizeof text, " %.2f", reading.bandLevels[c][b]);
+                line += text;
+            }
+        }
+    } else {
+        line += "  no meter reading";
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int run(const Options& options) {
+    std::string error;
+    std::unique_ptr<QTMovie> movie = QTMovie::movieWithFile(options.path, &error);
+    if (!movie) {
+        std::fprintf(stderr, "rehearza-play: cannot play %s: %s\n", options.path.c_str(),
+                     error.c_str());
+        return 1;
+    }
+    const int32_t scale = movie->timeScale();
+    movie->setMuted(false);
+    movie->setVolume(options.volume);
+    movie->setBalance(options.balance);
+    movie->setPitchCents(options.cents);
+    movie->setBassAndTreble(static_cast<int16_t>(options.bass),
+                            static_cast<int16_t>(options.treble));
+    movie->setVolumeMeteringEnabled(true);
+    movie->setFrequencyMeteringNumBands(4);  // as the player's level meters ask
+    if (options.loop) {
+        const auto [a, b] = *options.loop;
+        movie->setSelection(QTMakeTimeRange(seconds(a, scale), seconds(b - a, scale)));
+        movie->setLoops(true);
+        movie->setPlaysSelectionOnly(true);
+    }
+    if (options.from) {
+        movie->setCurrentTime(seconds(*options.from, scale));
+    } else if (options.loop) {
+        const auto [a, b] = *options.loop;
+        const double start = options.rate < 0 ? std::max(a, b) : std::min(a, b);
+        movie->setCurrentTime(seconds(start, scale));
+    } else if (options.rate < 0) {
+        movie->setCurrentTime(movie->duration());  // backwards from the end
+    }
+    movie->play();
+    movie->setRate(options.rate);
+
+    const auto started = std::chrono::steady_clock::now();
+    auto nextReport = started + kReportEvery;
+    for (;;) {
+        std::this_thread::sleep_for(kPoll);
+        const auto now = std::chrono::steady_clock::now();
+        if (movie->isDone()) {
+            report(*movie);
+            break;
+        }
+        if (options.seconds &&
+            std::chrono::duration<double>(now - started).count() >= *options.seconds) {
+            report(*movie);
+            break;
+        }
+        if (now >= nextReport) {
+            report(*movie);
+            nextReport += kReportEvery;
+        }
+    }
+    movie->stop();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setSystemLogProcessName("rehearza-play");
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options) {
+        return 2;
+    }
+    return run(*options);
+}
