@@ -68,7 +68,7 @@ enum class Delivery { Continue, Stop };
 struct Picture {
     double start = 0;
     double end = 0;
-    AvFramePtr kept;
+    FramePtr kept;
     std::shared_ptr<const VideoFrame> shown;
 
     bool covers(double seconds) const { return seconds >= start && seconds < end; }
@@ -77,7 +77,6 @@ struct Picture {
 }  // namespace
 
 struct VideoDecoder::Impl {
-    AvInterrupt interrupt;
     std::unique_ptr<VideoStreamReader> reader;
     double frameDuration = 0;  // nominal, constant after open
     double eps = 0;            // half a frame: times closer than this are the same picture
@@ -101,8 +100,8 @@ struct VideoDecoder::Impl {
 
     // Decoder thread only: the picture the reader has decoded and not yet delivered (its end
     // is the start of the one after it).
-    AvFramePtr pending{av_frame_alloc()};
-    AvFramePtr incoming{av_frame_alloc()};
+    FramePtr pending{av_frame_alloc()};
+    FramePtr incoming{av_frame_alloc()};
     bool hasPending = false;
     double pendingStart = 0;
 
@@ -449,7 +448,7 @@ VideoDecoder::OpenResult VideoDecoder::open(const std::string& path) {
         result.error = "Out of memory.";
         return result;
     }
-    VideoStreamReader::OpenResult opened = VideoStreamReader::open(path, &impl->interrupt);
+    VideoStreamReader::OpenResult opened = VideoStreamReader::open(path);
     if (!opened.reader) {
         result.error = opened.error;
         return result;
@@ -468,7 +467,7 @@ VideoDecoder::~VideoDecoder() {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
     }
-    impl_->interrupt.abort.store(true);
+    impl_->reader->requestStop();
     impl_->wake.notify_one();
     impl_->thread.join();
 }

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -16,10 +17,9 @@ namespace rz::media {
 
 namespace {
 
-// Opening reads the header and the first pictures; a read of one packet is a disk access. Past
-// these a file is hostile or the disk is gone.
+// Opening reads the header and the first pictures; past this a file is hostile or the disk is
+// gone.
 constexpr auto kOpenDeadline = std::chrono::seconds(2);
-constexpr auto kReadDeadline = std::chrono::seconds(2);
 
 // Larger than any camera or screen records (8K is 7680 x 4320); a header claiming more is
 // damaged or made to exhaust memory.
@@ -69,29 +69,24 @@ bool isFullRange(const AVFrame* picture) {
 
 }  // namespace
 
-void AvScalerDeleter::operator()(SwsContext* scaler) const {
-    sws_freeContext(scaler);
-}
-
 void VideoFrame::PixelsFree::operator()(uint8_t* pixels) const {
     av_free(pixels);
 }
 
 VideoStreamReader::~VideoStreamReader() = default;
 
-VideoStreamReader::OpenResult VideoStreamReader::open(const std::string& path,
-                                                      AvInterrupt* interrupt) {
+VideoStreamReader::OpenResult VideoStreamReader::open(const std::string& path) {
     OpenResult result;
-    interrupt->setDeadline(kOpenDeadline);
-    AvInputResult opened = openAvInput(path, interrupt);
+    MediaInput::OpenResult opened =
+        MediaInput::open(path, std::chrono::steady_clock::now() + kOpenDeadline);
     if (!opened.input) {
         result.error = opened.error;
         return result;
     }
     auto reader = std::make_unique<VideoStreamReader>();
-    reader->interrupt_ = interrupt;
     reader->input_ = std::move(opened.input);
-    AVFormatContext* input = reader->input_.get();
+    reader->format_ = reader->input_->format();
+    AVFormatContext* input = reader->format_;
     reader->stream_ = firstPictureStream(input);
     if (reader->stream_ < 0) {
         result.error = "The file has no video track.";
@@ -120,8 +115,8 @@ VideoStreamReader::OpenResult VideoStreamReader::open(const std::string& path,
     codec->pkt_timebase = stream->time_base;
     codec->thread_count =
         static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCodecThreads));
-    if (const int status = avcodec_open2(codec, decoder, nullptr); status < 0) {
-        result.error = "The video's decoder does not start (" + avErrorText(status) + ").";
+    if (avcodec_open2(codec, decoder, nullptr) < 0) {
+        result.error = "The video's decoder does not start.";
         return result;
     }
 
@@ -159,13 +154,14 @@ VideoStreamReader::OpenResult VideoStreamReader::open(const std::string& path,
                 kMaxSide, static_cast<int>(std::lround(parameters->height / pixelAspect)));
         }
     }
-    interrupt->clearDeadline();
+    // Reading a regular file never blocks; from here on only the decoder's end stops it.
+    reader->input_->clearDeadline();
     result.reader = std::move(reader);
     return result;
 }
 
 double VideoStreamReader::keyFrameAtOrBefore(double seconds) const {
-    AVStream* stream = input_->streams[stream_];
+    AVStream* stream = format_->streams[stream_];
     const auto ticks = std::llround((seconds + origin_) / timeBase_);
     const AVIndexEntry* entry =
         avformat_index_get_entry_from_timestamp(stream, ticks, AVSEEK_FLAG_BACKWARD);
@@ -176,14 +172,13 @@ double VideoStreamReader::keyFrameAtOrBefore(double seconds) const {
 }
 
 bool VideoStreamReader::seek(double seconds) {
-    interrupt_->setDeadline(kReadDeadline);
     const auto ticks = std::llround((seconds + origin_) / timeBase_);
-    bool sought = avformat_seek_file(input_.get(), stream_, INT64_MIN, ticks, ticks, 0) >= 0 ||
-                  av_seek_frame(input_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD) >= 0;
+    bool sought = avformat_seek_file(format_, stream_, INT64_MIN, ticks, ticks, 0) >= 0 ||
+                  av_seek_frame(format_, stream_, ticks, AVSEEK_FLAG_BACKWARD) >= 0;
     fromFileStart_ = seconds <= 0;
     if (!sought) {
         // Formats that cannot seek by time can still start over.
-        av_seek_frame(input_.get(), -1, 0, AVSEEK_FLAG_BYTE);
+        av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE);
         fromFileStart_ = true;
     }
     avcodec_flush_buffers(codec_.get());
@@ -212,8 +207,7 @@ VideoStreamReader::Next VideoStreamReader::next(AVFrame* picture, double* start)
         if (received != AVERROR(EAGAIN) || draining_) {
             return Next::End;
         }
-        interrupt_->setDeadline(kReadDeadline);
-        const int read = av_read_frame(input_.get(), packet_.get());
+        const int read = av_read_frame(format_, packet_.get());
         if (read < 0) {
             draining_ = true;  // the end, a read error or the interrupt: give what is held
             avcodec_send_packet(codec, nullptr);
@@ -238,7 +232,7 @@ bool VideoStreamReader::fitOutput(int width, int height, int* outWidth, int* out
     if (pixels > static_cast<double>(kMaxOutputPixels)) {
         scale *= std::sqrt(static_cast<double>(kMaxOutputPixels) / pixels);
     }
-    const AVCodecParameters* parameters = input_->streams[stream_]->codecpar;
+    const AVCodecParameters* parameters = format_->streams[stream_]->codecpar;
     *outWidth = std::max(1, static_cast<int>(std::lround(displayWidth_ * scale)));
     *outHeight = std::max(1, static_cast<int>(std::lround(displayHeight_ * scale)));
     // Shrinking by less than this saves too little memory to be worth a pass of the scaler.
@@ -263,10 +257,10 @@ int64_t VideoStreamReader::keptBytes(int width, int height) const {
     return bytes > 0 ? bytes : int64_t{keptWidth} * keptHeight * 4;
 }
 
-AvFramePtr VideoStreamReader::keep(const AVFrame* picture, int width, int height) {
+FramePtr VideoStreamReader::keep(const AVFrame* picture, int width, int height) {
     int keptWidth = 0;
     int keptHeight = 0;
-    AvFramePtr kept(av_frame_alloc());
+    FramePtr kept(av_frame_alloc());
     if (!kept) {
         return nullptr;
     }
@@ -310,7 +304,7 @@ std::shared_ptr<VideoFrame> VideoStreamReader::paint(const AVFrame* kept, double
     if (descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
         // Files often leave their colour matrix unstated: high-definition pictures are then
         // BT.709, smaller ones BT.601, as their encoders assume.
-        const AVCodecParameters* parameters = input_->streams[stream_]->codecpar;
+        const AVCodecParameters* parameters = format_->streams[stream_]->codecpar;
         int matrix = kept->colorspace;
         if (matrix == AVCOL_SPC_UNSPECIFIED || matrix == AVCOL_SPC_RGB) {
             matrix = parameters->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;

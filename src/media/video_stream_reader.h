@@ -7,16 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "media/av_input.h"
+#include "media/ffmpeg_handles.h"
+#include "media/media_input.h"
 #include "media/video_decoder.h"
 
-struct SwsContext;
-
 namespace rz::media {
-
-struct AvScalerDeleter {
-    void operator()(SwsContext* scaler) const;
-};
 
 class VideoStreamReader {
 public:
@@ -25,12 +20,15 @@ public:
         std::string error;
     };
 
-    // Any thread. `interrupt` outlives the reader; its deadline is cleared once open.
-    static OpenResult open(const std::string& path, AvInterrupt* interrupt);
+    // Any thread. Gives up within about two seconds whatever the file.
+    static OpenResult open(const std::string& path);
     VideoStreamReader() = default;  // unusable until `open` has filled it
     ~VideoStreamReader();
     VideoStreamReader(const VideoStreamReader&) = delete;
     VideoStreamReader& operator=(const VideoStreamReader&) = delete;
+
+    // Any thread. Makes the reading under way, and every later one, give up.
+    void requestStop() { input_->requestStop(); }
 
     int displayWidth() const { return displayWidth_; }
     int displayHeight() const { return displayHeight_; }
@@ -54,7 +52,7 @@ public:
     // `picture` as kept in the cache for showing at `width` x `height` (0 x 0: its own size):
     // the decoded picture itself when it is not larger than that, else a copy scaled down to
     // fit (still YUV: a third of the memory of painted pixels). Empty when out of memory.
-    AvFramePtr keep(const AVFrame* picture, int width, int height);
+    FramePtr keep(const AVFrame* picture, int width, int height);
     // Bytes a picture kept for that size takes.
     int64_t keptBytes(int width, int height) const;
 
@@ -67,13 +65,13 @@ private:
     // decoded size itself.
     bool fitOutput(int width, int height, int* outWidth, int* outHeight) const;
 
-    AvInterrupt* interrupt_ = nullptr;
-    AvInputPtr input_;
-    AvCodecContextPtr codec_;
-    AvPacketPtr packet_;
+    std::unique_ptr<MediaInput> input_;
+    AVFormatContext* format_ = nullptr;  // input_'s
+    CodecContextPtr codec_;
+    PacketPtr packet_;
     // Each kept while its sizes and formats stay.
-    std::unique_ptr<SwsContext, AvScalerDeleter> shrinker_;
-    std::unique_ptr<SwsContext, AvScalerDeleter> painter_;
+    SwsContextPtr shrinker_;
+    SwsContextPtr painter_;
     int stream_ = -1;
     double timeBase_ = 0;  // seconds a tick of the stream
     double origin_ = 0;    // stream seconds at movie time 0
