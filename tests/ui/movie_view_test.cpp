@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "media/qt_movie.h"
 #include "media/video_decoder.h"
 #include "support/media_fixtures.h"
 
@@ -111,6 +112,36 @@ TEST_F(MovieViewTest, IsBlackWithoutAPicture) {
     view_.setVideo(nullptr, {});
     QApplication::processEvents();
     EXPECT_TRUE(allBlack(view_.grab().toImage()));
+}
+
+// A movie without sound runs on its own clock; the view follows it both ways. Stopped at
+// whatever place it reached, the view shows that place's frame.
+TEST_F(MovieViewTest, FollowsAMoviePlayingOnItsOwnClock) {
+    std::string error;
+    auto movie = QTMovie::movieWithFile(dir_.file("numbered.mp4"), &error);
+    ASSERT_TRUE(movie) << error;
+    ASSERT_EQ(movie->timeScale(), 600);
+    view_.setVideo(decoder_, [&movie] {
+        const QTTime time = movie->currentTime();
+        return MovieView::Clock{static_cast<double>(time.timeValue) / time.timeScale,
+                                movie->rate()};
+    });
+    const QRect picture(20, 0, 120, 120);
+    const auto frameNow = [&movie] {
+        const QTTime time = movie->currentTime();
+        return static_cast<int>(static_cast<double>(time.timeValue) / time.timeScale * kRate);
+    };
+    for (const float rate : {2.0f, -1.0f}) {
+        movie->setRate(rate);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        while (std::chrono::steady_clock::now() < until) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        movie->stop();
+        const int due = frameNow();
+        EXPECT_GT(due, 0);
+        EXPECT_EQ(waitForNumber(view_, picture, due), due) << "rate " << rate;
+    }
 }
 
 }  // namespace
