@@ -13,7 +13,6 @@ extern "C" {
 #include <optional>
 #include <thread>
 
-#include "media/system_log.h"
 #include "media/video_stream_reader.h"
 
 namespace rz::media {
