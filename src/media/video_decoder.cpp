@@ -342,11 +342,18 @@ struct VideoDecoder::Impl {
             av_frame_unref(pending.get());
             hasPending =
                 reader->next(pending.get(), &pendingStart) == VideoStreamReader::Next::Picture;
-            if (hasPending && (pendingStart <= latest || at <= 0)) {
+            if (hasPending && pendingStart <= latest) {
                 return true;
             }
             if (at <= 0) {
-                return false;  // not even the start of the track gives a picture
+                // A seek to the start by time can land late where time stamps have no index;
+                // the file's first byte cannot.
+                if (reader->seekToFileStart()) {
+                    av_frame_unref(pending.get());
+                    hasPending = reader->next(pending.get(), &pendingStart) ==
+                                 VideoStreamReader::Next::Picture;
+                }
+                return hasPending;
             }
             // The seek landed late (an inexact index, or `at` in the last pictures of the
             // group before a key frame): start further back.

@@ -35,6 +35,10 @@ constexpr unsigned kMaxCodecThreads = 4;
 constexpr double kLowestRate = 1;
 constexpr double kHighestRate = 1000;
 constexpr double kFallbackRate = 25;
+// A track's first picture that starts this soon after the sound is shown from time 0: a
+// container may place the picture a few milliseconds after the sound (Matroska, MPEG
+// transport streams), and there is no earlier picture to show.
+constexpr double kLeadInSeconds = 0.5;
 // Rows of pixels are aligned for the scaler's vector code.
 constexpr int kRowAlignment = 64;
 
@@ -173,18 +177,27 @@ double VideoStreamReader::keyFrameAtOrBefore(double seconds) const {
 
 bool VideoStreamReader::seek(double seconds) {
     const auto ticks = std::llround((seconds + origin_) / timeBase_);
-    bool sought = avformat_seek_file(format_, stream_, INT64_MIN, ticks, ticks, 0) >= 0 ||
-                  av_seek_frame(format_, stream_, ticks, AVSEEK_FLAG_BACKWARD) >= 0;
-    fromFileStart_ = seconds <= 0;
+    const bool sought = avformat_seek_file(format_, stream_, INT64_MIN, ticks, ticks, 0) >= 0 ||
+                        av_seek_frame(format_, stream_, ticks, AVSEEK_FLAG_BACKWARD) >= 0;
     if (!sought) {
-        // Formats that cannot seek by time can still start over.
-        av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE);
-        fromFileStart_ = true;
+        return seekToFileStart();  // formats that cannot seek by time can still start over
     }
+    restart(seconds <= 0);
+    return true;
+}
+
+bool VideoStreamReader::seekToFileStart() {
+    const bool sought = (format_->iformat->flags & AVFMT_NO_BYTE_SEEK) == 0 &&
+                        av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+    restart(true);
+    return sought;
+}
+
+void VideoStreamReader::restart(bool atFileStart) {
     avcodec_flush_buffers(codec_.get());
     draining_ = false;
-    lastStart_ = -1;
-    return sought;
+    hasLastStart_ = false;
+    fromFileStart_ = atFileStart;
 }
 
 VideoStreamReader::Next VideoStreamReader::next(AVFrame* picture, double* start) {
@@ -192,15 +205,23 @@ VideoStreamReader::Next VideoStreamReader::next(AVFrame* picture, double* start)
     for (;;) {
         const int received = avcodec_receive_frame(codec, picture);
         if (received == 0) {
-            const int64_t stamp = picture->best_effort_timestamp;
-            double seconds = stamp != AV_NOPTS_VALUE
-                                 ? static_cast<double>(stamp) * timeBase_ - origin_
-                                 : lastStart_ + frameDuration();
-            if (fromFileStart_) {
-                seconds = std::min(seconds, 0.0);
-                fromFileStart_ = false;
+            // A picture without a time stamp of its own (MPEG program streams stamp only some)
+            // follows the one before; FFmpeg's guess from the decoding time stamp would be a
+            // frame early.
+            double seconds = 0;
+            if (picture->pts != AV_NOPTS_VALUE) {
+                seconds = static_cast<double>(picture->pts) * timeBase_ - origin_;
+            } else if (hasLastStart_) {
+                seconds = lastStart_ + frameDuration();
+            } else if (picture->best_effort_timestamp != AV_NOPTS_VALUE) {
+                seconds = static_cast<double>(picture->best_effort_timestamp) * timeBase_ - origin_;
             }
+            if (fromFileStart_ && seconds <= kLeadInSeconds) {
+                seconds = std::min(seconds, 0.0);  // the track's first picture: up from time 0
+            }
+            fromFileStart_ = false;
             lastStart_ = seconds;
+            hasLastStart_ = true;
             *start = seconds;
             return Next::Picture;
         }

@@ -43,6 +43,9 @@ public:
     // Positions the reading at the key frame at or before `seconds` and forgets the pictures
     // under way. False when the file cannot seek there (reading then goes on from the start).
     bool seek(double seconds);
+    // Positions the reading at the file's first byte: exact where a seek by time is not (MPEG
+    // transport and program streams). False when the format cannot.
+    bool seekToFileStart();
 
     enum class Next { Picture, End };
     // The next picture in showing order into `picture`, with its start in movie time. End at
@@ -64,6 +67,7 @@ private:
     // The size a picture is kept at for showing at `width` x `height`; false when that is the
     // decoded size itself.
     bool fitOutput(int width, int height, int* outWidth, int* outHeight) const;
+    void restart(bool atFileStart);
 
     std::unique_ptr<MediaInput> input_;
     AVFormatContext* format_ = nullptr;  // input_'s
@@ -79,7 +83,8 @@ private:
     int displayHeight_ = 0;
     double frameRate_ = 25;
     double duration_ = 0;
-    double lastStart_ = -1;      // to time a picture that comes without a time stamp
+    double lastStart_ = 0;  // to time a picture that comes without a time stamp
+    bool hasLastStart_ = false;
     bool draining_ = false;      // the file has ended; the codec gives what it still holds
     bool fromFileStart_ = true;  // the next picture is the track's first: shown from time 0
 };
