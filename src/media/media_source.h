@@ -32,14 +32,18 @@ public:
     // GUI thread (any thread in tests). Gives up within about two seconds whatever the file.
     static OpenResult open(const std::string& path);
 
+    // Stops the decoder thread and joins it (within a packet's decoding).
     ~MediaSource();
     MediaSource(const MediaSource&) = delete;
     MediaSource& operator=(const MediaSource&) = delete;
 
+    // Any thread; fixed once opened.
     const std::string& path() const;
     const StreamInfo& info() const;
-    // The decoded sound; empty when the file has no sound track. Shared with the voice that
-    // plays it, which may outlive this source by a block.
+    // Any thread. The decoded sound; empty when the file has no sound track. Shared with the
+    // voice that plays it, which may outlive this source by a block. Whoever drops the last
+    // reference runs the store's destructor (it joins the prefetch thread): never the audio
+    // thread.
     std::shared_ptr<PcmStore> store() const;
 
 private:
