@@ -24,6 +24,8 @@ public:
         int64_t residentBudgetBytes = 48 << 20;  // RAM held by chunks before spilling
     };
 
+    // Any thread but the audio thread: the destructor joins the prefetch thread and frees the
+    // chunks.
     explicit PcmStore(const Options& options);
     ~PcmStore();
     PcmStore(const PcmStore&) = delete;
