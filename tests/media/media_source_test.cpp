@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     MediaSource, OpensEveryFormat,
     ::testing::Values(FormatCase{"tone.mp3", {}, false, 44100, 2, true},
                       FormatCase{"tone.m4a", {"-c:a", "aac"}, false, 44100, 2, false},
+                      FormatCase{"lossless.m4a", {"-c:a", "alac"}, false, 44100, 2, true},
+                      FormatCase{"tone.flac", {}, false, 96000, 2, true},
                       FormatCase{"tone.aiff", {}, false, 44100, 2, true},
                       FormatCase{"tone.aif", {}, false, 22050, 1, true},
                       FormatCase{"tone.aifc", {"-c:a", "pcm_f32be"}, false, 48000, 2, true},
