@@ -48,7 +48,14 @@ public:
 
 private:
     struct Impl;
-    explicit MediaSource(std::unique_ptr<Impl> impl);
+    struct Key {  // only open() makes sources
+        explicit Key() = default;
+    };
+
+public:
+    MediaSource(Key, std::unique_ptr<Impl> impl);
+
+private:
     std::unique_ptr<Impl> impl_;
 };
 
