@@ -5,6 +5,9 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
 #include <utility>
 
 #include "media/pcm_store.h"
@@ -21,6 +24,9 @@ struct SilentLogger : RubberBand::RubberBandStretcher::Logger {
 };
 
 constexpr int kSeamMilliseconds = 4;  // long enough not to click, short enough not to smear
+// How long opening may wait for the decoder to get ahead of the first start: it decodes many
+// times faster than real time, so this is only reached on a stalled or very slow source.
+constexpr auto kFirstStartPatience = std::chrono::milliseconds(200);
 
 }  // namespace
 
@@ -70,6 +76,36 @@ Voice::~Voice() {
     sem_post(&wake_);
     preparer_.join();
     sem_destroy(&wake_);
+}
+
+void Voice::prepareFirstStart(int deviceRate) {
+    // No other thread touches the voice yet: the output does not have it, and the preparing
+    // thread only works on lanes handed to it.
+    const float rate = rate_.load();
+    const double speed = rate != 0 ? std::fabs(static_cast<double>(rate)) : 1.0;
+    Start start;
+    start.direction = rate < 0 ? -1 : 1;
+    start.position = start.direction > 0 ? 0 : store_->lengthFrames();
+    start.timeRatio = deviceRate / (sourceRate_ * speed);
+    start.pitchScale = std::pow(2.0, pitchCents_.load() / 1200.0) * sourceRate_ / deviceRate;
+    Lane& lane = lanes_[active_];
+    lane.start = start;
+    prime(lane, start);
+    const auto deadline = std::chrono::steady_clock::now() + kFirstStartPatience;
+    for (;;) {
+        start.bounds = bounds();
+        feed(lane, prepareScratch_, kMaxBlock, start.bounds);
+        const bool ready = lane.skipOutput == 0 && lane.stretcher->available() >= kMaxBlock;
+        if (ready || lane.flushing || store_->isFinished() ||
+            std::chrono::steady_clock::now() > deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the decoder is ahead soon
+    }
+    lastDirection_ = start.direction;
+    seekPosition_ = start.position;
+    primed_ = true;
+    seekPending_ = false;
 }
 
 void Voice::prepareLoop() {

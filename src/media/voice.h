@@ -8,9 +8,10 @@
 // Two stretchers take turns: a seek, a change of speed, pitch or direction has the idle one
 // started at the new place (or where the sound will be by then) and crossfades to it, so the
 // change is heard as soon as that stretcher is ready instead of after its own latency. Starting
-// a stretcher costs several blocks' worth of work, so the voice's preparing thread does it, off
-// the audio thread; a stopped voice has its stretcher made ready the same way, so that playing
-// starts with the next block.
+// a stretcher costs several blocks' worth of work: for a change of speed, pitch or direction of
+// a sounding voice the voice's preparing thread does it, off the audio thread, while the old
+// one plays on; a seek (a jump, with no continuity to keep) and a silent voice start theirs in
+// the block itself. A stopped voice keeps its stretcher ready, so that playing starts at once.
 //
 // Threads: the constructor, the destructor and `send` belong to the GUI thread; the setters may
 // be called from any one thread at a time (they store atomics read once per block); `render`
@@ -75,6 +76,11 @@ public:
     ~Voice();
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
+
+    // GUI thread, once, before the voice is given to the output: starts the stretcher at the
+    // beginning at the rate and pitch set so far, for a device at `deviceRate`, so that the
+    // first play is heard with the first block. Waits a little for the decoder if it must.
+    void prepareFirstStart(int deviceRate);
 
     // GUI thread; wait-free. False when the queue is full (the audio thread is not draining it).
     bool send(const Command& command);
@@ -146,7 +152,6 @@ private:
         double timeRatio = 1;
         double pitchScale = 1;
         Bounds bounds;
-        uint64_t seekGeneration = 0;  // the seek it starts, 0 for a change of speed or pitch
     };
 
     // Who may touch a lane: the audio thread, or the preparing thread while it starts it.
@@ -247,7 +252,6 @@ private:
     bool audible_ = false;     // the last block carried sound (a stop or a start is faded)
     bool seekPending_ = true;  // the first block that moves starts the stream here
     int64_t seekPosition_ = 0;
-    uint64_t seekGeneration_ = 1;   // counts seeks taken; the first start counts as one
     bool preparing_ = false;        // the idle lane is with the preparing thread
     bool abandonPrepared_ = false;  // the lane coming back from it is no longer wanted
     int64_t blocks_ = 0;            // blocks rendered

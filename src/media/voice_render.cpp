@@ -85,7 +85,6 @@ void Voice::takeCommands() {
                 break;
             case Command::Kind::kSeek:
                 seekPending_ = true;
-                ++seekGeneration_;
                 seekPosition_ = std::clamp<int64_t>(command.position, 0, store_->lengthFrames());
                 break;
             case Command::Kind::kLoop:
@@ -376,9 +375,6 @@ void Voice::adoptReadyLane() {
     }
     active_ = 1 - active_;
     primed_ = true;
-    if (lane.start.seekGeneration == seekGeneration_) {
-        seekPending_ = false;  // no newer seek came while it was being prepared
-    }
 }
 
 void Voice::finishBlock(float* out, int frames, const float* left, const float* right,
@@ -461,23 +457,28 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         start.timeRatio = timeRatio;
         start.pitchScale = pitchScale;
         start.bounds = b;
-        start.seekGeneration = seekPending_ ? seekGeneration_ : 0;
         const double here = primed_ ? heardPosition(lanes_[active_]) : 0.0;
-        if (audible_ && moving) {
-            // Sounding: the lane plays on while the preparing thread starts the other one, so
-            // the sound never breaks up; that one starts where the sound will be when it is
-            // ready, judged by how many blocks the last start took.
-            if (!preparing_) {
-                int crossfade = fade;
+        if (audible_ && moving && !preparing_) {
+            if (seekPending_) {
+                // A seek gives the old place up: the new one is started here, at once, and
+                // crossfaded in over a few milliseconds. A jump has no continuity to keep.
                 start.position = seekPosition_;
-                if (!seekPending_) {
-                    const double ahead = lanes_[active_].cursor.direction * speed * sourceRate_ *
-                                         (prepareBlocks_ + 1) * frames / deviceRate;
-                    start.position = std::llround(here + ahead);
-                    crossfade = millisecondsToFrames(kSwitchMilliseconds, context.deviceRate);
-                }
-                start.position = std::clamp<int64_t>(start.position, 0, store_->lengthFrames());
-                requestLane(start, crossfade);
+                Lane& next = lanes_[1 - active_];
+                prime(next, start);
+                feed(next, audioScratch_, frames, b);
+                active_ = 1 - active_;
+                crossfadeLeft_ = fade;
+                crossfadeLength_ = fade;
+                seekPending_ = false;
+            } else {
+                // A change of speed, pitch or direction: the lane plays on while the preparing
+                // thread starts the other one, so the sound never breaks up. That one starts
+                // where the sound will be when it is ready, judged by the last start's blocks.
+                const double ahead = lanes_[active_].cursor.direction * speed * sourceRate_ *
+                                     (prepareBlocks_ + 1) * frames / deviceRate;
+                start.position =
+                    std::clamp<int64_t>(std::llround(here + ahead), 0, store_->lengthFrames());
+                requestLane(start, millisecondsToFrames(kSwitchMilliseconds, context.deviceRate));
             }
         } else if (moving || (!audible_ && speed > 0)) {
             // Silent (starting, or stopped with a rate to start at): nothing of this voice can
