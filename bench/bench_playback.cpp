@@ -250,14 +250,14 @@ double playLatencyMs(const std::string& path) {
     return median(trials);
 }
 
-// Milliseconds from a change to the first frame of the device's sound where it is heard: the
-// device runs at real time, so its frames count time. `change` makes the change; `heard` finds
-// the frame in what the device was handed after it (-1 when never).
+// Milliseconds from a change to the first frame of the device's sound where it is heard (the
+// median of five trials): the device runs at real time, so its frames count time. `change` makes
+// the change; `heard` finds the frame in what the device was handed after it (-1 when never).
 using Finder = std::function<long(const rz::test::StereoSound&, size_t mark)>;
 double changeLatencyMs(QTMovie& movie, double from, const std::function<void()>& prepare,
                        const std::function<void()>& change, const Finder& heard) {
     std::vector<double> trials;
-    for (int trial = 0; trial < 3; ++trial) {
+    for (int trial = 0; trial < 5; ++trial) {
         prepare();
         movie.setCurrentTime(at(movie, from));
         const size_t start = written();
