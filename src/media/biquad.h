@@ -1,6 +1,6 @@
 #pragma once
 
-// Second-order sections from the audio-EQ cookbook (R. Bristow-Johnson), in direct form I on
+// Second-order sections from the well-known audio-EQ cookbook formulas, in direct form I on
 // doubles: the form whose state is the last inputs and outputs, so that a section's history can
 // be handed to another set of coefficients when the sound changes without a click.
 //
