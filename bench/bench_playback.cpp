@@ -44,6 +44,11 @@ std::string fixture(const std::string& name) {
     return kDir + "/" + name;
 }
 
+// A file of this run alone: another run of the benchmarks may share the fixtures' folder.
+std::string scratch(const std::string& name) {
+    return fixture(std::to_string(::getpid()) + "-" + name);
+}
+
 bool exists(const std::string& path) {
     return std::filesystem::exists(path);
 }
@@ -245,14 +250,14 @@ double playLatencyMs(const std::string& path) {
     return median(trials);
 }
 
-// Milliseconds from a change to the first frame of the device's sound where it is heard: the
-// device runs at real time, so its frames count time. `change` makes the change; `heard` finds
-// the frame in what the device was handed after it (-1 when never).
+// Milliseconds from a change to the first frame of the device's sound where it is heard (the
+// median of five trials): the device runs at real time, so its frames count time. `change` makes
+// the change; `heard` finds the frame in what the device was handed after it (-1 when never).
 using Finder = std::function<long(const rz::test::StereoSound&, size_t mark)>;
 double changeLatencyMs(QTMovie& movie, double from, const std::function<void()>& prepare,
                        const std::function<void()>& change, const Finder& heard) {
     std::vector<double> trials;
-    for (int trial = 0; trial < 3; ++trial) {
+    for (int trial = 0; trial < 5; ++trial) {
         prepare();
         movie.setCurrentTime(at(movie, from));
         const size_t start = written();
@@ -372,8 +377,8 @@ double ourPitchError(QTMovie& movie, float rate) {
 double toolPitchError(const std::string& tone, float rate) {
     double worst = 0;
     for (const float cents : {-1200.0f, -700.0f, -300.0f, 0.0f, 500.0f, 1200.0f}) {
-        const std::string out = fixture("stretched.wav");
-        const std::string raw = fixture("stretched.raw");
+        const std::string out = scratch("stretched.wav");
+        const std::string raw = scratch("stretched.raw");
         char time[32], pitch[32];
         std::snprintf(time, sizeof time, "%.6f", 1.0 / rate);
         std::snprintf(pitch, sizeof pitch, "%.4f", cents / 100.0);
@@ -444,7 +449,7 @@ int main() {
                 : ChildUse{};
     const ChildUse tool =
         haveRubberband ? runChild({"rubberband", "-3", "-q", "-t", number(1 / 0.75, "%.6f"), "-p",
-                                   "-2", fixture("music-15s.wav"), fixture("stretched.wav")},
+                                   "-2", fixture("music-15s.wav"), scratch("stretched.wav")},
                                   {}, 120s)
                        : ChildUse{};
     const double oursCpu = ours.ran ? ours.cpuSeconds / ours.wallSeconds : NAN;
@@ -472,7 +477,7 @@ int main() {
         "<= 1.5 x mpv" + (mpvLong.ran ? " = " + number(1.5 * mpvLong.peakMb, "%.0f MB") : ""));
 
     // From here on, movies in this process, heard through the disk driver at real time.
-    g_capture = fixture("device-" + std::to_string(::getpid()) + ".raw");
+    g_capture = scratch("device.raw");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", g_capture.c_str(), 1);
     ::unsetenv("SDL_DISKAUDIODELAY");
@@ -514,6 +519,8 @@ int main() {
                 number(toolError, "%.4f cents") + " (rubberband tool)", "<= 1 cent");
         }
     }
-    std::filesystem::remove(g_capture);
+    for (const char* name : {"device.raw", "stretched.wav", "stretched.raw"}) {
+        std::filesystem::remove(scratch(name));
+    }
     return 0;
 }

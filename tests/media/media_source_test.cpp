@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     MediaSource, OpensEveryFormat,
     ::testing::Values(FormatCase{"tone.mp3", {}, false, 44100, 2, true},
                       FormatCase{"tone.m4a", {"-c:a", "aac"}, false, 44100, 2, false},
+                      FormatCase{"lossless.m4a", {"-c:a", "alac"}, false, 44100, 2, true},
+                      FormatCase{"tone.flac", {}, false, 96000, 2, true},
                       FormatCase{"tone.aiff", {}, false, 44100, 2, true},
                       FormatCase{"tone.aif", {}, false, 22050, 1, true},
                       FormatCase{"tone.aifc", {"-c:a", "pcm_f32be"}, false, 48000, 2, true},
@@ -266,6 +268,76 @@ TEST(MediaSource, DecodedSoundIsFrameExact) {
                 ++mismatches;
             }
         }
+    }
+}
+
+// A track longer than the store's memory budget spills to its temporary file and still reads
+// back frame for frame wherever the playhead goes, leaving no file behind.
+TEST(MediaSource, ALongTrackSpillsAndReadsBackExactly) {
+    TempDir dir;
+    // 200 s of 16-bit stereo: 70 MB decoded to float, past the default budget of 48 MiB.
+    constexpr int64_t kFrames = 200 * 44100;
+    auto sampleAt = [](int64_t frame, int channel) {
+        return static_cast<int16_t>((channel == 0 ? frame : frame * 7 + 12345) % 65536 - 32768);
+    };
+    {
+        std::string raw(static_cast<size_t>(kFrames) * 4, '\0');
+        for (int64_t i = 0; i < kFrames; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                const auto value = static_cast<uint16_t>(sampleAt(i, c));
+                raw[static_cast<size_t>(i * 4 + c * 2)] = static_cast<char>(value & 0xff);
+                raw[static_cast<size_t>(i * 4 + c * 2 + 1)] = static_cast<char>(value >> 8);
+            }
+        }
+        writeBytes(dir.file("long.raw"), raw);
+    }
+    ffmpeg({"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", dir.file("long.raw"), "-c:a",
+            "pcm_s16le", dir.file("long.wav")});
+    std::filesystem::remove(dir.file("long.raw"));
+
+    const char* previousTmpDir = std::getenv("TMPDIR");
+    const std::string restore = previousTmpDir ? previousTmpDir : "";
+    ::setenv("TMPDIR", dir.path().c_str(), 1);  // where the spill file goes
+    auto opened = MediaSource::open(dir.file("long.wav"));
+    if (restore.empty()) {
+        ::unsetenv("TMPDIR");
+    } else {
+        ::setenv("TMPDIR", restore.c_str(), 1);
+    }
+    ASSERT_TRUE(opened.source) << opened.error;
+    auto store = opened.source->store();
+    ASSERT_TRUE(waitUntilFinished(*store));
+    ASSERT_EQ(store->framesAvailable(), kFrames);
+    EXPECT_LE(store->residentBytes(), PcmStore::Options{}.residentBudgetBytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    // Forwards over the whole track, then backwards, as a player would go.
+    constexpr int64_t kBlock = 44100;
+    std::vector<float> out(static_cast<size_t>(kBlock) * 2);
+    auto check = [&](int64_t position, int direction) {
+        store->setPlayhead(position, direction);
+        const auto deadline = std::chrono::steady_clock::now() + kDecodeTimeout;
+        while (store->read(position, out.data(), kBlock) != kBlock) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return ::testing::AssertionFailure() << "frames from " << position << " never came";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int64_t i = 0; i < kBlock; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                const float expected = static_cast<float>(sampleAt(position + i, c)) / 32768.0f;
+                if (out[static_cast<size_t>(i * 2 + c)] != expected) {
+                    return ::testing::AssertionFailure() << "frame " << position + i;
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    for (int64_t position = 0; position + kBlock <= kFrames; position += kBlock) {
+        ASSERT_TRUE(check(position, +1));
+    }
+    for (int64_t position = kFrames - kBlock; position >= 0; position -= kBlock) {
+        ASSERT_TRUE(check(position, -1));
     }
 }
 
