@@ -112,20 +112,27 @@ TEST_F(MovieViewTest, IsBlackWithoutAPicture) {
     view_.setVideo(nullptr, {});
     QApplication::processEvents();
     EXPECT_TRUE(allBlack(view_.grab().toImage()));
+
+    // A movie of sound only has no picture to show.
+    const std::string sound = dir_.file("sound.wav");
+    rz::test::makeTone(sound, 440, 0.5);
+    std::string error;
+    auto movie = QTMovie::movieWithFile(sound, &error);
+    ASSERT_TRUE(movie) << error;
+    view_.setMovie(movie.get());
+    QApplication::processEvents();
+    EXPECT_TRUE(allBlack(view_.grab().toImage()));
+    view_.setMovie(nullptr);
 }
 
-// A movie without sound runs on its own clock; the view follows it both ways. Stopped at
-// whatever place it reached, the view shows that place's frame.
+// A movie without sound runs on its own clock; the view given the movie follows it both ways.
+// Stopped at whatever place it reached, the view shows that place's frame.
 TEST_F(MovieViewTest, FollowsAMoviePlayingOnItsOwnClock) {
     std::string error;
     auto movie = QTMovie::movieWithFile(dir_.file("numbered.mp4"), &error);
     ASSERT_TRUE(movie) << error;
     ASSERT_EQ(movie->timeScale(), 600);
-    view_.setVideo(decoder_, [&movie] {
-        const QTTime time = movie->currentTime();
-        return MovieView::Clock{static_cast<double>(time.timeValue) / time.timeScale,
-                                movie->rate()};
-    });
+    view_.setMovie(movie.get());
     const QRect picture(20, 0, 120, 120);
     const auto frameNow = [&movie] {
         const QTTime time = movie->currentTime();
@@ -142,6 +149,8 @@ TEST_F(MovieViewTest, FollowsAMoviePlayingOnItsOwnClock) {
         EXPECT_GT(due, 0);
         EXPECT_EQ(waitForNumber(view_, picture, due), due) << "rate " << rate;
     }
+    view_.setMovie(nullptr);  // before the movie goes
+    EXPECT_EQ(view_.movie(), nullptr);
 }
 
 }  // namespace
