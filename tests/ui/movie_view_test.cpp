@@ -164,9 +164,18 @@ void MovieViewTest::followMovie(QTMovie& movie) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         movie.stop();
-        const int due = frameNow();
-        EXPECT_GT(due, 0);
-        EXPECT_EQ(waitForNumber(view_, picture, due), due) << "rate " << rate;
+        EXPECT_GT(frameNow(), 0);
+        // Read again at each look: a stopped movie's heard position may still settle.
+        const auto deadline = std::chrono::steady_clock::now() + kPaintTimeout;
+        int shown = -1;
+        while (std::chrono::steady_clock::now() < deadline) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            shown = numberShown(view_.grab().toImage(), picture);
+            if (shown == frameNow()) {
+                break;
+            }
+        }
+        EXPECT_EQ(shown, frameNow()) << "rate " << rate;
     }
     view_.setMovie(nullptr);  // before the movie goes
     EXPECT_EQ(view_.movie(), nullptr);
