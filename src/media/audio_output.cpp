@@ -55,7 +55,7 @@ AudioOutput::~AudioOutput() {
     }
 }
 
-void AudioOutput::start() {
+void AudioOutput::start(int preferredRate) {
     std::lock_guard lock(deviceMutex_);
     if (!sdlReady_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -75,7 +75,7 @@ void AudioOutput::start() {
             device_ = 0;
         }
         if (device_ == 0) {
-            openDevice();
+            openDevice(preferredRate);
         }
     }
     if (!clock_.joinable()) {
@@ -84,14 +84,30 @@ void AudioOutput::start() {
     started_.store(true, std::memory_order_release);
 }
 
-void AudioOutput::openDevice() {
-    int rate = kPreferredRate;
+int AudioOutput::expectedRate(int preferredRate) {
+    std::lock_guard lock(deviceMutex_);
+    if (device_ != 0) {
+        return sampleRate_.load(std::memory_order_relaxed);
+    }
+    return systemRate(preferredRate);
+}
+
+int AudioOutput::systemRate(int preferredRate) {
+    int rate = preferredRate > 0 ? preferredRate : kPreferredRate;
+    if (!sdlReady_) {
+        return rate;
+    }
     SDL_AudioSpec preferred{};
     char* name = nullptr;
     if (SDL_GetDefaultAudioInfo(&name, &preferred, 0) == 0 && preferred.freq > 0) {
         rate = preferred.freq;
     }
     SDL_free(name);
+    return rate;
+}
+
+void AudioOutput::openDevice(int preferredRate) {
+    const int rate = systemRate(preferredRate);
 
     SDL_AudioSpec want{};
     want.freq = rate;

@@ -35,8 +35,13 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // GUI thread. Makes sure something pulls the voices: the device (opened on the first call,
-    // opened again when it was lost), else the clock. A failure is logged once.
-    void start();
+    // opened again when it was lost), else the clock. A failure is logged once. The device runs
+    // at its own rate; `preferredRate` (the sound about to play) is asked for only when the
+    // system does not say what that is, as with the disk and dummy drivers.
+    void start(int preferredRate = 0);
+    // GUI thread. The rate the device runs at, or will when `start` opens it for sound of
+    // `preferredRate`.
+    int expectedRate(int preferredRate);
     // GUI thread. False when every slot is taken.
     bool add(Voice* voice);
     // GUI thread. Returns once no block can be using the voice any more.
@@ -58,8 +63,10 @@ private:
     void mix(float* out, int frames, int64_t audibleAtNs);
     bool enter(std::atomic<uint64_t>& epoch, bool asClock);
 
-    void openDevice();                                 // GUI thread, under deviceMutex_
-    void takeOverFromDevice();                         // clock thread
+    void openDevice(int preferredRate);
+    int systemRate(int preferredRate);  // GUI thread, under deviceMutex_                // GUI
+                                        // thread, under deviceMutex_
+    void takeOverFromDevice();          // clock thread
     void waitUntilLeft(std::atomic<uint64_t>& epoch);  // not the audio thread
     void clockLoop();                                  // clock thread
     void superviseDevice(int64_t nowNs);               // clock thread, under deviceMutex_

@@ -1,6 +1,6 @@
 #pragma once
 
-// Second-order sections from the audio-EQ cookbook (R. Bristow-Johnson), in direct form I on
+// Second-order sections from the well-known audio-EQ cookbook formulas, in direct form I on
 // doubles: the form whose state is the last inputs and outputs, so that a section's history can
 // be handed to another set of coefficients when the sound changes without a click.
 //
@@ -17,13 +17,13 @@ struct BiquadCoefficients {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     bool identity = true;  // run copies the input through, bit for bit
 
-    // Shelves of `gainDb` below (low) or above (high) `cornerHz`, where the gain is half its dB;
-    // `slope` 1 is the steepest shelf without a bump.
+    // Any thread. Shelves of `gainDb` below (low) or above (high) `cornerHz`, where the gain is
+    // half its dB; `slope` 1 is the steepest shelf without a bump.
     static BiquadCoefficients lowShelf(double sampleRate, double cornerHz, double gainDb,
                                        double slope = 1.0);
     static BiquadCoefficients highShelf(double sampleRate, double cornerHz, double gainDb,
                                         double slope = 1.0);
-    // A band-pass of 0 dB at `centreHz`, `octaves` wide between its -3 dB points.
+    // Any thread. A band-pass of 0 dB at `centreHz`, `octaves` wide between its -3 dB points.
     static BiquadCoefficients bandPass(double sampleRate, double centreHz, double octaves);
 };
 

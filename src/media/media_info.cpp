@@ -6,13 +6,15 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <string_view>
 
-#include "media/av_input.h"
+#include "media/ffmpeg_handles.h"
 #include "media/format_summary.h"
+#include "media/media_input.h"
 
 namespace rz::media {
 
@@ -166,7 +168,7 @@ int64_t readDataSize(AVFormatContext* input, int64_t fileSize) {
             return total;
         }
     }
-    AvPacketPtr packet(av_packet_alloc());
+    PacketPtr packet(av_packet_alloc());
     if (!packet) {
         return fileSize;
     }
@@ -258,14 +260,13 @@ std::string itemText(std::string_view value) {
 
 MediaInfoResult readMediaInfo(const std::string& path) {
     MediaInfoResult result;
-    AvInterrupt interrupt;
-    interrupt.setDeadline(kReadDeadline);
-    AvInputResult opened = openAvInput(path, &interrupt);
+    MediaInput::OpenResult opened =
+        MediaInput::open(path, std::chrono::steady_clock::now() + kReadDeadline);
     if (!opened.input) {
         result.error = opened.error;
         return result;
     }
-    AVFormatContext* input = opened.input.get();
+    AVFormatContext* input = opened.input->format();
 
     MediaInfo info;
     info.fileName = std::filesystem::path(path).filename().string();
@@ -279,9 +280,7 @@ MediaInfoResult readMediaInfo(const std::string& path) {
             info.trackFormatSummaries.push_back(std::move(*summary));
         }
     }
-    std::error_code sizeError;
-    const auto fileSize = static_cast<int64_t>(std::filesystem::file_size(path, sizeError));
-    info.dataSize = sizeError ? 0 : readDataSize(input, fileSize);
+    info.dataSize = readDataSize(input, opened.input->fileBytes());
     result.info = std::move(info);
     return result;
 }

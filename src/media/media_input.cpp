@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 namespace rz::media {
@@ -25,6 +26,13 @@ int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// FFmpeg writes its diagnostics to standard error, which is where the system log goes: the
+// media layer reports each failure itself, in one sentence, to whoever opened the file.
+void silenceFfmpeg() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
 std::string errnoText(int error) {
@@ -66,6 +74,7 @@ std::string checkPath(const std::string& path, struct stat& info) {
 
 MediaInput::OpenResult MediaInput::open(const std::string& path,
                                         std::chrono::steady_clock::time_point deadline) {
+    silenceFfmpeg();
     struct stat info {};
     if (std::string error = checkPath(path, info); !error.empty()) {
         return {nullptr, error};
@@ -85,42 +94,47 @@ MediaInput::OpenResult MediaInput::open(const std::string& path,
         return {nullptr, "The file changed while it was being opened."};
     }
     input->fileBytes_ = info.st_size;
+    if (std::string error = input->probe(); !error.empty()) {
+        return {nullptr, error};
+    }
+    return {std::move(input), {}};
+}
 
+std::string MediaInput::probe() {
     auto* ioBuffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     if (!ioBuffer) {
-        return {nullptr, "Out of memory opening the file."};
+        return "Out of memory opening the file.";
     }
-    input->io_.reset(avio_alloc_context(ioBuffer, kIoBufferBytes, 0, input.get(), &readCallback,
-                                        nullptr, &seekCallback));
-    if (!input->io_) {
+    io_.reset(avio_alloc_context(ioBuffer, kIoBufferBytes, 0, this, &readCallback, nullptr,
+                                 &seekCallback));
+    if (!io_) {
         av_free(ioBuffer);
-        return {nullptr, "Out of memory opening the file."};
+        return "Out of memory opening the file.";
     }
     AVFormatContext* format = avformat_alloc_context();
     if (!format) {
-        return {nullptr, "Out of memory opening the file."};
+        return "Out of memory opening the file.";
     }
-    format->pb = input->io_.get();
+    format->pb = io_.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    format->interrupt_callback = {&interruptCallback, input.get()};
+    format->interrupt_callback = {&interruptCallback, this};
     format->io_open = &refuseNestedOpen;
     format->probesize = kProbeBytes;
     format->max_analyze_duration = kAnalyzeMicroseconds;
     // No name is passed: the probe would otherwise let the extension tip the choice.
-    const int opened = avformat_open_input(&format, "", nullptr, nullptr);
-    if (opened < 0) {  // FFmpeg has freed the context
-        return {nullptr, input->interrupted() ? "The file took too long to open."
-                                              : "The file is not a media file that can be read."};
+    if (avformat_open_input(&format, "", nullptr, nullptr) < 0) {  // FFmpeg freed the context
+        return interrupted() ? "The file took too long to open."
+                             : "The file is not a media file that can be read.";
     }
-    input->format_.reset(format);
+    format_.reset(format);
     if (isTextReader(format->iformat)) {
-        return {nullptr, "The file is not a media file that can be read."};
+        return "The file is not a media file that can be read.";
     }
     if (avformat_find_stream_info(format, nullptr) < 0) {
-        return {nullptr, input->interrupted() ? "The file took too long to open."
-                                              : "The file's streams cannot be read."};
+        return interrupted() ? "The file took too long to open."
+                             : "The file's streams cannot be read.";
     }
-    return {std::move(input), {}};
+    return {};
 }
 
 MediaInput::~MediaInput() {

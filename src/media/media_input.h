@@ -50,6 +50,8 @@ public:
     explicit MediaInput(Key) {}
 
 private:
+    // Reads the file's format and streams through FFmpeg; an error sentence, or empty.
+    std::string probe();
     static int interruptCallback(void* opaque);
     static int readCallback(void* opaque, uint8_t* buffer, int size);
     static int64_t seekCallback(void* opaque, int64_t offset, int whence);

@@ -135,7 +135,7 @@ MediaSource::OpenResult MediaSource::open(const std::string& path) {
         if (!impl->info.hasVideo) {
             return {nullptr, "The file holds no sound and no picture."};
         }
-        return {std::unique_ptr<MediaSource>(new MediaSource(std::move(impl))), {}};
+        return {std::make_unique<MediaSource>(Key{}, std::move(impl)), {}};
     }
 
     const int sampleRate = format->streams[audioStream]->codecpar->sample_rate;
@@ -167,10 +167,10 @@ MediaSource::OpenResult MediaSource::open(const std::string& path) {
     } else {
         impl->store->finish(step == AudioDecoder::Step::kEnd);
     }
-    return {std::unique_ptr<MediaSource>(new MediaSource(std::move(impl))), {}};
+    return {std::make_unique<MediaSource>(Key{}, std::move(impl)), {}};
 }
 
-MediaSource::MediaSource(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MediaSource::MediaSource(Key, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 MediaSource::~MediaSource() {
     if (impl_->thread.joinable()) {

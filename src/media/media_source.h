@@ -32,19 +32,30 @@ public:
     // GUI thread (any thread in tests). Gives up within about two seconds whatever the file.
     static OpenResult open(const std::string& path);
 
+    // Stops the decoder thread and joins it (within a packet's decoding).
     ~MediaSource();
     MediaSource(const MediaSource&) = delete;
     MediaSource& operator=(const MediaSource&) = delete;
 
+    // Any thread; fixed once opened.
     const std::string& path() const;
     const StreamInfo& info() const;
-    // The decoded sound; empty when the file has no sound track. Shared with the voice that
-    // plays it, which may outlive this source by a block.
+    // Any thread. The decoded sound; empty when the file has no sound track. Shared with the
+    // voice that plays it, which may outlive this source by a block. Whoever drops the last
+    // reference runs the store's destructor (it joins the prefetch thread): never the audio
+    // thread.
     std::shared_ptr<PcmStore> store() const;
 
 private:
     struct Impl;
-    explicit MediaSource(std::unique_ptr<Impl> impl);
+    struct Key {  // only open() makes sources
+        explicit Key() = default;
+    };
+
+public:
+    MediaSource(Key, std::unique_ptr<Impl> impl);
+
+private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -44,10 +44,11 @@ MovieEngine::MovieEngine(std::unique_ptr<MediaSource> source)
     AudioOutput& output = AudioOutput::instance();
     if (store_) {
         timeScale_ = store_->sampleRate();
-        meterRate_ = output.sampleRate();
+        meterRate_ = output.expectedRate(timeScale_);
         voice_ = std::make_unique<Voice>(store_, meterRate_);
         voice_->setRate(rate_);
         voice_->setVolume(volume_);
+        voice_->prepareFirstStart(meterRate_);
         if (!output.add(voice_.get())) {
             systemLog("movieWithFile: too many movies at once; \"" + source_->path() +
                       "\" plays without sound");
@@ -76,7 +77,7 @@ const std::string& MovieEngine::path() const {
 
 void MovieEngine::startOutput() {
     AudioOutput& output = AudioOutput::instance();
-    output.start();
+    output.start(hasAudio() ? timeScale_ : 0);
     if (!voice_) {
         return;
     }

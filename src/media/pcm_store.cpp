@@ -72,9 +72,7 @@ struct PcmStore::Impl {
         : options(o),
           capacity(std::max(kMinResidentChunks, o.residentBudgetBytes / kChunkBytes)),
           aheadChunks(chunksFor(kReadAheadSeconds, o.sampleRate)),
-          behindChunks(chunksFor(kReadBehindSeconds, o.sampleRate)) {
-        buffers.reserve(static_cast<size_t>(capacity));
-    }
+          behindChunks(chunksFor(kReadBehindSeconds, o.sampleRate)) {}
 
     const Options options;
     const int64_t capacity;  // buffers at most

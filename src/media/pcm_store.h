@@ -24,6 +24,8 @@ public:
         int64_t residentBudgetBytes = 48 << 20;  // RAM held by chunks before spilling
     };
 
+    // Any thread but the audio thread: the destructor joins the prefetch thread and frees the
+    // chunks.
     explicit PcmStore(const Options& options);
     ~PcmStore();
     PcmStore(const PcmStore&) = delete;
@@ -52,10 +54,12 @@ public:
     int64_t read(int64_t position, float* out, int64_t frames) const;
 
     // Any thread; wait-free. Where the playhead stands and which way it moves (+1, -1, or 0),
-    // so that the prefetch thread keeps the chunks ahead of it resident.
+    // so that the prefetch thread keeps the chunks ahead of it resident (several seconds of
+    // playing at 2.5x ahead, a shorter stretch behind). The reader that plays calls it every
+    // block; once the store spills, reads far from the playhead may come back short.
     void setPlayhead(int64_t position, int direction);
 
-    // Any thread; for tests and benchmarks.
+    // Any thread. RAM held by decoded sound; at most the budget (or three chunks, if more).
     int64_t residentBytes() const;
 
 private:

@@ -116,9 +116,9 @@ public:
     std::vector<QTMetadataItem> metadataItems() const;      // stable order, values <= 255 bytes
     std::vector<std::string> trackFormatSummaries() const;  // one per track
 
-    // The decoder of the picture, for the movie view; empty for a movie without video. Any
-    // thread once the movie is open; shared, so it may outlive the movie by a paint.
-    std::shared_ptr<rz::media::VideoDecoder> videoDecoder() const;
+    // A decoder of the movie's picture, with a thread of its own, for the movie view that shows
+    // it (which keeps it as long as it shows the movie); empty for a movie without video.
+    std::shared_ptr<rz::media::VideoDecoder> openVideoDecoder() const;
 
     // The engine behind the movie, for the movie view and the writer in this layer.
     rz::media::MovieEngine& engine() const { return *engine_; }

@@ -5,8 +5,9 @@
 
 namespace {
 
-// Read from the file at each call; the calls come when a track is added and when the
-// information window is refreshed, a few milliseconds each.
+// Read from the file at each call: the calls come when a track is added and when the
+// information window is refreshed. A read costs milliseconds for a sound file and tens of them
+// for a video, whose streams are probed by decoding a picture or two.
 std::optional<rz::media::MediaInfo> infoOf(const QTMovie& movie) {
     return rz::media::readMediaInfo(movie.path()).info;
 }

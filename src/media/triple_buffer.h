@@ -20,6 +20,7 @@ class TripleBuffer {
     static_assert(std::is_trivially_copyable_v<T>, "slots are copied between threads");
 
 public:
+    // Any thread, before the two sides start. Every slot holds `initial`.
     explicit TripleBuffer(const T& initial = T{}) { slots_.fill(initial); }
 
     // Writer thread; wait-free. The slot to fill, then `publish`.

@@ -13,21 +13,23 @@ extern "C" {
 #include <optional>
 #include <thread>
 
-#include "media/system_log.h"
 #include "media/video_stream_reader.h"
 
 namespace rz::media {
 
 namespace {
 
-// The cache holds what is about to be shown in either direction. 192 MB holds two stretches of
-// about 1.6 s each of a 960 x 540 picture at 30 fps: a typical group of pictures, so backward
-// play decodes each frame about once.
+// The cache holds the decoded pictures about to be shown in either direction, in YUV at the size
+// they are shown at. 192 MB holds two stretches of 2.3 s each of a 1280 x 720 picture at 30 fps,
+// more than a typical group of pictures, so backward play decodes each frame about once.
 constexpr int64_t kCacheBudgetBytes = int64_t{192} << 20;
 constexpr int kMinCachedFrames = 8;    // even 4K pictures: a stretch of a few frames
 constexpr int kMaxCachedFrames = 600;  // small pictures: 20 s at 30 fps is plenty
 // Frames kept behind the position, for a clock that steps back by a block.
 constexpr int kBehindFrames = 2;
+// Pictures painted ahead of the one shown, in the playing direction: at 2.5x on a 60 Hz
+// display a tick passes about one and a half.
+constexpr int kPaintAhead = 3;
 // Decoded ahead of the position when playing forward at 1x, in seconds of movie time; hides a
 // frame that is slow to decode. Scaled by the rate.
 constexpr double kForwardLeadSeconds = 0.3;
@@ -59,10 +61,21 @@ struct Job {
 
 enum class Delivery { Continue, Stop };
 
+// A decoded picture in the cache. `kept` is set before the picture is stored and never changed
+// (the decoder thread paints from it without the lock); `shown` is set under the lock once
+// painted, a few pictures ahead of the position.
+struct Picture {
+    double start = 0;
+    double end = 0;
+    FramePtr kept;
+    std::shared_ptr<const VideoFrame> shown;
+
+    bool covers(double seconds) const { return seconds >= start && seconds < end; }
+};
+
 }  // namespace
 
 struct VideoDecoder::Impl {
-    AvInterrupt interrupt;
     std::unique_ptr<VideoStreamReader> reader;
     double frameDuration = 0;  // nominal, constant after open
     double eps = 0;            // half a frame: times closer than this are the same picture
@@ -70,7 +83,7 @@ struct VideoDecoder::Impl {
     std::mutex mutex;
     std::condition_variable wake;
     // Guarded by `mutex`.
-    std::map<double, std::shared_ptr<const VideoFrame>> frames;  // by start
+    std::map<double, std::shared_ptr<Picture>> frames;  // by start
     std::shared_ptr<const VideoFrame> lastShown;
     double target = 0;
     double rate = 0;
@@ -86,8 +99,8 @@ struct VideoDecoder::Impl {
 
     // Decoder thread only: the picture the reader has decoded and not yet delivered (its end
     // is the start of the one after it).
-    AvFramePtr pending{av_frame_alloc()};
-    AvFramePtr incoming{av_frame_alloc()};
+    FramePtr pending{av_frame_alloc()};
+    FramePtr incoming{av_frame_alloc()};
     bool hasPending = false;
     double pendingStart = 0;
 
@@ -100,31 +113,29 @@ struct VideoDecoder::Impl {
         return std::clamp(seconds, 0.0, last);
     }
 
+    // Decoder thread (it reads the codec's picture format).
     int capacity() const {
-        int64_t pixels = int64_t{reader->displayWidth()} * reader->displayHeight();
-        if (outputWidth > 0 && outputHeight > 0) {
-            pixels = std::min(pixels, int64_t{outputWidth} * outputHeight);
-        }
-        const int64_t fitting = kCacheBudgetBytes / std::max<int64_t>(1, pixels * 4);
+        const int64_t bytes = reader->keptBytes(outputWidth, outputHeight);
+        const int64_t fitting = kCacheBudgetBytes / std::max<int64_t>(1, bytes);
         return static_cast<int>(std::clamp<int64_t>(fitting, kMinCachedFrames, kMaxCachedFrames));
     }
 
     // The stretch decoded at once when playing backwards.
     double windowSeconds() const { return (capacity() - kBehindFrames) / 2 * frameDuration; }
 
-    const VideoFrame* covering(double seconds) const {
+    Picture* covering(double seconds) const {
         auto after = frames.upper_bound(seconds);
         if (after == frames.begin()) {
             return nullptr;
         }
-        const VideoFrame* frame = std::prev(after)->second.get();
+        Picture* frame = std::prev(after)->second.get();
         const bool last = frame->end >= knownEnd - eps;
         return frame->covers(seconds) || last ? frame : nullptr;
     }
 
     // The end of the pictures decoded without a gap from `seconds` on; `seconds` when none.
     double coveredEnd(double seconds) const {
-        const VideoFrame* frame = covering(seconds);
+        const Picture* frame = covering(seconds);
         if (frame == nullptr) {
             return seconds;
         }
@@ -140,7 +151,7 @@ struct VideoDecoder::Impl {
 
     // The start of the pictures decoded without a gap up to `seconds`; none when none.
     std::optional<double> coveredStart(double seconds) const {
-        const VideoFrame* frame = covering(seconds);
+        const Picture* frame = covering(seconds);
         if (frame == nullptr) {
             return std::nullopt;
         }
@@ -195,10 +206,45 @@ struct VideoDecoder::Impl {
         if (!start) {
             return Job{backwardFrom(now + eps), now + eps, false, serial};
         }
-        if (*start <= eps || now - *start >= windowSeconds() / 2) {
+        // A stretch ahead as soon as less than a window is left: its decoding then has that
+        // window's playing time to finish in.
+        if (*start <= eps || now - *start >= windowSeconds()) {
             return std::nullopt;
         }
         return Job{backwardFrom(*start), *start, false, serial};
+    }
+
+    // The nearest of the pictures about to be shown that is not painted yet.
+    std::shared_ptr<Picture> dueUnpainted() const {
+        if (!requested) {
+            return nullptr;
+        }
+        const double now = clampTime(target);
+        auto it = frames.upper_bound(now);
+        if (it == frames.begin()) {
+            return nullptr;
+        }
+        --it;  // the picture at or before the position
+        for (int ahead = 0; ahead <= kPaintAhead; ++ahead) {
+            const Picture& picture = *it->second;
+            if (ahead == 0 && !picture.covers(now) && picture.end < knownEnd - eps) {
+                return nullptr;  // the position's own picture is not decoded yet
+            }
+            if (!picture.shown) {
+                return it->second;
+            }
+            if (direction > 0) {
+                if (++it == frames.end()) {
+                    return nullptr;
+                }
+            } else {
+                if (it == frames.begin()) {
+                    return nullptr;
+                }
+                --it;
+            }
+        }
+        return nullptr;
     }
 
     // Drops what the position has left behind and what lies beyond what will be wanted soon.
@@ -227,9 +273,17 @@ struct VideoDecoder::Impl {
             {
                 std::unique_lock lock(mutex);
                 std::optional<Job> next;
-                wake.wait(lock, [&] { return stopping || (next = plan()).has_value(); });
+                std::shared_ptr<Picture> unpainted;
+                wake.wait(lock, [&] {
+                    return stopping || (unpainted = dueUnpainted()) || (next = plan()).has_value();
+                });
                 if (stopping) {
                     return;
+                }
+                if (unpainted) {
+                    lock.unlock();
+                    paintDue();
+                    continue;
                 }
                 job = *next;
             }
@@ -279,17 +333,27 @@ struct VideoDecoder::Impl {
     // next stretch's.
     bool seekFor(const Job& job) {
         const double latest = job.forward ? job.from + eps : job.until - eps;
-        double at = job.from;
+        // Backwards `from` is often a key frame's time in the index, which counts in decoding
+        // order; demuxers that seek by showing time would land on the key frame before it.
+        double at =
+            job.forward ? job.from : std::min(latest, job.from + kReorderFrames * frameDuration);
         for (int attempt = 0; attempt <= kSeekRetries; ++attempt) {
             reader->seek(at);
             av_frame_unref(pending.get());
             hasPending =
                 reader->next(pending.get(), &pendingStart) == VideoStreamReader::Next::Picture;
-            if (hasPending && (pendingStart <= latest || at <= 0)) {
+            if (hasPending && pendingStart <= latest) {
                 return true;
             }
             if (at <= 0) {
-                return false;  // not even the start of the track gives a picture
+                // A seek to the start by time can land late where time stamps have no index;
+                // the file's first byte cannot.
+                if (reader->seekToFileStart()) {
+                    av_frame_unref(pending.get());
+                    hasPending = reader->next(pending.get(), &pendingStart) ==
+                                 VideoStreamReader::Next::Picture;
+                }
+                return hasPending;
             }
             // The seek landed late (an inexact index, or `at` in the last pictures of the
             // group before a key frame): start further back.
@@ -315,7 +379,30 @@ struct VideoDecoder::Impl {
         return *stored || learnt;
     }
 
-    // Converts and stores the pending picture when the job and the position still want it.
+    // Paints the pictures about to be shown, nearest first. Between the pictures of a job, so
+    // that a long stretch of decoding never holds up the picture.
+    void paintDue() {
+        for (int painted = 0; painted <= kPaintAhead; ++painted) {
+            std::shared_ptr<Picture> picture;
+            {
+                std::lock_guard lock(mutex);
+                picture = dueUnpainted();
+            }
+            if (!picture) {
+                return;
+            }
+            std::shared_ptr<const VideoFrame> frame =
+                reader->paint(picture->kept.get(), picture->start, picture->end);
+            std::lock_guard lock(mutex);
+            if (!frame) {
+                frames.erase(picture->start);  // out of memory: let it be decoded again later
+                return;
+            }
+            picture->shown = std::move(frame);
+        }
+    }
+
+    // Keeps the pending picture when the job and the position still want it.
     Delivery deliver(const Job& job, double start, double end, bool* stored, bool last = false) {
         int width = 0;
         int height = 0;
@@ -337,17 +424,22 @@ struct VideoDecoder::Impl {
             width = outputWidth;
             height = outputHeight;
         }
-        std::shared_ptr<VideoFrame> frame =
-            reader->convert(pending.get(), width, height, start, end);
-        if (!frame) {
+        auto picture = std::make_shared<Picture>();
+        picture->start = start;
+        picture->end = end;
+        picture->kept = reader->keep(pending.get(), width, height);
+        if (!picture->kept) {
             return Delivery::Stop;
         }
-        std::lock_guard lock(mutex);
-        if (job.serial != serial) {
-            return Delivery::Stop;
+        {
+            std::lock_guard lock(mutex);
+            if (job.serial != serial) {
+                return Delivery::Stop;
+            }
+            frames[start] = std::move(picture);
         }
-        frames[start] = std::move(frame);
         *stored = true;
+        paintDue();
         return Delivery::Continue;
     }
 };
@@ -362,7 +454,7 @@ VideoDecoder::OpenResult VideoDecoder::open(const std::string& path) {
         result.error = "Out of memory.";
         return result;
     }
-    VideoStreamReader::OpenResult opened = VideoStreamReader::open(path, &impl->interrupt);
+    VideoStreamReader::OpenResult opened = VideoStreamReader::open(path);
     if (!opened.reader) {
         result.error = opened.error;
         return result;
@@ -381,7 +473,7 @@ VideoDecoder::~VideoDecoder() {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
     }
-    impl_->interrupt.abort.store(true);
+    impl_->reader->requestStop();
     impl_->wake.notify_one();
     impl_->thread.join();
 }
@@ -410,12 +502,8 @@ std::shared_ptr<const VideoFrame> VideoDecoder::frameAt(double seconds, double r
         d.direction = direction;
         d.requested = true;
         d.requestedAt = now;
-        auto found = d.frames.end();
-        if (const VideoFrame* frame = d.covering(d.clampTime(seconds))) {
-            found = d.frames.find(frame->start);
-        }
-        if (found != d.frames.end()) {
-            d.lastShown = found->second;
+        if (const Picture* picture = d.covering(d.clampTime(seconds)); picture && picture->shown) {
+            d.lastShown = picture->shown;
         }
         shown = d.lastShown;
     }

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -16,10 +17,9 @@ namespace rz::media {
 
 namespace {
 
-// Opening reads the header and the first pictures; a read of one packet is a disk access. Past
-// these a file is hostile or the disk is gone.
+// Opening reads the header and the first pictures; past this a file is hostile or the disk is
+// gone.
 constexpr auto kOpenDeadline = std::chrono::seconds(2);
-constexpr auto kReadDeadline = std::chrono::seconds(2);
 
 // Larger than any camera or screen records (8K is 7680 x 4320); a header claiming more is
 // damaged or made to exhaust memory.
@@ -35,6 +35,10 @@ constexpr unsigned kMaxCodecThreads = 4;
 constexpr double kLowestRate = 1;
 constexpr double kHighestRate = 1000;
 constexpr double kFallbackRate = 25;
+// A track's first picture that starts this soon after the sound is shown from time 0: a
+// container may place the picture a few milliseconds after the sound (Matroska, MPEG
+// transport streams), and there is no earlier picture to show.
+constexpr double kLeadInSeconds = 0.5;
 // Rows of pixels are aligned for the scaler's vector code.
 constexpr int kRowAlignment = 64;
 
@@ -69,29 +73,24 @@ bool isFullRange(const AVFrame* picture) {
 
 }  // namespace
 
-void AvScalerDeleter::operator()(SwsContext* scaler) const {
-    sws_freeContext(scaler);
-}
-
 void VideoFrame::PixelsFree::operator()(uint8_t* pixels) const {
     av_free(pixels);
 }
 
 VideoStreamReader::~VideoStreamReader() = default;
 
-VideoStreamReader::OpenResult VideoStreamReader::open(const std::string& path,
-                                                      AvInterrupt* interrupt) {
+VideoStreamReader::OpenResult VideoStreamReader::open(const std::string& path) {
     OpenResult result;
-    interrupt->setDeadline(kOpenDeadline);
-    AvInputResult opened = openAvInput(path, interrupt);
+    MediaInput::OpenResult opened =
+        MediaInput::open(path, std::chrono::steady_clock::now() + kOpenDeadline);
     if (!opened.input) {
         result.error = opened.error;
         return result;
     }
     auto reader = std::make_unique<VideoStreamReader>();
-    reader->interrupt_ = interrupt;
     reader->input_ = std::move(opened.input);
-    AVFormatContext* input = reader->input_.get();
+    reader->format_ = reader->input_->format();
+    AVFormatContext* input = reader->format_;
     reader->stream_ = firstPictureStream(input);
     if (reader->stream_ < 0) {
         result.error = "The file has no video track.";
@@ -120,8 +119,8 @@ VideoStreamReader::OpenResult VideoStreamReader::open(const std::string& path,
     codec->pkt_timebase = stream->time_base;
     codec->thread_count =
         static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCodecThreads));
-    if (const int status = avcodec_open2(codec, decoder, nullptr); status < 0) {
-        result.error = "The video's decoder does not start (" + avErrorText(status) + ").";
+    if (avcodec_open2(codec, decoder, nullptr) < 0) {
+        result.error = "The video's decoder does not start.";
         return result;
     }
 
@@ -159,14 +158,15 @@ VideoStreamReader::OpenResult VideoStreamReader::open(const std::string& path,
                 kMaxSide, static_cast<int>(std::lround(parameters->height / pixelAspect)));
         }
     }
-    interrupt->clearDeadline();
+    // Reading a regular file never blocks; from here on only the decoder's end stops it.
+    reader->input_->clearDeadline();
     result.reader = std::move(reader);
     return result;
 }
 
 double VideoStreamReader::keyFrameAtOrBefore(double seconds) const {
-    AVStream* stream = input_->streams[stream_];
-    const auto ticks = static_cast<int64_t>(std::floor((seconds + origin_) / timeBase_));
+    AVStream* stream = format_->streams[stream_];
+    const auto ticks = std::llround((seconds + origin_) / timeBase_);
     const AVIndexEntry* entry =
         avformat_index_get_entry_from_timestamp(stream, ticks, AVSEEK_FLAG_BACKWARD);
     if (entry == nullptr || entry->timestamp == AV_NOPTS_VALUE) {
@@ -176,20 +176,28 @@ double VideoStreamReader::keyFrameAtOrBefore(double seconds) const {
 }
 
 bool VideoStreamReader::seek(double seconds) {
-    interrupt_->setDeadline(kReadDeadline);
-    const auto ticks = static_cast<int64_t>(std::floor((seconds + origin_) / timeBase_));
-    bool sought = avformat_seek_file(input_.get(), stream_, INT64_MIN, ticks, ticks, 0) >= 0 ||
-                  av_seek_frame(input_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD) >= 0;
-    fromFileStart_ = seconds <= 0;
+    const auto ticks = std::llround((seconds + origin_) / timeBase_);
+    const bool sought = avformat_seek_file(format_, stream_, INT64_MIN, ticks, ticks, 0) >= 0 ||
+                        av_seek_frame(format_, stream_, ticks, AVSEEK_FLAG_BACKWARD) >= 0;
     if (!sought) {
-        // Formats that cannot seek by time can still start over.
-        av_seek_frame(input_.get(), -1, 0, AVSEEK_FLAG_BYTE);
-        fromFileStart_ = true;
+        return seekToFileStart();  // formats that cannot seek by time can still start over
     }
+    restart(seconds <= 0);
+    return true;
+}
+
+bool VideoStreamReader::seekToFileStart() {
+    const bool sought = (format_->iformat->flags & AVFMT_NO_BYTE_SEEK) == 0 &&
+                        av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+    restart(true);
+    return sought;
+}
+
+void VideoStreamReader::restart(bool atFileStart) {
     avcodec_flush_buffers(codec_.get());
     draining_ = false;
-    lastStart_ = -1;
-    return sought;
+    hasLastStart_ = false;
+    fromFileStart_ = atFileStart;
 }
 
 VideoStreamReader::Next VideoStreamReader::next(AVFrame* picture, double* start) {
@@ -197,23 +205,30 @@ VideoStreamReader::Next VideoStreamReader::next(AVFrame* picture, double* start)
     for (;;) {
         const int received = avcodec_receive_frame(codec, picture);
         if (received == 0) {
-            const int64_t stamp = picture->best_effort_timestamp;
-            double seconds = stamp != AV_NOPTS_VALUE
-                                 ? static_cast<double>(stamp) * timeBase_ - origin_
-                                 : lastStart_ + frameDuration();
-            if (fromFileStart_) {
-                seconds = std::min(seconds, 0.0);
-                fromFileStart_ = false;
+            // A picture without a time stamp of its own (MPEG program streams stamp only some)
+            // follows the one before; FFmpeg's guess from the decoding time stamp would be a
+            // frame early.
+            double seconds = 0;
+            if (picture->pts != AV_NOPTS_VALUE) {
+                seconds = static_cast<double>(picture->pts) * timeBase_ - origin_;
+            } else if (hasLastStart_) {
+                seconds = lastStart_ + frameDuration();
+            } else if (picture->best_effort_timestamp != AV_NOPTS_VALUE) {
+                seconds = static_cast<double>(picture->best_effort_timestamp) * timeBase_ - origin_;
             }
+            if (fromFileStart_ && seconds <= kLeadInSeconds) {
+                seconds = std::min(seconds, 0.0);  // the track's first picture: up from time 0
+            }
+            fromFileStart_ = false;
             lastStart_ = seconds;
+            hasLastStart_ = true;
             *start = seconds;
             return Next::Picture;
         }
         if (received != AVERROR(EAGAIN) || draining_) {
             return Next::End;
         }
-        interrupt_->setDeadline(kReadDeadline);
-        const int read = av_read_frame(input_.get(), packet_.get());
+        const int read = av_read_frame(format_, packet_.get());
         if (read < 0) {
             draining_ = true;  // the end, a read error or the interrupt: give what is held
             avcodec_send_packet(codec, nullptr);
@@ -228,7 +243,7 @@ VideoStreamReader::Next VideoStreamReader::next(AVFrame* picture, double* start)
     }
 }
 
-void VideoStreamReader::fitOutput(int width, int height, int* outWidth, int* outHeight) const {
+bool VideoStreamReader::fitOutput(int width, int height, int* outWidth, int* outHeight) const {
     double scale = 1;
     if (width > 0 && height > 0) {
         scale = std::min({1.0, static_cast<double>(width) / displayWidth_,
@@ -238,50 +253,102 @@ void VideoStreamReader::fitOutput(int width, int height, int* outWidth, int* out
     if (pixels > static_cast<double>(kMaxOutputPixels)) {
         scale *= std::sqrt(static_cast<double>(kMaxOutputPixels) / pixels);
     }
+    const AVCodecParameters* parameters = format_->streams[stream_]->codecpar;
     *outWidth = std::max(1, static_cast<int>(std::lround(displayWidth_ * scale)));
     *outHeight = std::max(1, static_cast<int>(std::lround(displayHeight_ * scale)));
+    // Shrinking by less than this saves too little memory to be worth a pass of the scaler.
+    constexpr double kWorthShrinking = 0.75;
+    if (int64_t{*outWidth} * *outHeight >=
+        kWorthShrinking * parameters->width * parameters->height) {
+        *outWidth = parameters->width;
+        *outHeight = parameters->height;
+        return false;
+    }
+    return true;
 }
 
-std::shared_ptr<VideoFrame> VideoStreamReader::convert(const AVFrame* picture, int width,
-                                                       int height, double start, double end) {
-    int outWidth = 0;
-    int outHeight = 0;
-    fitOutput(width, height, &outWidth, &outHeight);
+int64_t VideoStreamReader::keptBytes(int width, int height) const {
+    int keptWidth = 0;
+    int keptHeight = 0;
+    const auto format = fitOutput(width, height, &keptWidth, &keptHeight)
+                            ? AV_PIX_FMT_YUV420P
+                            : static_cast<AVPixelFormat>(codec_->pix_fmt);
+    const int bytes = av_image_get_buffer_size(format, keptWidth, keptHeight, 1);
+    // A format not known yet (before the first picture): as much as painted pixels.
+    return bytes > 0 ? bytes : int64_t{keptWidth} * keptHeight * 4;
+}
+
+FramePtr VideoStreamReader::keep(const AVFrame* picture, int width, int height) {
+    int keptWidth = 0;
+    int keptHeight = 0;
+    FramePtr kept(av_frame_alloc());
+    if (!kept) {
+        return nullptr;
+    }
+    if (!fitOutput(width, height, &keptWidth, &keptHeight)) {
+        return av_frame_ref(kept.get(), picture) == 0 ? std::move(kept) : nullptr;
+    }
     const auto format = static_cast<AVPixelFormat>(picture->format);
-    // Bilinear: smooth when shrinking a picture to a panel, and cheap.
-    scaler_.reset(sws_getCachedContext(scaler_.release(), picture->width, picture->height, format,
-                                       outWidth, outHeight, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                                       nullptr, nullptr));
-    if (!scaler_) {
+    // Area averaging: a picture shrunk to a panel stays sharp without shimmering.
+    shrinker_.reset(sws_getCachedContext(shrinker_.release(), picture->width, picture->height,
+                                         format, keptWidth, keptHeight, AV_PIX_FMT_YUV420P,
+                                         SWS_AREA, nullptr, nullptr, nullptr));
+    kept->format = AV_PIX_FMT_YUV420P;
+    kept->width = keptWidth;
+    kept->height = keptHeight;
+    if (!shrinker_ || av_frame_get_buffer(kept.get(), 0) < 0) {
+        return nullptr;
+    }
+    av_frame_copy_props(kept.get(), picture);  // the colour matrix goes with the pixels
+    if (format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+        format == AV_PIX_FMT_YUVJ444P) {
+        kept->color_range = AVCOL_RANGE_MPEG;  // the scaler has narrowed the full range
+    }
+    sws_scale(shrinker_.get(), picture->data, picture->linesize, 0, picture->height, kept->data,
+              kept->linesize);
+    return kept;
+}
+
+std::shared_ptr<VideoFrame> VideoStreamReader::paint(const AVFrame* kept, double start,
+                                                     double end) {
+    // A picture kept at its decoded size is shown with its pixel aspect by the view; one
+    // shrunk is already of the aspect it is seen with.
+    const int width = kept->width;
+    const int height = kept->height;
+    const auto format = static_cast<AVPixelFormat>(kept->format);
+    painter_.reset(sws_getCachedContext(painter_.release(), width, height, format, width, height,
+                                        AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr));
+    if (!painter_) {
         return nullptr;
     }
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     if (descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) == 0) {
         // Files often leave their colour matrix unstated: high-definition pictures are then
         // BT.709, smaller ones BT.601, as their encoders assume.
-        int matrix = picture->colorspace;
+        const AVCodecParameters* parameters = format_->streams[stream_]->codecpar;
+        int matrix = kept->colorspace;
         if (matrix == AVCOL_SPC_UNSPECIFIED || matrix == AVCOL_SPC_RGB) {
-            matrix = picture->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+            matrix = parameters->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
         }
         constexpr int kUnit = 1 << 16;  // brightness 0, contrast and saturation 1 in 16.16
-        sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(matrix),
-                                 isFullRange(picture) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
-                                 1, 0, kUnit, kUnit);
+        sws_setColorspaceDetails(painter_.get(), sws_getCoefficients(matrix),
+                                 isFullRange(kept) ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 0, kUnit, kUnit);
     }
     auto frame = std::make_shared<VideoFrame>();
-    frame->width = outWidth;
-    frame->height = outHeight;
-    frame->stride = FFALIGN(outWidth * 4, kRowAlignment);
+    frame->width = width;
+    frame->height = height;
+    frame->stride = FFALIGN(width * 4, kRowAlignment);
     frame->start = start;
     frame->end = end;
     frame->pixels.reset(
-        static_cast<uint8_t*>(av_malloc(static_cast<size_t>(frame->stride) * outHeight)));
+        static_cast<uint8_t*>(av_malloc(static_cast<size_t>(frame->stride) * height)));
     if (!frame->pixels) {
         return nullptr;
     }
     uint8_t* planes[4] = {frame->pixels.get(), nullptr, nullptr, nullptr};
     const int strides[4] = {frame->stride, 0, 0, 0};
-    sws_scale(scaler_.get(), picture->data, picture->linesize, 0, picture->height, planes, strides);
+    sws_scale(painter_.get(), kept->data, kept->linesize, 0, height, planes, strides);
     return frame;
 }
 

@@ -7,16 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "media/av_input.h"
+#include "media/ffmpeg_handles.h"
+#include "media/media_input.h"
 #include "media/video_decoder.h"
 
-struct SwsContext;
-
 namespace rz::media {
-
-struct AvScalerDeleter {
-    void operator()(SwsContext* scaler) const;
-};
 
 class VideoStreamReader {
 public:
@@ -25,12 +20,15 @@ public:
         std::string error;
     };
 
-    // Any thread. `interrupt` outlives the reader; its deadline is cleared once open.
-    static OpenResult open(const std::string& path, AvInterrupt* interrupt);
+    // Any thread. Gives up within about two seconds whatever the file.
+    static OpenResult open(const std::string& path);
     VideoStreamReader() = default;  // unusable until `open` has filled it
     ~VideoStreamReader();
     VideoStreamReader(const VideoStreamReader&) = delete;
     VideoStreamReader& operator=(const VideoStreamReader&) = delete;
+
+    // Any thread. Makes the reading under way, and every later one, give up.
+    void requestStop() { input_->requestStop(); }
 
     int displayWidth() const { return displayWidth_; }
     int displayHeight() const { return displayHeight_; }
@@ -45,25 +43,39 @@ public:
     // Positions the reading at the key frame at or before `seconds` and forgets the pictures
     // under way. False when the file cannot seek there (reading then goes on from the start).
     bool seek(double seconds);
+    // Positions the reading at the file's first byte: exact where a seek by time is not (MPEG
+    // transport and program streams). False when the format cannot.
+    bool seekToFileStart();
 
     enum class Next { Picture, End };
     // The next picture in showing order into `picture`, with its start in movie time. End at
     // the end of the track, on a read error, or when the interrupt is raised.
     Next next(AVFrame* picture, double* start);
 
-    // `picture` as painted pixels fitting `width` x `height` (0 x 0: the picture's own size),
-    // shown from `start` to `end`. Empty when out of memory.
-    std::shared_ptr<VideoFrame> convert(const AVFrame* picture, int width, int height, double start,
-                                        double end);
+    // `picture` as kept in the cache for showing at `width` x `height` (0 x 0: its own size):
+    // the decoded picture itself when it is not larger than that, else a copy scaled down to
+    // fit (still YUV: a third of the memory of painted pixels). Empty when out of memory.
+    FramePtr keep(const AVFrame* picture, int width, int height);
+    // Bytes a picture kept for that size takes.
+    int64_t keptBytes(int width, int height) const;
+
+    // A kept picture as painted pixels of its size (its aspect applied), shown from `start` to
+    // `end`. Empty when out of memory.
+    std::shared_ptr<VideoFrame> paint(const AVFrame* kept, double start, double end);
 
 private:
-    void fitOutput(int width, int height, int* outWidth, int* outHeight) const;
+    // The size a picture is kept at for showing at `width` x `height`; false when that is the
+    // decoded size itself.
+    bool fitOutput(int width, int height, int* outWidth, int* outHeight) const;
+    void restart(bool atFileStart);
 
-    AvInterrupt* interrupt_ = nullptr;
-    AvInputPtr input_;
-    AvCodecContextPtr codec_;
-    AvPacketPtr packet_;
-    std::unique_ptr<SwsContext, AvScalerDeleter> scaler_;  // kept while the sizes stay
+    std::unique_ptr<MediaInput> input_;
+    AVFormatContext* format_ = nullptr;  // input_'s
+    CodecContextPtr codec_;
+    PacketPtr packet_;
+    // Each kept while its sizes and formats stay.
+    SwsContextPtr shrinker_;
+    SwsContextPtr painter_;
     int stream_ = -1;
     double timeBase_ = 0;  // seconds a tick of the stream
     double origin_ = 0;    // stream seconds at movie time 0
@@ -71,7 +83,8 @@ private:
     int displayHeight_ = 0;
     double frameRate_ = 25;
     double duration_ = 0;
-    double lastStart_ = -1;      // to time a picture that comes without a time stamp
+    double lastStart_ = 0;  // to time a picture that comes without a time stamp
+    bool hasLastStart_ = false;
     bool draining_ = false;      // the file has ended; the codec gives what it still holds
     bool fromFileStart_ = true;  // the next picture is the track's first: shown from time 0
 };

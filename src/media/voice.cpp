@@ -2,7 +2,12 @@
 
 #include <rubberband/RubberBandStretcher.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
 #include <utility>
 
 #include "media/pcm_store.h"
@@ -19,6 +24,9 @@ struct SilentLogger : RubberBand::RubberBandStretcher::Logger {
 };
 
 constexpr int kSeamMilliseconds = 4;  // long enough not to click, short enough not to smear
+// How long opening may wait for the decoder to get ahead of the first start: it decodes many
+// times faster than real time, so this is only reached on a stalled or very slow source.
+constexpr auto kFirstStartPatience = std::chrono::milliseconds(200);
 
 }  // namespace
 
@@ -32,26 +40,94 @@ Voice::Voice(std::shared_ptr<PcmStore> store, int deviceRate)
     using RB = RubberBand::RubberBandStretcher;
     const auto logger = std::make_shared<SilentLogger>();
     for (Lane& lane : lanes_) {
-        lane.stretcher = std::make_unique<RB>(
-            static_cast<size_t>(sourceRate_), kChannels, logger,
-            RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionThreadingNever);
+        // High consistency resamples after the stretch at every pitch: resampling before it
+        // (the default above unity pitch) puts the sound out of step with the start delay the
+        // stretcher reports, by up to 55 ms at an octave and more up, and the position being
+        // heard is counted from that delay.
+        lane.stretcher =
+            std::make_unique<RB>(static_cast<size_t>(sourceRate_), kChannels, logger,
+                                 RB::OptionProcessRealTime | RB::OptionEngineFiner |
+                                     RB::OptionThreadingNever | RB::OptionPitchHighConsistency);
         // Sized here so that process() never grows its buffers on the audio thread.
         lane.stretcher->setMaxProcessSize(kMaxFeed);
     }
-    feedLeft_.assign(kMaxFeed, 0.0f);
-    feedRight_.assign(kMaxFeed, 0.0f);
-    interleaved_.assign(2 * kMaxFeed, 0.0f);
-    fadingLeft_.assign(kMaxFeed, 0.0f);
-    fadingRight_.assign(kMaxFeed, 0.0f);
+    audioScratch_.allocate();
+    prepareScratch_.allocate();
     laneLeft_.assign(kMaxBlock, 0.0f);
     laneRight_.assign(kMaxBlock, 0.0f);
     mixLeft_.assign(kMaxBlock, 0.0f);
     mixRight_.assign(kMaxBlock, 0.0f);
-    discard_.assign(kMaxBlock * kChannels, 0.0f);
     zeros_.assign(kMaxFeed, 0.0f);
+    sem_init(&wake_, 0, 0);
+    preparer_ = std::thread([this] { prepareLoop(); });
 }
 
-Voice::~Voice() = default;
+void Voice::Scratch::allocate() {
+    feedLeft.assign(kMaxFeed, 0.0f);
+    feedRight.assign(kMaxFeed, 0.0f);
+    interleaved.assign(2 * kMaxFeed, 0.0f);
+    fadingLeft.assign(kMaxFeed, 0.0f);
+    fadingRight.assign(kMaxFeed, 0.0f);
+    discard.assign(kMaxBlock * kChannels, 0.0f);
+}
+
+Voice::~Voice() {
+    quit_.store(true);
+    sem_post(&wake_);
+    preparer_.join();
+    sem_destroy(&wake_);
+}
+
+void Voice::prepareFirstStart(int deviceRate) {
+    // No other thread touches the voice yet: the output does not have it, and the preparing
+    // thread only works on lanes handed to it.
+    const float rate = rate_.load();
+    const double speed = rate != 0 ? std::fabs(static_cast<double>(rate)) : 1.0;
+    Start start;
+    start.direction = rate < 0 ? -1 : 1;
+    start.position = start.direction > 0 ? 0 : store_->lengthFrames();
+    start.timeRatio = deviceRate / (sourceRate_ * speed);
+    start.pitchScale = std::pow(2.0, pitchCents_.load() / 1200.0) * sourceRate_ / deviceRate;
+    Lane& lane = lanes_[active_];
+    lane.start = start;
+    prime(lane, start);
+    const auto deadline = std::chrono::steady_clock::now() + kFirstStartPatience;
+    for (;;) {
+        start.bounds = bounds();
+        feed(lane, prepareScratch_, kMaxBlock, start.bounds);
+        const bool ready = lane.skipOutput == 0 && lane.stretcher->available() >= kMaxBlock;
+        if (ready || lane.flushing || store_->isFinished() ||
+            std::chrono::steady_clock::now() > deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the decoder is ahead soon
+    }
+    lastDirection_ = start.direction;
+    seekPosition_ = start.position;
+    primed_ = true;
+    seekPending_ = false;
+}
+
+void Voice::prepareLoop() {
+    pthread_setname_np(pthread_self(), "rz-prepare");
+    for (;;) {
+        while (sem_wait(&wake_) != 0) {
+            // Interrupted by a signal: wait again.
+        }
+        if (quit_.load()) {
+            return;
+        }
+        for (Lane& lane : lanes_) {
+            if (lane.owner.load(std::memory_order_acquire) != kPreparing) {
+                continue;
+            }
+            prime(lane, lane.start);
+            // Through the start delay and one block on: the audio thread only retrieves.
+            feed(lane, prepareScratch_, kMaxBlock, lane.start.bounds);
+            lane.owner.store(kReady, std::memory_order_release);
+        }
+    }
+}
 
 bool Voice::send(const Command& command) {
     return commands_.push(command);

@@ -5,18 +5,26 @@
 // Band in real-time mode with the R3 engine (speed, pitch, and the change from the file's rate to
 // the device's folded into its ratios), then bass and treble, balance, volume and mute.
 //
-// Two stretchers take turns: a seek, a change of speed, pitch or direction starts the idle one at
-// the position being heard and crossfades to it, so the change is heard within a block instead of
-// after the stretcher's own latency.
+// Two stretchers take turns: a seek, a change of speed, pitch or direction has the idle one
+// started at the new place (or where the sound will be by then) and crossfades to it, so the
+// change is heard as soon as that stretcher is ready instead of after its own latency. Starting
+// a stretcher costs several blocks' worth of work: for a change of speed, pitch or direction of
+// a sounding voice the voice's preparing thread does it, off the audio thread, while the old
+// one plays on; a seek (a jump, with no continuity to keep) and a silent voice start theirs in
+// the block itself. A stopped voice keeps its stretcher ready, so that playing starts at once.
 //
 // Threads: the constructor, the destructor and `send` belong to the GUI thread; the setters may
 // be called from any one thread at a time (they store atomics read once per block); `render`
-// runs on the audio thread only; `snapshot` is for any thread.
+// runs on the audio thread only; `snapshot` is for any thread. Each voice has a preparing
+// thread of its own, which the audio thread wakes without waiting (a semaphore post).
+
+#include <semaphore.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "media/level_meter.h"
@@ -68,6 +76,11 @@ public:
     ~Voice();
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
+
+    // GUI thread, once, before the voice is given to the output: starts the stretcher at the
+    // beginning at the rate and pitch set so far, for a device at `deviceRate`, so that the
+    // first play is heard with the first block. Waits a little for the decoder if it must.
+    void prepareFirstStart(int deviceRate);
 
     // GUI thread; wait-free. False when the queue is full (the audio thread is not draining it).
     bool send(const Command& command);
@@ -132,8 +145,31 @@ private:
         bool atBound = false;  // nothing more to read in this direction
     };
 
+    // Where and how the preparing thread is to start a lane.
+    struct Start {
+        int64_t position = 0;
+        int direction = 1;
+        double timeRatio = 1;
+        double pitchScale = 1;
+        Bounds bounds;
+    };
+
+    // Who may touch a lane: the audio thread, or the preparing thread while it starts it.
+    enum Owner : int { kAudio, kPreparing, kReady };
+
+    // Buffers of one thread's reading and stretching.
+    struct Scratch {
+        std::vector<float> feedLeft, feedRight;      // stretcher input, kMaxFeed each
+        std::vector<float> interleaved;              // store reads, 2 * kMaxFeed
+        std::vector<float> fadingLeft, fadingRight;  // the fading cursor during a seam
+        std::vector<float> discard;                  // start delay, dropped
+        void allocate();
+    };
+
     struct Lane {
         std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
+        std::atomic<int> owner{kAudio};
+        Start start;  // written by the audio thread before it hands the lane over
         Cursor cursor;
         double timeRatio = 1;
         double pitchScale = 1;
@@ -153,17 +189,25 @@ private:
         bool selectionOnly = false;
     };
 
+    // The preparing thread (voice.cpp): starts lanes handed to it.
+    void prepareLoop();
+
+    // Whichever thread owns the lane (voice_render.cpp); wait-free.
+    void prime(Lane& lane, const Start& start);
+    void feed(Lane& lane, Scratch& scratch, int frames, const Bounds& bounds);
+    ReadResult read(Lane& lane, Scratch& scratch, float* left, float* right, int frames,
+                    const Bounds& bounds);
+    int fetch(Scratch& scratch, int64_t position, int direction, int frames, float* left,
+              float* right);
+    void dropStartDelay(Lane& lane, Scratch& scratch);
+
     // Audio thread (voice_render.cpp).
     void takeCommands();
     Bounds bounds() const;
-    void prime(Lane& lane, int64_t position, int direction, double timeRatio, double pitchScale);
     int pull(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
     void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
-    ReadResult read(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
-    int fetch(int64_t position, int direction, int frames, float* left, float* right);
-    void dropStartDelay(Lane& lane);
-    void switchLane(int64_t position, int direction, double timeRatio, double pitchScale,
-                    int crossfadeFrames);
+    void adoptReadyLane();
+    void requestLane(const Start& start, int crossfadeFrames);
     static void addRecord(Lane& lane, double stream, int64_t position);
     static double heardPosition(const Lane& lane);
     void finishBlock(float* out, int frames, const float* left, const float* right, bool moving);
@@ -208,18 +252,27 @@ private:
     bool audible_ = false;     // the last block carried sound (a stop or a start is faded)
     bool seekPending_ = true;  // the first block that moves starts the stream here
     int64_t seekPosition_ = 0;
+    bool preparing_ = false;        // the idle lane is with the preparing thread
+    bool abandonPrepared_ = false;  // the lane coming back from it is no longer wanted
+    int64_t blocks_ = 0;            // blocks rendered
+    int64_t requestedAtBlock_ = 0;
+    int64_t prepareBlocks_ = 3;  // how many blocks the last start took; a first guess
+    int pendingCrossfade_ = 0;   // frames of crossfade to the lane being prepared
     int lastDirection_ = 1;
     uint64_t appliedSerial_ = 0;
     Loop loop_;
     float gainLeft_ = 0;
     float gainRight_ = 0;
-    std::vector<float> feedLeft_, feedRight_;      // stretcher input, kMaxFeed each
-    std::vector<float> interleaved_;               // store reads, 2 * kMaxFeed
-    std::vector<float> fadingLeft_, fadingRight_;  // the fading cursor during a seam
-    std::vector<float> laneLeft_, laneRight_;      // the second lane during a crossfade
-    std::vector<float> mixLeft_, mixRight_;        // a block, before the output stage
-    std::vector<float> discard_;                   // start delay, dropped
-    std::vector<float> zeros_;                     // fed at the bound and as start pad
+    Scratch audioScratch_;
+    std::vector<float> laneLeft_, laneRight_;  // the second lane during a crossfade
+    std::vector<float> mixLeft_, mixRight_;    // a block, before the output stage
+    std::vector<float> zeros_;  // fed at the bound and as start pad; read by both threads
+
+    // The preparing thread, woken by the audio thread with a post, never waiting for it.
+    std::atomic<bool> quit_{false};
+    sem_t wake_{};
+    Scratch prepareScratch_;
+    std::thread preparer_;  // last: started when everything else exists
 };
 
 }  // namespace rz::media

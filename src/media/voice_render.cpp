@@ -1,8 +1,9 @@
 // Real-time code: everything in this file runs on the audio thread, inside the output's device
-// callback (or its clock thread). No allocation, no lock, no I/O, no logging. The stretcher is
-// used only through the calls its header names safe in real-time mode after construction
-// (process, available, retrieve, getSamplesRequired, setTimeRatio, setPitchScale, and reset,
-// which only clears buffers made when the stretcher was built).
+// callback (or its clock thread), or on the voice's preparing thread for a lane it was handed.
+// No allocation, no lock, no I/O, no logging, no waiting. The stretcher is used only through the
+// calls its header names safe in real-time mode after construction (process, available,
+// retrieve, getSamplesRequired, setTimeRatio, setPitchScale, and reset, which only clears
+// buffers made when the stretcher was built).
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -138,12 +139,11 @@ double Voice::heardPosition(const Lane& lane) {
            lane.cursor.direction * std::max(0.0, stream - found->stream);
 }
 
-void Voice::prime(Lane& lane, int64_t position, int direction, double timeRatio,
-                  double pitchScale) {
+void Voice::prime(Lane& lane, const Start& start) {
     RubberBand::RubberBandStretcher& s = *lane.stretcher;
     s.reset();
-    s.setTimeRatio(timeRatio);
-    s.setPitchScale(pitchScale);
+    s.setTimeRatio(start.timeRatio);
+    s.setPitchScale(start.pitchScale);
     // The start pad and the start delay together put the first real frame at the first output
     // frame, so that what comes out is where the position says.
     auto pad = static_cast<int64_t>(s.getPreferredStartPad());
@@ -155,20 +155,21 @@ void Voice::prime(Lane& lane, int64_t position, int direction, double timeRatio,
     }
     lane.skipOutput = static_cast<int64_t>(s.getStartDelay());
     lane.cursor = Cursor{};
-    lane.cursor.position = position;
-    lane.cursor.direction = direction;
-    lane.timeRatio = timeRatio;
-    lane.pitchScale = pitchScale;
+    lane.cursor.position = start.position;
+    lane.cursor.direction = start.direction;
+    lane.timeRatio = start.timeRatio;
+    lane.pitchScale = start.pitchScale;
     lane.fedReal = 0;
     lane.outStream = 0;
     lane.flushing = false;
     lane.drained = false;
     lane.recordCount = 0;
-    addRecord(lane, 0, position);
+    addRecord(lane, 0, start.position);
 }
 
-int Voice::fetch(int64_t position, int direction, int frames, float* left, float* right) {
-    float* buffer = interleaved_.data();
+int Voice::fetch(Scratch& scratch, int64_t position, int direction, int frames, float* left,
+                 float* right) {
+    float* buffer = scratch.interleaved.data();
     if (direction > 0) {
         const auto got = static_cast<int>(store_->read(position, buffer, frames));
         for (int i = 0; i < got; ++i) {
@@ -193,7 +194,8 @@ int Voice::fetch(int64_t position, int direction, int frames, float* left, float
     return got;
 }
 
-Voice::ReadResult Voice::read(Lane& lane, float* left, float* right, int frames, const Bounds& b) {
+Voice::ReadResult Voice::read(Lane& lane, Scratch& scratch, float* left, float* right, int frames,
+                              const Bounds& b) {
     ReadResult result;
     Cursor& c = lane.cursor;
     const int d = c.direction;
@@ -204,18 +206,19 @@ Voice::ReadResult Voice::read(Lane& lane, float* left, float* right, int frames,
         const double stream = lane.fedReal + result.frames;
         if (c.seamLeft > 0) {
             const int m = std::min(want, c.seamLeft);
-            if (fetch(c.fadingPosition, d, m, fadingLeft_.data(), fadingRight_.data()) < m) {
+            if (fetch(scratch, c.fadingPosition, d, m, scratch.fadingLeft.data(),
+                      scratch.fadingRight.data()) < m) {
                 c.seamLeft = 0;  // the fading side is not there: a plain jump is all we can do
                 continue;
             }
-            if (fetch(c.position, d, m, l, r) < m) {
+            if (fetch(scratch, c.position, d, m, l, r) < m) {
                 break;  // the decoder has not got here yet
             }
             const float length = static_cast<float>(c.seamLength + 1);
             for (int i = 0; i < m; ++i) {
                 const float w = static_cast<float>(c.seamLength - c.seamLeft + i + 1) / length;
-                l[i] = l[i] * w + fadingLeft_[i] * (1.0f - w);
-                r[i] = r[i] * w + fadingRight_[i] * (1.0f - w);
+                l[i] = l[i] * w + scratch.fadingLeft[i] * (1.0f - w);
+                r[i] = r[i] * w + scratch.fadingRight[i] * (1.0f - w);
             }
             c.fadingPosition += d * m;
             c.position += d * m;
@@ -254,7 +257,7 @@ Voice::ReadResult Voice::read(Lane& lane, float* left, float* right, int frames,
             }
         }
         const int m = static_cast<int>(std::min<int64_t>(want, limit));
-        const int got = fetch(c.position, d, m, l, r);
+        const int got = fetch(scratch, c.position, d, m, l, r);
         c.position += d * got;
         result.frames += got;
         if (got < m) {
@@ -264,9 +267,9 @@ Voice::ReadResult Voice::read(Lane& lane, float* left, float* right, int frames,
     return result;
 }
 
-void Voice::dropStartDelay(Lane& lane) {
+void Voice::dropStartDelay(Lane& lane, Scratch& scratch) {
     RubberBand::RubberBandStretcher& s = *lane.stretcher;
-    float* discard[kChannels] = {discard_.data(), discard_.data() + kMaxBlock};
+    float* discard[kChannels] = {scratch.discard.data(), scratch.discard.data() + kMaxBlock};
     while (lane.skipOutput > 0) {
         const int available = s.available();
         if (available <= 0) {
@@ -278,35 +281,41 @@ void Voice::dropStartDelay(Lane& lane) {
     }
 }
 
+void Voice::feed(Lane& lane, Scratch& scratch, int frames, const Bounds& b) {
+    RubberBand::RubberBandStretcher& s = *lane.stretcher;
+    for (int round = 0; round < kMaxFeedRounds; ++round) {
+        dropStartDelay(lane, scratch);
+        if (lane.skipOutput == 0 && s.available() >= frames) {
+            return;
+        }
+        int want = static_cast<int>(s.getSamplesRequired());
+        want = std::min(want > 0 ? want : kFeedStep, kMaxFeed);
+        if (!lane.flushing) {
+            const ReadResult r =
+                read(lane, scratch, scratch.feedLeft.data(), scratch.feedRight.data(), want, b);
+            if (r.frames > 0) {
+                const float* in[kChannels] = {scratch.feedLeft.data(), scratch.feedRight.data()};
+                s.process(in, static_cast<size_t>(r.frames), false);
+                lane.fedReal += r.frames;
+                continue;
+            }
+            if (!r.atBound) {
+                return;  // waiting for the decoder
+            }
+            lane.flushing = true;
+        }
+        // At the bound: silence pushes the last real frames out of the stretcher.
+        const float* zeros[kChannels] = {zeros_.data(), zeros_.data()};
+        s.process(zeros, static_cast<size_t>(want), false);
+    }
+    dropStartDelay(lane, scratch);
+}
+
 int Voice::pull(Lane& lane, float* left, float* right, int frames, const Bounds& b) {
     RubberBand::RubberBandStretcher& s = *lane.stretcher;
     int got = 0;
     if (!lane.drained) {
-        for (int round = 0; round < kMaxFeedRounds; ++round) {
-            dropStartDelay(lane);
-            if (lane.skipOutput == 0 && s.available() >= frames) {
-                break;
-            }
-            int want = static_cast<int>(s.getSamplesRequired());
-            want = std::min(want > 0 ? want : kFeedStep, kMaxFeed);
-            if (!lane.flushing) {
-                const ReadResult r = read(lane, feedLeft_.data(), feedRight_.data(), want, b);
-                if (r.frames > 0) {
-                    const float* in[kChannels] = {feedLeft_.data(), feedRight_.data()};
-                    s.process(in, static_cast<size_t>(r.frames), false);
-                    lane.fedReal += r.frames;
-                    continue;
-                }
-                if (!r.atBound) {
-                    break;  // waiting for the decoder
-                }
-                lane.flushing = true;
-            }
-            // At the bound: silence pushes the last real frames out of the stretcher.
-            const float* zeros[kChannels] = {zeros_.data(), zeros_.data()};
-            s.process(zeros, static_cast<size_t>(want), false);
-        }
-        dropStartDelay(lane);
+        feed(lane, audioScratch_, frames, b);
         if (lane.skipOutput == 0) {
             const int n = std::clamp(s.available(), 0, frames);
             float* out[kChannels] = {left, right};
@@ -338,14 +347,33 @@ void Voice::mixLanes(float* left, float* right, int frames, const Bounds& b) {
     crossfadeLeft_ -= n;
 }
 
-void Voice::switchLane(int64_t position, int direction, double timeRatio, double pitchScale,
-                       int crossfadeFrames) {
-    if (audible_ && primed_) {
-        active_ = 1 - active_;
-        crossfadeLeft_ = crossfadeFrames;
-        crossfadeLength_ = crossfadeFrames;
+void Voice::requestLane(const Start& start, int crossfadeFrames) {
+    Lane& lane = lanes_[1 - active_];
+    lane.start = start;
+    pendingCrossfade_ = crossfadeFrames;
+    preparing_ = true;
+    requestedAtBlock_ = blocks_;
+    lane.owner.store(kPreparing, std::memory_order_release);
+    sem_post(&wake_);  // never blocks
+}
+
+void Voice::adoptReadyLane() {
+    Lane& lane = lanes_[1 - active_];
+    if (!preparing_ || lane.owner.load(std::memory_order_acquire) != kReady) {
+        return;
     }
-    prime(lanes_[active_], position, direction, timeRatio, pitchScale);
+    lane.owner.store(kAudio, std::memory_order_relaxed);
+    preparing_ = false;
+    prepareBlocks_ = blocks_ - requestedAtBlock_;
+    if (abandonPrepared_) {
+        abandonPrepared_ = false;  // the active lane was started here meanwhile
+        return;
+    }
+    if (audible_ && primed_) {
+        crossfadeLeft_ = pendingCrossfade_;
+        crossfadeLength_ = pendingCrossfade_;
+    }
+    active_ = 1 - active_;
     primed_ = true;
 }
 
@@ -395,6 +423,7 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     if (frames == 0) {
         return;
     }
+    ++blocks_;
     takeCommands();
     const float rate = rate_.load(std::memory_order_relaxed);
     const float cents = pitchCents_.load(std::memory_order_relaxed);
@@ -410,24 +439,58 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     float* left = mixLeft_.data();
     float* right = mixRight_.data();
 
-    if (moving) {
-        // Speed and the change of rate from the file to the device are one time ratio; the
-        // pitch scale undoes what that change of rate would do to the pitch.
-        const double timeRatio = deviceRate / (sourceRate_ * speed);
-        const double pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / deviceRate;
-        Lane& lane = lanes_[active_];
-        if (seekPending_) {
-            if (crossfadeLeft_ == 0) {
-                switchLane(seekPosition_, direction, timeRatio, pitchScale, fade);
+    // Speed and the change of rate from the file to the device are one time ratio; the pitch
+    // scale undoes what that change of rate would do to the pitch. Standing still, the ratios
+    // are those the voice will move at when it starts again.
+    const double timeRatio = deviceRate / (sourceRate_ * (speed > 0 ? speed : 1.0));
+    const double pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / deviceRate;
+    adoptReadyLane();
+    const auto changed = [&] {
+        const Lane& current = lanes_[active_];
+        return seekPending_ || !primed_ || current.timeRatio != timeRatio ||
+               current.pitchScale != pitchScale || current.cursor.direction != direction ||
+               (current.flushing && !cursorAtBound(current.cursor.position, direction, b));
+    };
+    if (crossfadeLeft_ == 0 && changed()) {
+        Start start;
+        start.direction = direction;
+        start.timeRatio = timeRatio;
+        start.pitchScale = pitchScale;
+        start.bounds = b;
+        const double here = primed_ ? heardPosition(lanes_[active_]) : 0.0;
+        if (audible_ && moving && !preparing_) {
+            if (seekPending_) {
+                // A seek gives the old place up: the new one is started here, at once, and
+                // crossfaded in over a few milliseconds. A jump has no continuity to keep.
+                start.position = seekPosition_;
+                Lane& next = lanes_[1 - active_];
+                prime(next, start);
+                feed(next, audioScratch_, frames, b);
+                active_ = 1 - active_;
+                crossfadeLeft_ = fade;
+                crossfadeLength_ = fade;
                 seekPending_ = false;
+            } else {
+                // A change of speed, pitch or direction: the lane plays on while the preparing
+                // thread starts the other one, so the sound never breaks up. That one starts
+                // where the sound will be when it is ready, judged by the last start's blocks.
+                const double ahead = lanes_[active_].cursor.direction * speed * sourceRate_ *
+                                     (prepareBlocks_ + 1) * frames / deviceRate;
+                start.position =
+                    std::clamp<int64_t>(std::llround(here + ahead), 0, store_->lengthFrames());
+                requestLane(start, millisecondsToFrames(kSwitchMilliseconds, context.deviceRate));
             }
-        } else if (crossfadeLeft_ == 0 &&
-                   (!primed_ || lane.timeRatio != timeRatio || lane.pitchScale != pitchScale ||
-                    lane.cursor.direction != direction ||
-                    (lane.flushing && !cursorAtBound(lane.cursor.position, direction, b)))) {
-            const auto here = static_cast<int64_t>(std::llround(heardPosition(lane)));
-            switchLane(here, direction, timeRatio, pitchScale,
-                       millisecondsToFrames(kSwitchMilliseconds, context.deviceRate));
+        } else if (moving || (!audible_ && speed > 0)) {
+            // Silent (starting, or stopped with a rate to start at): nothing of this voice can
+            // break up, so the lane is started here, at once. A lane still being prepared is
+            // given up when it comes back.
+            abandonPrepared_ = preparing_;
+            start.position = seekPending_ ? seekPosition_ : std::llround(here);
+            Lane& lane = lanes_[active_];
+            prime(lane, start);
+            feed(lane, audioScratch_, frames, b);
+            primed_ = true;
+            seekPending_ = false;
         }
     }
 
@@ -439,15 +502,15 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         // A seam's crossfade may start from just outside the range; what is heard belongs to it.
         position = std::clamp(position, static_cast<double>(b.lo), static_cast<double>(b.hi));
     }
-    bool atBound = false;
+    // At the bound when the block starts: its first frame, which the position is of, is the end.
+    bool atBound = primed_ && !seekPending_ && crossfadeLeft_ == 0 && lane.drained;
     double velocity = 0;
-    if (moving) {
+    if (moving && primed_) {
         mixLanes(left, right, frames, b);
         if (!audible_) {
             ramp(left, right, frames, fade, true);
         }
         audible_ = true;
-        atBound = crossfadeLeft_ == 0 && lane.drained;
         velocity = atBound ? 0.0 : direction * speed * sourceRate_;
         store_->setPlayhead(lane.cursor.position, direction);
     } else {
@@ -460,7 +523,6 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         std::fill(left + sounding, left + frames, 0.0f);
         std::fill(right + sounding, right + frames, 0.0f);
         audible_ = false;
-        atBound = primed_ && !seekPending_ && lane.drained;
     }
     finishBlock(out, frames, left, right, moving);
     publish(position, velocity, context.audibleAtNs, atBound);

@@ -12,7 +12,7 @@ void MovieView::setMovie(QTMovie* movie) {
         setVideo(nullptr, {});
         return;
     }
-    setVideo(movie->videoDecoder(), [movie] {
+    setVideo(movie->openVideoDecoder(), [movie] {
         const QTTime time = movie->currentTime();
         const double seconds =
             time.timeScale > 0 ? static_cast<double>(time.timeValue) / time.timeScale : 0;

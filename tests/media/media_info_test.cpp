@@ -205,6 +205,10 @@ TEST(MediaInfo, CoverArtIsNeitherVideoNorATrack) {
     const MediaInfo info = infoOf(song);
     EXPECT_FALSE(info.hasVideo);
     EXPECT_THAT(info.trackFormatSummaries, testing::ElementsAre(testing::StartsWith("MP3, ")));
+    // Nor is it media data: the picture lives in the tag before the sound.
+    const auto songBytes = static_cast<int64_t>(std::filesystem::file_size(song));
+    const auto coverBytes = static_cast<int64_t>(std::filesystem::file_size(cover));
+    EXPECT_LE(info.dataSize, songBytes - coverBytes);
 }
 
 TEST(MediaInfo, DataSizeLeavesOutHeadersAndTags) {

@@ -95,6 +95,7 @@ TEST_P(OpensEveryFormat, DecodesTheWholeSound) {
     args.push_back(path);
     ffmpeg(args);
 
+    ::testing::internal::CaptureStderr();  // opening and decoding write nothing anywhere
     auto opened = MediaSource::open(path);
     ASSERT_TRUE(opened.source) << opened.error;
     EXPECT_TRUE(opened.error.empty());
@@ -110,6 +111,7 @@ TEST_P(OpensEveryFormat, DecodesTheWholeSound) {
     ASSERT_TRUE(store);
     EXPECT_EQ(store->sampleRate(), c.rate);
     ASSERT_TRUE(waitUntilFinished(*store));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(store->isComplete());
     if (c.exactLength) {
         EXPECT_EQ(store->framesAvailable(), c.rate);
@@ -133,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     MediaSource, OpensEveryFormat,
     ::testing::Values(FormatCase{"tone.mp3", {}, false, 44100, 2, true},
                       FormatCase{"tone.m4a", {"-c:a", "aac"}, false, 44100, 2, false},
+                      FormatCase{"lossless.m4a", {"-c:a", "alac"}, false, 44100, 2, true},
+                      FormatCase{"tone.flac", {}, false, 96000, 2, true},
                       FormatCase{"tone.aiff", {}, false, 44100, 2, true},
                       FormatCase{"tone.aif", {}, false, 22050, 1, true},
                       FormatCase{"tone.aifc", {"-c:a", "pcm_f32be"}, false, 48000, 2, true},
@@ -186,6 +190,10 @@ TEST(MediaSource, GivesNoSourceForWhatIsNotPlayableMedia) {
     writeBytes(dir.file("noise.mp3"), noise);
     writeBytes(dir.file("notes.txt"), "Verse 1: bars 1-16, slow down at the bridge.\n");
     writeBytes(dir.file("lyrics.mp3"), std::string(2000, 'x') + "\nla la la\n");
+    // Lists that name other media are not media themselves, even when what they name plays.
+    writeBytes(dir.file("playlist.mp3"),
+               "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" + mp3 + "\n#EXT-X-ENDLIST\n");
+    writeBytes(dir.file("list.m4a"), "ffconcat version 1.0\nfile '" + mp3 + "'\n");
     writeBytes(dir.file("empty.wav"), "");
     std::filesystem::create_directory(dir.file("folder.mp3"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.mp3").c_str(), 0600), 0);
@@ -198,13 +206,15 @@ TEST(MediaSource, GivesNoSourceForWhatIsNotPlayableMedia) {
 
     for (const char* name :
          {"missing.mp3", "folder.mp3", "pipe.mp3", "empty.wav", "truncated.mp3", "truncated.m4a",
-          "noise.mp3", "notes.txt", "lyrics.mp3", "protected.m4a"}) {
+          "noise.mp3", "notes.txt", "lyrics.mp3", "playlist.mp3", "list.m4a", "protected.m4a"}) {
         SCOPED_TRACE(name);
+        ::testing::internal::CaptureStderr();  // the caller logs the reason; opening does not
         auto pending = std::async(std::launch::async,
                                   [path = dir.file(name)] { return MediaSource::open(path); });
         // Opening gives up within about two seconds; a blocked open (of the FIFO, say) never
         // would.
         if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ::testing::internal::GetCapturedStderr();
             ADD_FAILURE() << "opening did not return";
             // Release a reader blocked on the FIFO so that the test can end.
             const int writer = ::open(dir.file(name).c_str(), O_WRONLY | O_NONBLOCK);
@@ -214,6 +224,7 @@ TEST(MediaSource, GivesNoSourceForWhatIsNotPlayableMedia) {
             continue;
         }
         const auto result = pending.get();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_FALSE(result.source);
         EXPECT_FALSE(result.error.empty());
         EXPECT_EQ(result.error.back(), '.');  // one sentence, ready for the log
@@ -260,6 +271,76 @@ TEST(MediaSource, DecodedSoundIsFrameExact) {
     }
 }
 
+// A track longer than the store's memory budget spills to its temporary file and still reads
+// back frame for frame wherever the playhead goes, leaving no file behind.
+TEST(MediaSource, ALongTrackSpillsAndReadsBackExactly) {
+    TempDir dir;
+    // 200 s of 16-bit stereo: 70 MB decoded to float, past the default budget of 48 MiB.
+    constexpr int64_t kFrames = 200 * 44100;
+    auto sampleAt = [](int64_t frame, int channel) {
+        return static_cast<int16_t>((channel == 0 ? frame : frame * 7 + 12345) % 65536 - 32768);
+    };
+    {
+        std::string raw(static_cast<size_t>(kFrames) * 4, '\0');
+        for (int64_t i = 0; i < kFrames; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                const auto value = static_cast<uint16_t>(sampleAt(i, c));
+                raw[static_cast<size_t>(i * 4 + c * 2)] = static_cast<char>(value & 0xff);
+                raw[static_cast<size_t>(i * 4 + c * 2 + 1)] = static_cast<char>(value >> 8);
+            }
+        }
+        writeBytes(dir.file("long.raw"), raw);
+    }
+    ffmpeg({"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", dir.file("long.raw"), "-c:a",
+            "pcm_s16le", dir.file("long.wav")});
+    std::filesystem::remove(dir.file("long.raw"));
+
+    const char* previousTmpDir = std::getenv("TMPDIR");
+    const std::string restore = previousTmpDir ? previousTmpDir : "";
+    ::setenv("TMPDIR", dir.path().c_str(), 1);  // where the spill file goes
+    auto opened = MediaSource::open(dir.file("long.wav"));
+    if (restore.empty()) {
+        ::unsetenv("TMPDIR");
+    } else {
+        ::setenv("TMPDIR", restore.c_str(), 1);
+    }
+    ASSERT_TRUE(opened.source) << opened.error;
+    auto store = opened.source->store();
+    ASSERT_TRUE(waitUntilFinished(*store));
+    ASSERT_EQ(store->framesAvailable(), kFrames);
+    EXPECT_LE(store->residentBytes(), PcmStore::Options{}.residentBudgetBytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    // Forwards over the whole track, then backwards, as a player would go.
+    constexpr int64_t kBlock = 44100;
+    std::vector<float> out(static_cast<size_t>(kBlock) * 2);
+    auto check = [&](int64_t position, int direction) {
+        store->setPlayhead(position, direction);
+        const auto deadline = std::chrono::steady_clock::now() + kDecodeTimeout;
+        while (store->read(position, out.data(), kBlock) != kBlock) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return ::testing::AssertionFailure() << "frames from " << position << " never came";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int64_t i = 0; i < kBlock; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                const float expected = static_cast<float>(sampleAt(position + i, c)) / 32768.0f;
+                if (out[static_cast<size_t>(i * 2 + c)] != expected) {
+                    return ::testing::AssertionFailure() << "frame " << position + i;
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    for (int64_t position = 0; position + kBlock <= kFrames; position += kBlock) {
+        ASSERT_TRUE(check(position, +1));
+    }
+    for (int64_t position = kFrames - kBlock; position >= 0; position -= kBlock) {
+        ASSERT_TRUE(check(position, -1));
+    }
+}
+
 // Mono is heard in both ears at its own level, not 3 dB down.
 TEST(MediaSource, MonoBecomesTwoEqualChannels) {
     TempDir dir;
@@ -277,6 +358,60 @@ TEST(MediaSource, MonoBecomesTwoEqualChannels) {
         peak = std::max(peak, std::abs(samples[i]));
     }
     EXPECT_NEAR(peak, 0.5, 1e-3);  // float samples pass through unchanged
+}
+
+// A film without a sound track is still a movie: a picture and no store.
+TEST(MediaSource, VideoWithoutSoundHasNoStore) {
+    TempDir dir;
+    ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", dir.file("silent.mp4")});
+    auto opened = MediaSource::open(dir.file("silent.mp4"));
+    ASSERT_TRUE(opened.source) << opened.error;
+    EXPECT_TRUE(opened.source->info().hasVideo);
+    EXPECT_FALSE(opened.source->info().hasAudio);
+    EXPECT_FALSE(opened.source->store());
+    EXPECT_NEAR(opened.source->info().containerSeconds, 1.0, 0.05);  // within a frame or so
+}
+
+// Damage in the middle of a file is skipped: decoding goes on to the end, and what is lost is
+// about the damaged stretch.
+TEST(MediaSource, DecodingGoesOnPastDamage) {
+    TempDir dir;
+    makeTone(dir.file("tone.mp3"), 440, 4);
+    std::string bytes = readBytes(dir.file("tone.mp3"));
+    std::mt19937 random(99);  // fixed seed: the same damage every run
+    const size_t from = bytes.size() * 2 / 5;
+    for (size_t i = from; i < from + 4000; ++i) {  // ~0.25 s of 128 kb/s
+        bytes[i] = static_cast<char>(random() & 0xff);
+    }
+    writeBytes(dir.file("damaged.mp3"), bytes);
+
+    auto opened = MediaSource::open(dir.file("damaged.mp3"));
+    ASSERT_TRUE(opened.source) << opened.error;
+    auto store = opened.source->store();
+    ASSERT_TRUE(waitUntilFinished(*store));
+    // A damaged mp3 frame spoils its neighbour too (the bit reservoir): allow a second of loss.
+    EXPECT_GT(store->framesAvailable(), 3 * 44100);
+    EXPECT_LE(store->framesAvailable(), 4 * 44100);
+}
+
+// A song's cover picture is not a video: the file is heard, and shows no picture.
+TEST(MediaSource, CoverArtIsNotVideo) {
+    TempDir dir;
+    makeTone(dir.file("tone.mp3"), 440, 1);
+    makeTone(dir.file("tone.m4a"), 440, 1, 44100, 2, 0.5, {"-c:a", "aac"});
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:duration=0.04", "-frames:v", "1",
+            dir.file("cover.png")});
+    for (const char* name : {"tone.mp3", "tone.m4a"}) {
+        SCOPED_TRACE(name);
+        const std::string covered = dir.file(std::string("covered-") + name);
+        ffmpeg({"-i", dir.file(name), "-i", dir.file("cover.png"), "-map", "0", "-map", "1", "-c:a",
+                "copy", "-c:v", "png", "-disposition:v", "attached_pic", covered});
+        auto opened = MediaSource::open(covered);
+        ASSERT_TRUE(opened.source) << opened.error;
+        EXPECT_TRUE(opened.source->info().hasAudio);
+        EXPECT_FALSE(opened.source->info().hasVideo);
+    }
 }
 
 // Opening returns with the first sound ready and the rest still decoding; the source's

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,10 +239,33 @@ TEST_P(ConcurrentAppendAndRead, ReadsEveryFrameInOrder) {
             failed = true;
         }
     });
+    // A second reader anywhere in what is decoded, as a seek or a meter does: the chunks it
+    // reads are being taken away and brought back under it, and it must never see a torn or
+    // reused buffer.
+    std::atomic<bool> appending{true};
+    std::atomic<int64_t> wrongFrames{0};
+    std::thread wanderer([&] {
+        std::vector<float> out(3000 * PcmStore::kChannels);
+        std::mt19937 random(7);  // fixed seed: the same walk every run
+        while (appending) {
+            const int64_t available = store.framesAvailable();
+            if (available == 0) {
+                continue;
+            }
+            const int64_t position = static_cast<int64_t>(random() % available);
+            const int64_t got = store.read(position, out.data(), 3000);
+            if (!holdsFrames(out, position, got)) {
+                ++wrongFrames;
+            }
+        }
+    });
     EXPECT_TRUE(appendPattern(store, 0, kTotal));
     store.finish(true);
+    appending = false;
     reader.join();
+    wanderer.join();
     EXPECT_FALSE(failed);
+    EXPECT_EQ(wrongFrames, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(PcmStore, ConcurrentAppendAndRead, ::testing::Values(false, true),

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "support/media_fixtures.h"
 
@@ -22,16 +23,25 @@ constexpr int kBits = 8;  // stripes: frame numbers up to 255
 constexpr auto kFrameTimeout = std::chrono::seconds(10);
 
 // A movie whose every frame shows its own number in binary: eight vertical stripes, lowest bit
-// on the left, white for 1. H.264 with B-frames and a key frame a second, as cameras make
-// them, and a sound track from time 0.
-std::string makeNumberedMovie(const rz::test::TempDir& dir) {
-    const std::string path = dir.file("numbered.mp4");
+// on the left, white for 1. By default H.264 with B-frames and a key frame a second, as cameras
+// make them, and a sound track from time 0 (the clock the picture follows).
+std::string makeNumberedMovie(
+    const rz::test::TempDir& dir, const std::string& name = "numbered.mp4",
+    const std::vector<std::string>& codecArgs = {"-c:v", "libx264", "-preset", "veryfast", "-g",
+                                                 "25", "-bf", "3", "-c:a", "aac"},
+    bool withSound = true) {
+    const std::string path = dir.file(name);
     const std::string stripes =
         "geq=lum='if(mod(floor(N/pow(2,floor(X/8))),2),235,16)':cb=128:cr=128";
-    rz::test::ffmpeg({"-f", "lavfi", "-i",
-                      "color=c=black:size=64x64:rate=25:duration=8,format=yuv420p," + stripes, "-f",
-                      "lavfi", "-i", "sine=duration=8", "-c:v", "libx264", "-preset", "veryfast",
-                      "-g", "25", "-bf", "3", "-c:a", "aac", path});
+    std::vector<std::string> args = {
+        "-f", "lavfi", "-i",
+        "color=c=black:size=64x64:rate=25:duration=8,format=yuv420p," + stripes};
+    if (withSound) {
+        args.insert(args.end(), {"-f", "lavfi", "-i", "sine=duration=8"});
+    }
+    args.insert(args.end(), codecArgs.begin(), codecArgs.end());
+    args.push_back(path);
+    rz::test::ffmpeg(args);
     return path;
 }
 
@@ -200,6 +210,55 @@ TEST_F(NumberedMovie, ScalesFramesToTheOutputSizeKeepingTheAspect) {
     EXPECT_EQ(frame->height, 16);
     EXPECT_EQ(frameNumber(*frame), 77);
 }
+
+struct ContainerCase {
+    const char* name;
+    const char* file;
+    std::vector<std::string> codecArgs;
+};
+
+void PrintTo(const ContainerCase& container, std::ostream* out) {
+    *out << container.name;
+}
+
+// Containers index their key frames differently (a full sample table, cues, nothing at all);
+// backward play must show every frame in each. Picture only: with sound, where a container
+// puts the picture's start against the sound's moves every frame by a few milliseconds.
+class Containers : public testing::TestWithParam<ContainerCase> {};
+
+TEST_P(Containers, EveryFrameBothWays) {
+    rz::test::TempDir dir;
+    const ContainerCase& container = GetParam();
+    auto decoder = openDecoder(makeNumberedMovie(dir, container.file, container.codecArgs, false));
+    ASSERT_TRUE(decoder);
+    for (int number = 0; number < kFrames; number += 7) {  // a stride: a seek now and then
+        auto frame = frameWhenDecoded(*decoder, timeOfFrame(number), 1.0);
+        ASSERT_TRUE(frame) << number;
+        ASSERT_EQ(frameNumber(*frame), number);
+    }
+    for (int number = kFrames - 1; number >= 0; --number) {
+        auto frame = frameWhenDecoded(*decoder, timeOfFrame(number), -1.0);
+        ASSERT_TRUE(frame) << number;
+        ASSERT_EQ(frameNumber(*frame), number);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VideoDecoder, Containers,
+    testing::Values(ContainerCase{"MatroskaH264",
+                                  "numbered.mkv",
+                                  {"-c:v", "libx264", "-preset", "veryfast", "-g", "25"}},
+                    // No index at all; the time stamps start where the muxer's delay puts them.
+                    ContainerCase{"TransportStreamH264",
+                                  "numbered.ts",
+                                  {"-c:v", "libx264", "-preset", "veryfast", "-g", "25"}},
+                    ContainerCase{"WebmVp9",
+                                  "numbered.webm",
+                                  {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-g", "25"}},
+                    ContainerCase{"QuickTimeProRes", "numbered.mov", {"-c:v", "prores_ks"}}),
+    [](const testing::TestParamInfo<ContainerCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST(VideoDecoder, RefusesFilesWithoutAPlausiblePicture) {
     rz::test::TempDir dir;

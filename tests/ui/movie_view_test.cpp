@@ -7,7 +7,9 @@
 #include <QPixmap>
 #include <atomic>
 #include <chrono>
+#include <vector>
 
+#include "media/qt_movie.h"
 #include "media/video_decoder.h"
 #include "support/media_fixtures.h"
 
@@ -21,12 +23,18 @@ constexpr int kBits = 8;
 constexpr auto kPaintTimeout = std::chrono::seconds(10);
 
 // A 64 x 64 movie whose frames show their number in eight vertical stripes, lowest bit left.
-std::string makeNumberedMovie(const rz::test::TempDir& dir) {
-    const std::string path = dir.file("numbered.mp4");
-    rz::test::ffmpeg({"-f", "lavfi", "-i",
-                      "color=c=black:size=64x64:rate=25:duration=8,format=yuv420p,"
-                      "geq=lum='if(mod(floor(N/pow(2,floor(X/8))),2),235,16)':cb=128:cr=128",
-                      "-c:v", "libx264", "-preset", "veryfast", "-g", "25", path});
+// With `sound`, a tone from time 0 beside it.
+std::string makeNumberedMovie(const rz::test::TempDir& dir, bool sound = false) {
+    const std::string path = dir.file(sound ? "numbered-sound.mp4" : "numbered.mp4");
+    std::vector<std::string> args = {
+        "-f", "lavfi", "-i",
+        "color=c=black:size=64x64:rate=25:duration=8,format=yuv420p,"
+        "geq=lum='if(mod(floor(N/pow(2,floor(X/8))),2),235,16)':cb=128:cr=128"};
+    if (sound) {
+        args.insert(args.end(), {"-f", "lavfi", "-i", "sine=duration=8", "-c:a", "aac"});
+    }
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-g", "25", path});
+    rz::test::ffmpeg(args);
     return path;
 }
 
@@ -65,6 +73,10 @@ protected:
         view_.resize(160, 120);
         view_.show();
     }
+
+    // Plays `movie` forwards and backwards, stopping each time; the view must then show the
+    // frame due where the movie stopped.
+    void followMovie(QTMovie& movie);
 
     MovieView::ClockFunction clock() {
         return [this] { return MovieView::Clock{seconds_.load(), 0.0}; };
@@ -111,6 +123,62 @@ TEST_F(MovieViewTest, IsBlackWithoutAPicture) {
     view_.setVideo(nullptr, {});
     QApplication::processEvents();
     EXPECT_TRUE(allBlack(view_.grab().toImage()));
+
+    // A movie of sound only has no picture to show.
+    const std::string sound = dir_.file("sound.wav");
+    rz::test::makeTone(sound, 440, 0.5);
+    std::string error;
+    auto movie = QTMovie::movieWithFile(sound, &error);
+    ASSERT_TRUE(movie) << error;
+    view_.setMovie(movie.get());
+    QApplication::processEvents();
+    EXPECT_TRUE(allBlack(view_.grab().toImage()));
+    view_.setMovie(nullptr);
+}
+
+// The view given a movie follows its clock both ways: its own clock without sound, the sound
+// heard with it. Stopped at whatever place it reached, the view shows that place's frame.
+TEST_F(MovieViewTest, FollowsAMovieWithOrWithoutSound) {
+    std::string error;
+    for (const bool sound : {false, true}) {
+        auto movie = QTMovie::movieWithFile(
+            sound ? makeNumberedMovie(dir_, true) : dir_.file("numbered.mp4"), &error);
+        ASSERT_TRUE(movie) << error;
+        // Without sound the movie keeps its own clock; with sound the clock is the sound heard.
+        ASSERT_EQ(movie->timeScale(), sound ? 44100 : 600);
+        followMovie(*movie);
+    }
+}
+
+void MovieViewTest::followMovie(QTMovie& movie) {
+    view_.setMovie(&movie);
+    const QRect picture(20, 0, 120, 120);
+    const auto frameNow = [&movie] {
+        const QTTime time = movie.currentTime();
+        return static_cast<int>(static_cast<double>(time.timeValue) / time.timeScale * kRate);
+    };
+    for (const float rate : {2.0f, -1.0f}) {
+        movie.setRate(rate);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        while (std::chrono::steady_clock::now() < until) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        movie.stop();
+        EXPECT_GT(frameNow(), 0);
+        // Read again at each look: a stopped movie's heard position may still settle.
+        const auto deadline = std::chrono::steady_clock::now() + kPaintTimeout;
+        int shown = -1;
+        while (std::chrono::steady_clock::now() < deadline) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            shown = numberShown(view_.grab().toImage(), picture);
+            if (shown == frameNow()) {
+                break;
+            }
+        }
+        EXPECT_EQ(shown, frameNow()) << "rate " << rate;
+    }
+    view_.setMovie(nullptr);  // before the movie goes
+    EXPECT_EQ(view_.movie(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,526 @@
+// The playback engine's figures: CPU while stretching, how soon play and changes are heard,
+// memory for an hour-long track, and pitch accuracy, each beside the same figure for a peer
+// (mpv with its Rubber Band filter; the rubberband tool) measured in this run when installed.
+//
+// Our CPU and memory come from the rehearza-play tool as a child process; the latencies and the
+// pitch come from a movie in this process whose sound SDL's disk driver writes to a file at
+// real time, so that each change can be found in what the device was handed.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/audio_output.h"
+#include "media/qt_movie.h"
+#include "support/media_fixtures.h"
+#include "support/sound_analysis.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kDir = "/tmp/rehearza-bench";
+
+std::string fixture(const std::string& name) {
+    return kDir + "/" + name;
+}
+
+// A file of this run alone: another run of the benchmarks may share the fixtures' folder.
+std::string scratch(const std::string& name) {
+    return fixture(std::to_string(::getpid()) + "-" + name);
+}
+
+bool exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+// Makes a fixture once with ffmpeg; later runs reuse it.
+bool makeOnce(const std::string& name, const std::vector<std::string>& args) {
+    const std::string path = fixture(name);
+    if (exists(path)) {
+        return true;
+    }
+    std::vector<std::string> argv = {"ffmpeg",    "-nostdin", "-hide_banner",
+                                     "-loglevel", "error",    "-y"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // Written under another name and renamed when complete, so that an interrupted run leaves
+    // nothing half made; ffmpeg picks the container by the name's extension.
+    argv.push_back(path + ".part" + std::filesystem::path(path).extension().string());
+    const auto result = rz::test::runTool(argv, 10min);
+    if (result.exitCode != 0) {
+        std::fprintf(stderr, "cannot make %s: %s\n", name.c_str(), result.output.c_str());
+        return false;
+    }
+    std::filesystem::rename(argv.back(), path);
+    return true;
+}
+
+// Music-like sound: two steady tones a fifth apart over pink noise, stereo, encoded to mp3.
+bool makeMusic(const std::string& name, int seconds) {
+    const std::string d = ":d=" + std::to_string(seconds);
+    return makeOnce(name, {"-f",
+                           "lavfi",
+                           "-i",
+                           "sine=f=220" + d,
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "sine=f=330" + d,
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "anoisesrc=color=pink:a=0.05" + d,
+                           "-filter_complex",
+                           "amix=inputs=3,aformat=channel_layouts=stereo",
+                           "-ar",
+                           "44100",
+                           "-c:a",
+                           "libmp3lame",
+                           "-b:a",
+                           "192k"});
+}
+
+bool makeExpression(const std::string& name, const std::string& expression, double seconds) {
+    return makeOnce(name, {"-f", "lavfi", "-i",
+                           "aevalsrc=" + expression + "|" + expression +
+                               ":s=44100:d=" + std::to_string(seconds),
+                           "-c:a", "pcm_f32le"});
+}
+
+// ---- Child processes: CPU time and peak memory from wait4.
+
+struct ChildUse {
+    bool ran = false;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+    double peakMb = 0;
+};
+
+ChildUse runChild(const std::vector<std::string>& argv,
+                  const std::map<std::string, std::string>& env, std::chrono::seconds timeout) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!env.contains(entry.substr(0, entry.find('=')))) {
+            environment.push_back(entry);
+        }
+    }
+    for (const auto& [key, value] : env) {
+        environment.push_back(key + "=" + value);
+    }
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    for (const auto& e : environment) {
+        envp.push_back(const_cast<char*>(e.c_str()));
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ChildUse use;
+    if (spawned != 0) {
+        return use;
+    }
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (Clock::now() - start > timeout) {
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &status, 0, &usage);
+            return use;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    use.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    use.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    use.peakMb = double(usage.ru_maxrss) / 1024.0;
+    use.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return use;
+}
+
+bool installed(const std::string& tool) {
+    return rz::test::runTool({"sh", "-c", "command -v " + tool}, 10s).exitCode == 0;
+}
+
+// ---- The device as this process hears it.
+
+std::string g_capture;
+
+size_t written() {
+    return rz::test::diskAudioFrames(g_capture);
+}
+
+int deviceRate() {
+    return rz::media::AudioOutput::instance().sampleRate();
+}
+
+QTTime at(const QTMovie& movie, double s) {
+    return QTMakeTime(int64_t(std::llround(s * movie.timeScale())), movie.timeScale());
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(250us);
+    }
+    return true;
+}
+
+std::unique_ptr<QTMovie> open(const std::string& path) {
+    std::string error;
+    auto movie = QTMovie::movieWithFile(path, &error);
+    if (!movie) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    }
+    return movie;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return NAN;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Milliseconds from play() on a freshly opened file (from its start, while the decoder has only
+// just begun) to the first sound the device is handed, by watching the disk driver's file; the
+// median of five openings, so that the first, which also opens the device, does not count.
+double playLatencyMs(const std::string& path) {
+    std::vector<double> trials;
+    for (int trial = 0; trial < 5; ++trial) {
+        auto movie = open(path);
+        if (!movie) {
+            return NAN;
+        }
+        size_t seen = written();
+        const auto start = Clock::now();
+        movie->play();
+        bool heard = false;
+        waitFor(
+            [&] {
+                const size_t now = written();
+                if (now > seen) {
+                    const auto sound =
+                        rz::test::readDiskAudio(g_capture, deviceRate(), seen, now - seen);
+                    heard = rz::test::firstSampleAbove(sound.left, 0, 1e-4f) >= 0;
+                    seen = now;
+                }
+                return heard;
+            },
+            5s);
+        if (heard) {
+            trials.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        movie->stop();
+    }
+    return median(trials);
+}
+
+// Milliseconds from a change to the first frame of the device's sound where it is heard (the
+// median of five trials): the device runs at real time, so its frames count time. `change` makes
+// the change; `heard` finds the frame in what the device was handed after it (-1 when never).
+using Finder = std::function<long(const rz::test::StereoSound&, size_t mark)>;
+double changeLatencyMs(QTMovie& movie, double from, const std::function<void()>& prepare,
+                       const std::function<void()>& change, const Finder& heard) {
+    std::vector<double> trials;
+    for (int trial = 0; trial < 5; ++trial) {
+        prepare();
+        movie.setCurrentTime(at(movie, from));
+        const size_t start = written();
+        movie.setRate(1.0f);  // not play(): that resumes the last trial's changed rate
+        std::this_thread::sleep_for(600ms);  // the stretcher settled and the change is clear
+        const size_t mark = written();
+        change();
+        const int rate = deviceRate();
+        waitFor([&] { return written() >= mark + size_t(rate) * 2 / 5; });
+        const size_t to = written();
+        movie.stop();
+        const auto sound = rz::test::readDiskAudio(g_capture, rate, start, to - start);
+        const long frame = heard(sound, mark - start);
+        if (frame >= 0) {
+            trials.push_back(1000.0 * double(frame - long(mark - start)) / rate);
+        }
+    }
+    return median(trials);
+}
+
+Finder frequencyFinder(double hz) {
+    return [hz](const rz::test::StereoSound& sound, size_t mark) {
+        return rz::test::onsetOfFrequency(sound.left, sound.sampleRate, mark, hz, 3.0,
+                                          size_t(sound.sampleRate / 100),
+                                          size_t(sound.sampleRate / 2000));
+    };
+}
+
+// Where a sweep's frequency bends: where a change of speed is heard. The frequency is measured
+// over 10 ms windows every 1 ms from 300 ms before `mark` to 300 ms after it, and a line with one
+// bend, f = a + b t + c max(0, t - knee), is fitted by least squares for every knee from `mark`
+// on, 1 ms apart; the knee that fits best is the answer. Fitting the whole bend rather than
+// waiting for a departure keeps the stretcher's scatter from delaying the answer.
+long sweepKnee(const rz::test::StereoSound& sound, size_t mark) {
+    const size_t window = size_t(sound.sampleRate / 100);
+    const size_t hop = size_t(sound.sampleRate / 1000);
+    const size_t span = size_t(sound.sampleRate * 3 / 10);
+    if (mark < span || mark + span + window > sound.frames()) {
+        return -1;
+    }
+    std::vector<double> ts, fs;
+    for (size_t s = mark - span; s + window <= mark + span; s += hop) {
+        ts.push_back(double(s + window / 2));
+        fs.push_back(rz::test::frequencyHz(sound.left.data() + s, window, sound.sampleRate));
+    }
+    double bestResidual = INFINITY;
+    long bestKnee = -1;
+    for (size_t knee = mark; knee < mark + span - span / 4; knee += hop) {
+        // Normal equations of the three unknowns, solved by Cramer's rule.
+        double m[3][3] = {}, v[3] = {};
+        for (size_t i = 0; i < ts.size(); ++i) {
+            const double x[3] = {1.0, ts[i] - double(mark), std::max(0.0, ts[i] - double(knee))};
+            for (int r = 0; r < 3; ++r) {
+                v[r] += x[r] * fs[i];
+                for (int c = 0; c < 3; ++c) {
+                    m[r][c] += x[r] * x[c];
+                }
+            }
+        }
+        auto det = [](const double a[3][3]) {
+            return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                   a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                   a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+        };
+        const double d = det(m);
+        if (std::fabs(d) < 1e-300) {
+            continue;
+        }
+        double coefficients[3];
+        for (int k = 0; k < 3; ++k) {
+            double mk[3][3];
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c) {
+                    mk[r][c] = c == k ? v[r] : m[r][c];
+                }
+            }
+            coefficients[k] = det(mk) / d;
+        }
+        double residual = 0;
+        for (size_t i = 0; i < ts.size(); ++i) {
+            const double fit = coefficients[0] + coefficients[1] * (ts[i] - double(mark)) +
+                               coefficients[2] * std::max(0.0, ts[i] - double(knee));
+            residual += (fs[i] - fit) * (fs[i] - fit);
+        }
+        if (residual < bestResidual) {
+            bestResidual = residual;
+            bestKnee = long(knee);
+        }
+    }
+    return bestKnee;
+}
+
+// The largest pitch error in cents over -1200..+1200 at one speed, as the device got it.
+double ourPitchError(QTMovie& movie, float rate) {
+    double worst = 0;
+    for (const float cents : {-1200.0f, -700.0f, -300.0f, 0.0f, 500.0f, 1200.0f}) {
+        movie.setPitchCents(cents);
+        movie.setRate(0.0f);
+        movie.setCurrentTime(at(movie, 1.0));
+        const size_t start = written();
+        movie.setRate(rate);
+        const int device = deviceRate();
+        waitFor([&] { return written() >= start + size_t(device) * 13 / 10; });
+        const size_t to = written();
+        movie.stop();
+        const auto sound = rz::test::readDiskAudio(g_capture, device, start, to - start);
+        const double hz = rz::test::frequencyHz(
+            sound.slice(0, size_t(device) * 4 / 10, size_t(device) * 8 / 10), sound.sampleRate);
+        worst =
+            std::max(worst, std::fabs(rz::test::centsBetween(440 * std::exp2(cents / 1200), hz)));
+    }
+    movie.setPitchCents(0);
+    return worst;
+}
+
+// The same through the rubberband tool (R3, offline).
+double toolPitchError(const std::string& tone, float rate) {
+    double worst = 0;
+    for (const float cents : {-1200.0f, -700.0f, -300.0f, 0.0f, 500.0f, 1200.0f}) {
+        const std::string out = scratch("stretched.wav");
+        const std::string raw = scratch("stretched.raw");
+        char time[32], pitch[32];
+        std::snprintf(time, sizeof time, "%.6f", 1.0 / rate);
+        std::snprintf(pitch, sizeof pitch, "%.4f", cents / 100.0);
+        if (rz::test::runTool({"rubberband", "-3", "-q", "-t", time, "-p", pitch, tone, out}, 2min)
+                    .exitCode != 0 ||
+            rz::test::runTool(
+                {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", out, "-f", "f32le", raw},
+                1min)
+                    .exitCode != 0) {
+            return NAN;
+        }
+        const auto sound = rz::test::readDiskAudio(raw, 44100);
+        const size_t from = sound.frames() / 4;
+        const double hz = rz::test::frequencyHz(sound.slice(0, from, sound.frames() / 2), 44100);
+        worst =
+            std::max(worst, std::fabs(rz::test::centsBetween(440 * std::exp2(cents / 1200), hz)));
+    }
+    return worst;
+}
+
+std::string number(double value, const char* format) {
+    if (std::isnan(value)) {
+        return "-";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void row(const std::string& figure, const std::string& ours, const std::string& peer,
+         const std::string& goal) {
+    std::printf("%s\t%s\t%s\t%s\n", figure.c_str(), ours.c_str(), peer.c_str(), goal.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+    std::filesystem::create_directories(kDir);
+    const bool made =
+        makeMusic("music-5min.mp3", 5 * 60) && makeMusic("music-60min.mp3", 60 * 60) &&
+        makeOnce("music-15s.wav", {"-i", fixture("music-5min.mp3"), "-t", "15"}) &&
+        makeExpression("tone440.wav", "0.5*sin(2*PI*440*t)", 10) &&
+        makeExpression("tone440-3s.wav", "0.5*sin(2*PI*440*t)", 3) &&
+        // 300 Hz rising to 3 kHz over 8 s: a change of speed bends the line it draws.
+        makeExpression("sweep.wav", "0.5*sin(2*PI*(300*t+168.75*t*t))", 8) &&
+        makeExpression("two-tones.wav", "0.5*sin(2*PI*if(lt(t\\,4)\\,440\\,660)*t)", 8);
+    if (!made) {
+        return 1;
+    }
+    const std::string play = REHEARZA_PLAY_PATH;
+    const bool havePlay = exists(play);
+    const bool haveMpv = installed("mpv");
+    const bool haveRubberband = installed("rubberband");
+    const char* notBuilt = "rehearza-play not built";
+
+    // CPU while playing at 0.75x, -200 cents: 20 s of sound, which is 15 s of the file.
+    const double pitchScale = std::exp2(-200.0 / 1200);
+    const ChildUse ours = havePlay ? runChild({play, fixture("music-5min.mp3"), "--rate", "0.75",
+                                               "--cents", "-200", "--seconds", "20"},
+                                              {{"SDL_AUDIODRIVER", "dummy"}}, 90s)
+                                   : ChildUse{};
+    const ChildUse mpv =
+        haveMpv ? runChild({"mpv", "--no-config", "--no-video", "--ao=null", "--speed=0.75",
+                            "--af=rubberband=pitch-scale=" + number(pitchScale, "%.6f"),
+                            "--length=15", fixture("music-5min.mp3")},
+                           {}, 90s)
+                : ChildUse{};
+    const ChildUse tool =
+        haveRubberband ? runChild({"rubberband", "-3", "-q", "-t", number(1 / 0.75, "%.6f"), "-p",
+                                   "-2", fixture("music-15s.wav"), scratch("stretched.wav")},
+                                  {}, 120s)
+                       : ChildUse{};
+    const double oursCpu = ours.ran ? ours.cpuSeconds / ours.wallSeconds : NAN;
+    const double mpvCpu = mpv.ran ? mpv.cpuSeconds / mpv.wallSeconds : NAN;
+    row("CPU share of one core playing at 0.75x, -200 cents, R3, 44.1 kHz stereo",
+        havePlay ? number(oursCpu, "%.3f") : notBuilt, number(mpvCpu, "%.3f") + " (mpv)",
+        "<= 0.6 x mpv" +
+            (std::isnan(mpvCpu) ? std::string() : " = " + number(0.6 * mpvCpu, "%.3f")));
+    // The bare stretcher's CPU over the 20 s that its output lasts.
+    row("  reference: the rubberband tool (R3) doing the same 20 s of sound", "-",
+        tool.ran ? number(tool.cpuSeconds / 20.0, "%.3f") : "-", "-");
+
+    // Peak memory playing an hour-long track for 30 s (ours decodes all of it meanwhile).
+    const ChildUse oursLong = havePlay
+                                  ? runChild({play, fixture("music-60min.mp3"), "--seconds", "30"},
+                                             {{"SDL_AUDIODRIVER", "dummy"}}, 90s)
+                                  : ChildUse{};
+    const ChildUse mpvLong = haveMpv ? runChild({"mpv", "--no-config", "--no-video", "--ao=null",
+                                                 "--length=30", fixture("music-60min.mp3")},
+                                                {}, 90s)
+                                     : ChildUse{};
+    row("peak resident memory playing a 60-minute mp3",
+        havePlay ? number(oursLong.ran ? oursLong.peakMb : NAN, "%.0f MB") : notBuilt,
+        number(mpvLong.ran ? mpvLong.peakMb : NAN, "%.0f MB") + " (mpv)",
+        "<= 1.5 x mpv" + (mpvLong.ran ? " = " + number(1.5 * mpvLong.peakMb, "%.0f MB") : ""));
+
+    // From here on, movies in this process, heard through the disk driver at real time.
+    g_capture = scratch("device.raw");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", g_capture.c_str(), 1);
+    ::unsetenv("SDL_DISKAUDIODELAY");
+
+    row("time from play to the first sound at the device, 5-minute mp3",
+        number(playLatencyMs(fixture("music-5min.mp3")), "%.1f ms"), "-", "<= 30 ms");
+    row("time from play to the first sound at the device, 60-minute mp3",
+        number(playLatencyMs(fixture("music-60min.mp3")), "%.1f ms"), "-", "<= 30 ms");
+
+    double rateMs = NAN, pitchMs = NAN, seekMs = NAN;
+    if (auto sweep = open(fixture("sweep.wav"))) {
+        rateMs = changeLatencyMs(
+            *sweep, 1.0, [] {}, [&] { sweep->setRate(2.0f); }, sweepKnee);
+    }
+    if (auto tone = open(fixture("tone440.wav"))) {
+        pitchMs = changeLatencyMs(
+            *tone, 1.0, [&] { tone->setPitchCents(0); }, [&] { tone->setPitchCents(700); },
+            frequencyFinder(440 * std::exp2(700.0 / 1200)));
+    }
+    if (auto tones = open(fixture("two-tones.wav"))) {
+        seekMs = changeLatencyMs(
+            *tones, 1.0, [] {}, [&] { tones->setCurrentTime(at(*tones, 5.0)); },
+            frequencyFinder(660));
+    }
+    row("time from setRate: (1x to 2x) to the first changed sound at the device",
+        number(rateMs, "%.1f ms"), "-", "<= 60 ms");
+    row("time from a pitch change (+700 cents) to the first changed sound at the device",
+        number(pitchMs, "%.1f ms"), "-", "<= 30 ms");
+    row("time from a seek to the first sound of the new place at the device",
+        number(seekMs, "%.1f ms"), "-", "<= 30 ms");
+
+    if (auto tone = open(fixture("tone440.wav"))) {
+        for (const float rate : {0.35f, 1.0f, 2.5f}) {
+            const double ourError = ourPitchError(*tone, rate);
+            const double toolError =
+                haveRubberband ? toolPitchError(fixture("tone440-3s.wav"), rate) : NAN;
+            row("largest pitch error over -1200..+1200 cents at " + number(rate, "%.2gx"),
+                number(ourError, "%.4f cents"),
+                number(toolError, "%.4f cents") + " (rubberband tool)", "<= 1 cent");
+        }
+    }
+    for (const char* name : {"device.raw", "stretched.wav", "stretched.raw"}) {
+        std::filesystem::remove(scratch(name));
+    }
+    return 0;
+}

@@ -1,0 +1,193 @@
+// The decoded-sound store's figures: what decoding an hour of mp3 costs in time and memory (the
+// store spills past its budget; ffmpeg decoding to nothing is the peer), and how soon after
+// opening the first 100 ms of sound can be played, for a short and a long file.
+//
+// The hour's decoding runs in a child process (this program again, with --decode FILE) so that
+// wait4 gives its own peak resident memory, measured the same way as ffmpeg's.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/media_source.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kDir = "/tmp/rehearza-bench";
+
+struct ChildUse {
+    bool ran = false;
+    double wallSeconds = 0;
+    double peakMb = 0;
+};
+
+// Runs a program with its output discarded; its wall time and peak resident memory.
+ChildUse runChild(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ChildUse use;
+    if (spawned != 0) {
+        return use;
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid) {
+        return use;
+    }
+    use.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    use.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    use.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return use;
+}
+
+// The same music as the playback benchmark makes (two tones a fifth apart over pink noise,
+// stereo mp3 at 192 kb/s) under the same name, made once and reused by both.
+bool makeMusic(const std::string& name, int seconds) {
+    const std::string path = kDir + "/" + name;
+    if (std::filesystem::exists(path)) {
+        return true;
+    }
+    std::filesystem::create_directories(kDir);
+    const std::string d = ":d=" + std::to_string(seconds);
+    // Made under another name and renamed when complete, so that an interrupted run leaves
+    // nothing half made.
+    const std::string part = path + ".part.mp3";
+    const ChildUse made = runChild({"ffmpeg",
+                                    "-nostdin",
+                                    "-hide_banner",
+                                    "-loglevel",
+                                    "error",
+                                    "-y",
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=f=220" + d,
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "sine=f=330" + d,
+                                    "-f",
+                                    "lavfi",
+                                    "-i",
+                                    "anoisesrc=color=pink:a=0.05" + d,
+                                    "-filter_complex",
+                                    "amix=inputs=3,aformat=channel_layouts=stereo",
+                                    "-ar",
+                                    "44100",
+                                    "-c:a",
+                                    "libmp3lame",
+                                    "-b:a",
+                                    "192k",
+                                    part});
+    if (!made.ran) {
+        std::fprintf(stderr, "cannot make %s\n", path.c_str());
+        return false;
+    }
+    std::filesystem::rename(part, path);
+    return true;
+}
+
+// The child: opens the file and waits until the whole of it is decoded into the store.
+int decodeWhole(const std::string& path) {
+    auto opened = rz::media::MediaSource::open(path);
+    if (!opened.source || !opened.source->store()) {
+        std::fprintf(stderr, "%s\n", opened.error.c_str());
+        return 1;
+    }
+    const auto store = opened.source->store();
+    while (!store->isFinished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return store->isComplete() ? 0 : 1;
+}
+
+// Median over a few runs of the time from open() until 100 ms of sound is in the store (the
+// file is in the page cache after the first run, as a file just added to the list is).
+double millisecondsToFirstSound(const std::string& path) {
+    constexpr int kRuns = 7;
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = Clock::now();
+        auto opened = rz::media::MediaSource::open(path);
+        if (!opened.source || !opened.source->store()) {
+            return -1;
+        }
+        const auto store = opened.source->store();
+        const int64_t wanted = store->sampleRate() / 10;
+        while (store->framesAvailable() < wanted && !store->isFinished()) {
+            std::this_thread::yield();
+        }
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--decode") {
+        return decodeWhole(argv[2]);
+    }
+    const std::string shortFile = kDir + "/music-5min.mp3";
+    const std::string longFile = kDir + "/music-60min.mp3";
+    if (!makeMusic("music-5min.mp3", 300) || !makeMusic("music-60min.mp3", 3600)) {
+        return 1;
+    }
+
+    // Once first to bring the file into the page cache, so that both read it from RAM.
+    runChild({"ffmpeg", "-nostdin", "-i", longFile, "-f", "null", "-"});
+    const ChildUse ours = runChild({"/proc/self/exe", "--decode", longFile});
+    const ChildUse peer = runChild({"ffmpeg", "-nostdin", "-i", longFile, "-f", "null", "-"});
+    char peerTime[64] = "-";
+    char peerMemory[64] = "-";
+    if (peer.ran) {
+        std::snprintf(peerTime, sizeof peerTime, "%.1f s (ffmpeg -f null)", peer.wallSeconds);
+        std::snprintf(peerMemory, sizeof peerMemory, "%.0f MB (ffmpeg -f null)", peer.peakMb);
+    }
+    if (ours.ran) {
+        std::printf(
+            "decode a 60-minute mp3 into the store: wall time\t%.1f s\t%s\t"
+            "<= 1.5 x ffmpeg\n",
+            ours.wallSeconds, peerTime);
+        // The whole hour decoded is 3600 s x 44100 x 8 bytes = 1270 MB; the store holds its
+        // budget (48 MiB) of it in RAM and the rest in its spill file.
+        std::printf(
+            "decode a 60-minute mp3 into the store: peak resident memory\t%.0f MB\t%s\t"
+            "<= 120 MB (decoded: 1270 MB)\n",
+            ours.peakMb, peerMemory);
+    } else {
+        std::printf("decode a 60-minute mp3 into the store\tfailed\t-\t-\n");
+    }
+    std::printf("open to the first 100 ms of sound, 5-minute mp3\t%.1f ms\t-\t<= 30 ms\n",
+                millisecondsToFirstSound(shortFile));
+    std::printf("open to the first 100 ms of sound, 60-minute mp3\t%.1f ms\t-\t<= 30 ms\n",
+                millisecondsToFirstSound(longFile));
+    return 0;
+}
