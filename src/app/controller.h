@@ -40,6 +40,7 @@ namespace rz {
 class FloatSlider;
 class LevelIndicator;
 class MeterView;
+class MovieView;
 class NumberField;
 class PlayListModel;
 class RadioMatrix;
@@ -213,7 +214,7 @@ public:
     QToolBar* toolbar = nullptr;
 
     // The real movie view takes this place.
-    QWidget* movieView = nullptr;
+    rz::MovieView* movieView = nullptr;
 
     QTableView* playList = nullptr;
     QAbstractScrollArea* scrollView = nullptr;  // the table is its own scroll view

@@ -9,6 +9,7 @@
 #include "media/system_log.h"
 #include "playlist/play_list_model.h"
 #include "ui/float_slider.h"
+#include "ui/movie_view.h"
 #include "ui/text_attributes.h"
 
 namespace {
@@ -22,6 +23,8 @@ void RZController::loadFile(const QString& path, bool add) {
     if (qtMovie) {
         qtMovie->stop();
     }
+    // The view keeps a plain pointer to the movie it shows; it lets go before the movie does.
+    movieView->setMovie(nullptr);
     loadedPath = path;
     systemLog("loadFile: 2");
     quickTimeMovie = nullptr;
@@ -32,6 +35,7 @@ void RZController::loadFile(const QString& path, bool add) {
     systemLog("loadFile: 3");
 
     if (qtMovie->hasVideo()) {
+        movieView->setMovie(qtMovie.get());
         videoPanel->show();
         videoPanel->raise();
     } else {
