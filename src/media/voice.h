@@ -154,6 +154,20 @@ private:
         Bounds bounds;
     };
 
+    // What one block is asked for, as taken at its start.
+    struct Block {
+        int frames = 0;
+        int direction = 1;
+        bool moving = false;  // playing at a rate other than 0
+        double speed = 0;     // the rate's magnitude
+        double deviceRate = 48000;
+        double timeRatio = 1;
+        double pitchScale = 1;
+        int fade = 1;          // frames of a start, stop or seek ramp
+        int switchFrames = 1;  // frames of the crossfade after a change of speed or pitch
+        Bounds bounds;
+    };
+
     // Who may touch a lane: the audio thread, or the preparing thread while it starts it.
     enum Owner : int { kAudio, kPreparing, kReady };
 
@@ -206,6 +220,7 @@ private:
     Bounds bounds() const;
     int pull(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
     void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
+    void startLanes(const Block& block);
     void adoptReadyLane();
     void requestLane(const Start& start, int crossfadeFrames);
     static void addRecord(Lane& lane, double stream, int64_t position);
