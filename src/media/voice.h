@@ -67,6 +67,7 @@ public:
         double position = 0;         // frames of the store, heard at `audibleAtNs`
         double velocity = 0;         // frames of the store a second, signed; 0 when standing still
         int64_t audibleAtNs = 0;     // 0 before the first block
+        double blockSeconds = 0;     // how long that block lasts: nothing later is made yet
         uint64_t appliedSerial = 0;  // the last command taken
         bool atBound = false;        // at the end of what it plays, in its direction, and drained
     };
@@ -226,7 +227,8 @@ private:
     static void addRecord(Lane& lane, double stream, int64_t position);
     static double heardPosition(const Lane& lane);
     void finishBlock(float* out, int frames, const float* left, const float* right, bool moving);
-    void publish(double position, double velocity, int64_t audibleAtNs, bool atBound);
+    void publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
+                 bool atBound);
 
     std::shared_ptr<PcmStore> store_;
     const int sourceRate_;
@@ -249,6 +251,7 @@ private:
     std::atomic<double> publishedPosition_{0};
     std::atomic<double> publishedVelocity_{0};
     std::atomic<int64_t> publishedAudibleAt_{0};
+    std::atomic<double> publishedBlockSeconds_{0};
     std::atomic<uint64_t> publishedSerial_{0};
     std::atomic<bool> publishedAtBound_{false};
     static_assert(std::atomic<double>::is_always_lock_free);

@@ -406,13 +406,15 @@ void Voice::finishBlock(float* out, int frames, const float* left, const float* 
     }
 }
 
-void Voice::publish(double position, double velocity, int64_t audibleAtNs, bool atBound) {
+void Voice::publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
+                    bool atBound) {
     const uint64_t s = sequence_.load(std::memory_order_relaxed);
     sequence_.store(s + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
     publishedPosition_.store(position, std::memory_order_relaxed);
     publishedVelocity_.store(velocity, std::memory_order_relaxed);
     publishedAudibleAt_.store(audibleAtNs, std::memory_order_relaxed);
+    publishedBlockSeconds_.store(blockSeconds, std::memory_order_relaxed);
     publishedSerial_.store(appliedSerial_, std::memory_order_relaxed);
     publishedAtBound_.store(atBound, std::memory_order_relaxed);
     sequence_.store(s + 2, std::memory_order_release);
@@ -536,7 +538,7 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         audible_ = false;
     }
     finishBlock(out, frames, left, right, k.moving);
-    publish(position, velocity, context.audibleAtNs, atBound);
+    publish(position, velocity, context.audibleAtNs, frames / k.deviceRate, atBound);
 }
 
 }  // namespace rz::media
