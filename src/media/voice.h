@@ -101,10 +101,9 @@ public:
     LevelMeter& meter() { return *meter_; }
     std::unique_ptr<LevelMeter> replaceMeter(std::unique_ptr<LevelMeter> meter);
 
-    // Any thread; wait-free (a sequence lock: it retries while a block is being published).
+    // Any thread; never holds up the audio thread (a sequence lock: the reader tries again
+    // while a block is being published).
     Snapshot snapshot() const;
-
-    int sampleRate() const { return sourceRate_; }  // Any thread
 
     // Audio thread; wait-free: no allocation, no lock, no I/O, no logging. Writes `frames`
     // (at most kMaxBlock) interleaved stereo frames to `out`.
