@@ -66,7 +66,11 @@ void AudioOutput::start(int preferredRate) {
             failureLogged_ = true;
         }
     }
-    if (sdlReady_) {
+    // SDL's dummy driver plays nothing and keeps time only as well as each callback is quick
+    // (it sleeps a block's length after each one); the clock keeps real time exactly.
+    const char* driver = sdlReady_ ? SDL_GetCurrentAudioDriver() : nullptr;
+    const bool dummy = driver != nullptr && std::string(driver) == "dummy";
+    if (sdlReady_ && !dummy) {
         if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
             // Lost since the last start: the clock keeps time while the device is replaced.
             clockOwns_.store(true);
@@ -78,6 +82,9 @@ void AudioOutput::start(int preferredRate) {
             openDevice(preferredRate);
         }
     }
+    if (device_ == 0 && !clock_.joinable()) {
+        sampleRate_.store(systemRate(preferredRate), std::memory_order_release);
+    }
     if (!clock_.joinable()) {
         clock_ = std::thread(&AudioOutput::clockLoop, this);
     }
@@ -86,7 +93,7 @@ void AudioOutput::start(int preferredRate) {
 
 int AudioOutput::expectedRate(int preferredRate) {
     std::lock_guard lock(deviceMutex_);
-    if (device_ != 0) {
+    if (device_ != 0 || started_.load(std::memory_order_relaxed)) {
         return sampleRate_.load(std::memory_order_relaxed);
     }
     return systemRate(preferredRate);
@@ -134,10 +141,10 @@ void AudioOutput::openDevice(int preferredRate) {
     lossLogged_ = false;
     deviceBlock_ = have.samples;
     sampleRate_.store(have.freq, std::memory_order_release);
-    // The disk and dummy drivers take the block as it is handed over; a real device plays it
-    // over the next period.
+    // The disk driver takes the block as it is handed over; a real device plays it over the
+    // next period.
     const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
-    const bool immediate = driver == "disk" || driver == "dummy";
+    const bool immediate = driver == "disk";
     latencyNs_.store(immediate ? 0 : int64_t{have.samples} * 1'000'000'000 / have.freq);
     lastCalls_ = deviceCalls_.load();
     lastCallNs_ = nowNs();

@@ -4,7 +4,8 @@
 // when a movie first plays and kept open. Its callback mixes every registered voice. Without a
 // device (none, or it failed to open, or it went away and stopped calling back) a clock thread
 // of ours pulls the voices at real time and drops the sound, so movies play on silently with
-// their clocks running; a device that is back is used at the next start.
+// their clocks running; a device that is back is used at the next start. SDL's dummy driver,
+// which plays nothing, is left to the clock as well: it keeps better time.
 //
 // Registering and removing voices takes no lock on the audio side: the voices sit in a fixed
 // table of atomic slots, and removal waits (on the GUI thread) until no block can still be using

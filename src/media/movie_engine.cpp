@@ -13,8 +13,8 @@
 namespace rz::media {
 namespace {
 
-// The position is extrapolated from the last block by at most this much, so that it stops
-// moving soon when blocks stop coming (the device stalls before the clock takes over).
+// The position is taken back from the last block by at most this much: a real device plays
+// the block it is handed a period later.
 constexpr double kMaxExtrapolationSeconds = 0.1;
 // A full command queue means the audio side is not draining it; the GUI may wait that long.
 constexpr auto kSendPatience = std::chrono::seconds(2);
@@ -170,9 +170,12 @@ int64_t MovieEngine::position() const {
     if (s.appliedSerial < seekSerial_ || s.audibleAtNs == 0) {
         return seekTarget_;
     }
+    // Between blocks the position moves on at the rate, but never past the block last made
+    // (what is not rendered cannot be heard), and not at all once the movie is stopped.
     const double elapsed = static_cast<double>(nowNs() - s.audibleAtNs) / 1e9;
-    const double p = s.position + s.velocity * std::clamp(elapsed, -kMaxExtrapolationSeconds,
-                                                          kMaxExtrapolationSeconds);
+    const double ahead =
+        std::clamp(elapsed, -kMaxExtrapolationSeconds, playing_ ? s.blockSeconds : 0.0);
+    const double p = s.position + s.velocity * ahead;
     const Range range = playRange();
     const bool looping = loops_ && range.hi > range.lo;
     // The voice keeps inside the range; between its blocks only an extrapolation could leave it.

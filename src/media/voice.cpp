@@ -171,6 +171,7 @@ Voice::Snapshot Voice::snapshot() const {
         s.position = publishedPosition_.load(std::memory_order_relaxed);
         s.velocity = publishedVelocity_.load(std::memory_order_relaxed);
         s.audibleAtNs = publishedAudibleAt_.load(std::memory_order_relaxed);
+        s.blockSeconds = publishedBlockSeconds_.load(std::memory_order_relaxed);
         s.appliedSerial = publishedSerial_.load(std::memory_order_relaxed);
         s.atBound = publishedAtBound_.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);

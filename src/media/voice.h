@@ -67,6 +67,7 @@ public:
         double position = 0;         // frames of the store, heard at `audibleAtNs`
         double velocity = 0;         // frames of the store a second, signed; 0 when standing still
         int64_t audibleAtNs = 0;     // 0 before the first block
+        double blockSeconds = 0;     // how long that block lasts: nothing later is made yet
         uint64_t appliedSerial = 0;  // the last command taken
         bool atBound = false;        // at the end of what it plays, in its direction, and drained
     };
@@ -100,10 +101,9 @@ public:
     LevelMeter& meter() { return *meter_; }
     std::unique_ptr<LevelMeter> replaceMeter(std::unique_ptr<LevelMeter> meter);
 
-    // Any thread; wait-free (a sequence lock: it retries while a block is being published).
+    // Any thread; never holds up the audio thread (a sequence lock: the reader tries again
+    // while a block is being published).
     Snapshot snapshot() const;
-
-    int sampleRate() const { return sourceRate_; }  // Any thread
 
     // Audio thread; wait-free: no allocation, no lock, no I/O, no logging. Writes `frames`
     // (at most kMaxBlock) interleaved stereo frames to `out`.
@@ -151,6 +151,20 @@ private:
         int direction = 1;
         double timeRatio = 1;
         double pitchScale = 1;
+        Bounds bounds;
+    };
+
+    // What one block is asked for, as taken at its start.
+    struct Block {
+        int frames = 0;
+        int direction = 1;
+        bool moving = false;  // playing at a rate other than 0
+        double speed = 0;     // the rate's magnitude
+        double deviceRate = 48000;
+        double timeRatio = 1;
+        double pitchScale = 1;
+        int fade = 1;          // frames of a start, stop or seek ramp
+        int switchFrames = 1;  // frames of the crossfade after a change of speed or pitch
         Bounds bounds;
     };
 
@@ -206,12 +220,14 @@ private:
     Bounds bounds() const;
     int pull(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
     void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
+    void startLanes(const Block& block);
     void adoptReadyLane();
     void requestLane(const Start& start, int crossfadeFrames);
     static void addRecord(Lane& lane, double stream, int64_t position);
     static double heardPosition(const Lane& lane);
     void finishBlock(float* out, int frames, const float* left, const float* right, bool moving);
-    void publish(double position, double velocity, int64_t audibleAtNs, bool atBound);
+    void publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
+                 bool atBound);
 
     std::shared_ptr<PcmStore> store_;
     const int sourceRate_;
@@ -234,6 +250,7 @@ private:
     std::atomic<double> publishedPosition_{0};
     std::atomic<double> publishedVelocity_{0};
     std::atomic<int64_t> publishedAudibleAt_{0};
+    std::atomic<double> publishedBlockSeconds_{0};
     std::atomic<uint64_t> publishedSerial_{0};
     std::atomic<bool> publishedAtBound_{false};
     static_assert(std::atomic<double>::is_always_lock_free);

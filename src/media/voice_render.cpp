@@ -406,16 +406,74 @@ void Voice::finishBlock(float* out, int frames, const float* left, const float* 
     }
 }
 
-void Voice::publish(double position, double velocity, int64_t audibleAtNs, bool atBound) {
+void Voice::publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
+                    bool atBound) {
     const uint64_t s = sequence_.load(std::memory_order_relaxed);
     sequence_.store(s + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
     publishedPosition_.store(position, std::memory_order_relaxed);
     publishedVelocity_.store(velocity, std::memory_order_relaxed);
     publishedAudibleAt_.store(audibleAtNs, std::memory_order_relaxed);
+    publishedBlockSeconds_.store(blockSeconds, std::memory_order_relaxed);
     publishedSerial_.store(appliedSerial_, std::memory_order_relaxed);
     publishedAtBound_.store(atBound, std::memory_order_relaxed);
     sequence_.store(s + 2, std::memory_order_release);
+}
+
+void Voice::startLanes(const Block& k) {
+    adoptReadyLane();
+    const Lane& current = lanes_[active_];
+    const bool changed =
+        seekPending_ || !primed_ || current.timeRatio != k.timeRatio ||
+        current.pitchScale != k.pitchScale || current.cursor.direction != k.direction ||
+        (current.flushing && !cursorAtBound(current.cursor.position, k.direction, k.bounds));
+    if (crossfadeLeft_ != 0 || !changed) {
+        return;
+    }
+    Start start;
+    start.direction = k.direction;
+    start.timeRatio = k.timeRatio;
+    start.pitchScale = k.pitchScale;
+    start.bounds = k.bounds;
+    const double here = primed_ ? heardPosition(current) : 0.0;
+    if (audible_ && k.moving) {
+        if (preparing_) {
+            return;  // the lane being prepared comes first
+        }
+        if (seekPending_) {
+            // A seek gives the old place up: the new one is started here, at once, and
+            // crossfaded in over a few milliseconds. A jump has no continuity to keep.
+            start.position = seekPosition_;
+            Lane& next = lanes_[1 - active_];
+            prime(next, start);
+            feed(next, audioScratch_, k.frames, k.bounds);
+            active_ = 1 - active_;
+            crossfadeLeft_ = k.fade;
+            crossfadeLength_ = k.fade;
+            seekPending_ = false;
+            return;
+        }
+        // A change of speed, pitch or direction: the lane plays on while the preparing thread
+        // starts the other one, so the sound never breaks up. That one starts where the sound
+        // will be when it is ready, judged by how many blocks the last start took.
+        const double ahead = current.cursor.direction * k.speed * sourceRate_ *
+                             static_cast<double>((prepareBlocks_ + 1) * k.frames) / k.deviceRate;
+        start.position = std::clamp<int64_t>(std::llround(here + ahead), 0, store_->lengthFrames());
+        requestLane(start, k.switchFrames);
+        return;
+    }
+    if (k.moving || (!audible_ && k.speed > 0)) {
+        // Silent (starting, or stopped with a rate to start at): nothing of this voice can
+        // break up, so the lane is started here, at once. A lane still being prepared is given
+        // up when it comes back.
+        abandonPrepared_ = preparing_;
+        start.position = seekPending_ ? seekPosition_ : std::llround(here);
+        Lane& lane = lanes_[active_];
+        prime(lane, start);
+        feed(lane, audioScratch_, k.frames, k.bounds);
+        primed_ = true;
+        seekPending_ = false;
+    }
 }
 
 void Voice::render(float* out, int frames, const RenderContext& context) {
@@ -427,73 +485,26 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     takeCommands();
     const float rate = rate_.load(std::memory_order_relaxed);
     const float cents = pitchCents_.load(std::memory_order_relaxed);
-    const Bounds b = bounds();
     if (rate != 0) {
         lastDirection_ = rate > 0 ? 1 : -1;
     }
-    const int direction = lastDirection_;
-    const bool moving = playing_ && rate != 0;
-    const double speed = std::fabs(static_cast<double>(rate));
-    const double deviceRate = context.deviceRate;
-    const int fade = millisecondsToFrames(kFadeMilliseconds, context.deviceRate);
-    float* left = mixLeft_.data();
-    float* right = mixRight_.data();
-
+    Block k;
+    k.frames = frames;
+    k.direction = lastDirection_;
+    k.moving = playing_ && rate != 0;
+    k.speed = std::fabs(static_cast<double>(rate));
+    k.deviceRate = context.deviceRate;
+    k.fade = millisecondsToFrames(kFadeMilliseconds, context.deviceRate);
+    k.switchFrames = millisecondsToFrames(kSwitchMilliseconds, context.deviceRate);
     // Speed and the change of rate from the file to the device are one time ratio; the pitch
     // scale undoes what that change of rate would do to the pitch. Standing still, the ratios
     // are those the voice will move at when it starts again.
-    const double timeRatio = deviceRate / (sourceRate_ * (speed > 0 ? speed : 1.0));
-    const double pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / deviceRate;
-    adoptReadyLane();
-    const auto changed = [&] {
-        const Lane& current = lanes_[active_];
-        return seekPending_ || !primed_ || current.timeRatio != timeRatio ||
-               current.pitchScale != pitchScale || current.cursor.direction != direction ||
-               (current.flushing && !cursorAtBound(current.cursor.position, direction, b));
-    };
-    if (crossfadeLeft_ == 0 && changed()) {
-        Start start;
-        start.direction = direction;
-        start.timeRatio = timeRatio;
-        start.pitchScale = pitchScale;
-        start.bounds = b;
-        const double here = primed_ ? heardPosition(lanes_[active_]) : 0.0;
-        if (audible_ && moving && !preparing_) {
-            if (seekPending_) {
-                // A seek gives the old place up: the new one is started here, at once, and
-                // crossfaded in over a few milliseconds. A jump has no continuity to keep.
-                start.position = seekPosition_;
-                Lane& next = lanes_[1 - active_];
-                prime(next, start);
-                feed(next, audioScratch_, frames, b);
-                active_ = 1 - active_;
-                crossfadeLeft_ = fade;
-                crossfadeLength_ = fade;
-                seekPending_ = false;
-            } else {
-                // A change of speed, pitch or direction: the lane plays on while the preparing
-                // thread starts the other one, so the sound never breaks up. That one starts
-                // where the sound will be when it is ready, judged by the last start's blocks.
-                const double ahead = lanes_[active_].cursor.direction * speed * sourceRate_ *
-                                     (prepareBlocks_ + 1) * frames / deviceRate;
-                start.position =
-                    std::clamp<int64_t>(std::llround(here + ahead), 0, store_->lengthFrames());
-                requestLane(start, millisecondsToFrames(kSwitchMilliseconds, context.deviceRate));
-            }
-        } else if (moving || (!audible_ && speed > 0)) {
-            // Silent (starting, or stopped with a rate to start at): nothing of this voice can
-            // break up, so the lane is started here, at once. A lane still being prepared is
-            // given up when it comes back.
-            abandonPrepared_ = preparing_;
-            start.position = seekPending_ ? seekPosition_ : std::llround(here);
-            Lane& lane = lanes_[active_];
-            prime(lane, start);
-            feed(lane, audioScratch_, frames, b);
-            primed_ = true;
-            seekPending_ = false;
-        }
-    }
+    k.timeRatio = k.deviceRate / (sourceRate_ * (k.speed > 0 ? k.speed : 1.0));
+    k.pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / k.deviceRate;
+    k.bounds = bounds();
+    startLanes(k);
 
+    const Bounds& b = k.bounds;
     const Lane& lane = lanes_[active_];
     double position = seekPending_ ? static_cast<double>(seekPosition_)
                       : primed_    ? heardPosition(lane)
@@ -503,29 +514,31 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         position = std::clamp(position, static_cast<double>(b.lo), static_cast<double>(b.hi));
     }
     // At the bound when the block starts: its first frame, which the position is of, is the end.
-    bool atBound = primed_ && !seekPending_ && crossfadeLeft_ == 0 && lane.drained;
+    const bool atBound = primed_ && !seekPending_ && crossfadeLeft_ == 0 && lane.drained;
     double velocity = 0;
-    if (moving && primed_) {
+    float* left = mixLeft_.data();
+    float* right = mixRight_.data();
+    if (k.moving && primed_) {
         mixLanes(left, right, frames, b);
         if (!audible_) {
-            ramp(left, right, frames, fade, true);
+            ramp(left, right, frames, k.fade, true);
         }
         audible_ = true;
-        velocity = atBound ? 0.0 : direction * speed * sourceRate_;
-        store_->setPlayhead(lane.cursor.position, direction);
+        velocity = atBound ? 0.0 : k.direction * k.speed * sourceRate_;
+        store_->setPlayhead(lane.cursor.position, k.direction);
     } else {
         int sounding = 0;
         if (audible_ && primed_) {
-            sounding = std::min(frames, fade);
+            sounding = std::min(frames, k.fade);
             mixLanes(left, right, sounding, b);
-            ramp(left, right, sounding, fade, false);
+            ramp(left, right, sounding, k.fade, false);
         }
         std::fill(left + sounding, left + frames, 0.0f);
         std::fill(right + sounding, right + frames, 0.0f);
         audible_ = false;
     }
-    finishBlock(out, frames, left, right, moving);
-    publish(position, velocity, context.audibleAtNs, atBound);
+    finishBlock(out, frames, left, right, k.moving);
+    publish(position, velocity, context.audibleAtNs, frames / k.deviceRate, atBound);
 }
 
 }  // namespace rz::media

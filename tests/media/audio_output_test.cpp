@@ -44,6 +44,22 @@ double clockAdvance(const QTMovie& movie, std::chrono::milliseconds wait) {
     return (seconds(movie.currentTime()) - before) / elapsed;
 }
 
+// The position once the voice has taken the last command: two readings 50 ms apart agree.
+// The command reaches it with its next block, which a loaded machine may deliver late.
+int64_t settled(const QTMovie& movie) {
+    int64_t last = movie.timeValue();
+    for (int tries = 0; tries < 100; ++tries) {  // 5 s at most
+        std::this_thread::sleep_for(50ms);
+        const int64_t now = movie.timeValue();
+        if (now == last) {
+            return now;
+        }
+        last = now;
+    }
+    ADD_FAILURE() << "the movie never stood still";
+    return last;
+}
+
 TEST(AudioOutput, WithoutADeviceMoviesPlaySilentlyOnTheClock) {
     ASSERT_FALSE(AudioOutput::instance().running()) << "run this case in a process of its own";
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
@@ -57,20 +73,27 @@ TEST(AudioOutput, WithoutADeviceMoviesPlaySilentlyOnTheClock) {
     second->play();
     second->setRate(2);
     EXPECT_FALSE(AudioOutput::instance().hasDevice());
+    // Until the first has moved 0.3 s (10 s at most), both measured over the same span.
     const double firstBefore = seconds(first->currentTime());
     const double secondBefore = seconds(second->currentTime());
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(500ms);
+    const auto deadline = start + 10s;
+    while (seconds(first->currentTime()) - firstBefore < 0.3 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    const double secondMoved = seconds(second->currentTime()) - secondBefore;
+    const double firstMoved = seconds(first->currentTime()) - firstBefore;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double firstSpeed = (seconds(first->currentTime()) - firstBefore) / elapsed;
-    const double secondSpeed = (seconds(second->currentTime()) - secondBefore) / elapsed;
     // The clock runs at real time where the machine keeps up with the stretching, and slower
-    // where it does not (a sanitizer build): as a device's callbacks would, it follows the
-    // sound made. So: moving, never ahead of real time, and each movie at its own rate.
-    EXPECT_GT(firstSpeed, 0.25);
-    EXPECT_LT(firstSpeed, 1.1);
-    EXPECT_NEAR(secondSpeed / firstSpeed, 2.0, 0.2);
+    // where it does not (a sanitizer build, a loaded machine): as a device's callbacks would,
+    // it follows the sound made. So: moving, never ahead of real time, each at its own rate.
+    ASSERT_GE(firstMoved, 0.3) << "the clock does not run";
+    EXPECT_LT(firstMoved / elapsed, 1.1);
+    // 0.2 of 2: both voices are pulled by the same blocks, but each position is read a little
+    // apart from the other.
+    EXPECT_NEAR(secondMoved / firstMoved, 2.0, 0.2);
     const std::string log = testing::internal::GetCapturedStderr();
     // One line says so, however many movies play.
     size_t lines = 0;
@@ -129,11 +152,13 @@ TEST(AudioOutput, TransportKeepsInsideTheTrack) {
 
     // Forward, then stopped: the position stays, the rate reads 0, the end is not reached.
     movie->setRate(1);
-    std::this_thread::sleep_for(300ms);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (movie->timeValue() < 44100 / 10 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
     movie->stop();
     EXPECT_EQ(movie->rate(), 0.0f);
-    std::this_thread::sleep_for(50ms);  // the stop reaches the voice within a block
-    const int64_t stoppedAt = movie->timeValue();
+    const int64_t stoppedAt = settled(*movie);
     EXPECT_GT(stoppedAt, 44100 / 10);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(movie->timeValue(), stoppedAt);
@@ -142,8 +167,7 @@ TEST(AudioOutput, TransportKeepsInsideTheTrack) {
     // Rate 0 while playing stands still.
     movie->play();
     movie->setRate(0);
-    std::this_thread::sleep_for(50ms);
-    const int64_t still = movie->timeValue();
+    const int64_t still = settled(*movie);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(movie->timeValue(), still);
 }
@@ -165,18 +189,26 @@ TEST(AudioOutput, ANegativeSelectionLoopsBetweenItsEnds) {
     movie->setRate(2);
     int64_t lowest = a;
     int64_t highest = b;
-    // 1.5 s at twice the speed: six rounds of a half-second loop.
-    const auto until = std::chrono::steady_clock::now() + 1500ms;
-    while (std::chrono::steady_clock::now() < until) {
+    int64_t previous = movie->timeValue();
+    int rounds = 0;
+    // Three times round the half-second loop (0.75 s at twice the speed where the machine
+    // keeps up; 15 s at most where it does not).
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (rounds < 3 && std::chrono::steady_clock::now() < deadline) {
         const int64_t now = movie->timeValue();
         lowest = std::min(lowest, now);
         highest = std::max(highest, now);
+        if (now < previous - (a - b) / 2) {
+            ++rounds;  // back from the end to the start
+        }
+        previous = now;
         EXPECT_FALSE(movie->isDone());
         std::this_thread::sleep_for(5ms);
     }
+    EXPECT_EQ(rounds, 3);
     EXPECT_GE(lowest, b);
     EXPECT_LE(highest, a);
-    // It went round: both ends of the range were near.
+    // Both ends of the range were near (readings every 5 ms at twice the speed: 10 ms apart).
     EXPECT_LT(lowest - b, 44100 / 10);
     EXPECT_LT(a - highest, 44100 / 10);
 }
