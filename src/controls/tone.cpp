@@ -1,8 +1,6 @@
 // Bass and treble: the controller's pair, each play-list row's own pair, and the loaded movie's
 // tone filter.
 
-#include <cmath>
-
 #include <QAbstractButton>
 
 #include "app/controller.h"
@@ -13,8 +11,8 @@
 namespace rz {
 
 int16_t toneFromSlider(double value) {
-    // Truncated toward zero; the 16-bit field keeps the low bits of what the slider gives.
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(std::trunc(value))));
+    // The conversion truncates toward zero; the 16-bit field keeps the low bits of the result.
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(value)));
 }
 
 }  // namespace rz

@@ -1,7 +1,7 @@
 #pragma once
 
 // The rules that bound, step and print the practice values, apart from the widgets that show
-// them. GUI thread (they are pure; the controller's actions are their only callers).
+// them. Any thread: they are pure.
 
 #include <cstdint>
 
