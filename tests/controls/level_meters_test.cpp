@@ -10,8 +10,10 @@
 
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
+#include "ui/float_slider.h"
 #include "ui/level_indicator.h"
 #include "ui/meter_view.h"
+#include "ui/run_loop_mode.h"
 
 namespace {
 
@@ -160,6 +162,25 @@ TEST_F(LevelMeters, TheSettingSwitchesThemAndThePanelIsApart) {
     const_cast<QAction*>(menu)->trigger();
     EXPECT_EQ(c().audioLevelsPanel->isVisible(), panelShown);
     EXPECT_TRUE(c().audioLevelIndicatorsState);
+}
+
+TEST_F(LevelMeters, KeepReadingWhileTheUserHoldsASlider) {
+    rz::test::makeTone(media_.file("tone.wav"), 440, 8.0, 44100, 2, 0.8);
+    start();
+    c().isPlaying = true;
+    c().loadFile(QString::fromStdString(media_.file("tone.wav")), true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return anySegmentLit(); }, 10000));
+
+    // The mouse held down on the gain slider's handle: the moment in which the timers of the
+    // default mode pass their ticks.
+    rz::FloatSlider* slider = c().gainSlider;
+    const QPoint handle(int(slider->width() * slider->doubleValue()), slider->height() / 2);
+    QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+    ASSERT_TRUE(rz::userIsTrackingOrModal());
+    c().audioLevelLeft->setText(QStringLiteral("dB"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return c().audioLevelLeft->text() != QLatin1String("dB"); }, 10000));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
 }
 
 }  // namespace
