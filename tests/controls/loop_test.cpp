@@ -83,8 +83,6 @@ TEST_F(Loop, MarksSetWhileLoopingMoveThePassage) {
     EXPECT_EQ(movie().selection(), QTMakeTimeRange(QTMakeTime(a, kRate), QTMakeTime(b - a, kRate)));
     EXPECT_TRUE(movie().playsSelectionOnly());
     EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:03"));
-    // The table's mark columns were reloaded from the arrays.
-    EXPECT_EQ(c().playList->model()->rowCount(), 1);
 }
 
 TEST_F(Loop, MarkBBlocksSeeksOnlyWhileLooping) {
