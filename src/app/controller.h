@@ -133,6 +133,55 @@ public:
     void switchAudioLevels(bool on);
     void audioLevelFireMethod();
 
+    // A/B loop: the passage is handed to the movie, which repeats it by itself.
+    void markAUpdate(QObject* sender);
+    void markBUpdate(QObject* sender);
+    void loopSwitch(QObject* sender);
+    void resetMarks(QObject* sender);
+
+    // Speed: `rate` is the signed speed, its sign the direction.
+    void speedUpdate(QObject* sender);
+    void speedUp(QObject* sender);
+    void speedDown(QObject* sender);
+    void speed05(QObject* sender);
+    void speed075(QObject* sender);
+    void speed150(QObject* sender);
+    void speed20(QObject* sender);
+    void speedX(float value);
+    void speedReset(QObject* sender);
+    void speedValidate();
+    // The speed reset button shows the current rate ("%1.2f").
+    void showSpeedTitle();
+
+    // Pitch: `pitch` in cents, shared by every track.
+    void pitchUpdate(QObject* sender);
+    void semiToneUp(QObject* sender);
+    void semiToneDown(QObject* sender);
+    void pitchReset(QObject* sender);
+
+    // Tone, balance and gain.
+    void bassUpdate(QObject* sender);
+    void bassMin(QObject* sender);
+    void bassMax(QObject* sender);
+    void bassReset(QObject* sender);
+    void trebleUpdate(QObject* sender);
+    void trebleMin(QObject* sender);
+    void trebleMax(QObject* sender);
+    void trebleReset(QObject* sender);
+    void balanceUpdate(QObject* sender);
+    void balanceLeftMax(QObject* sender);
+    void balanceRightMax(QObject* sender);
+    void balanceReset(QObject* sender);
+    void gainUpdate(QObject* sender);
+    void volumeMin(QObject* sender);
+    void volumeMax(QObject* sender);
+    void gainReset(QObject* sender);
+    void resetAudio(QObject* sender);
+
+    // Level meters.
+    void toggleAudioLevelsPref(QObject* sender);
+    void displayLevels(QObject* sender);
+
     // The selected row of the play-list table, or -1.
     int selectedRow() const;
 
@@ -306,6 +355,18 @@ private:
     void reloadPlayList();
     void setTextColor(const QColor& colour);
     bool restoreWindowFrame();
+
+    // Practice controls (controls/).
+    bool setMark(QList<int64_t>& marks, QAbstractButton* button, const QString& image);
+    void rearmLoop();
+    void armLoop();
+    void applyRate();
+    void applyPitch();
+    void setBass(int16_t value, const QString& plainTitle);
+    void setTreble(int16_t value, const QString& plainTitle);
+    void applyTone(QList<int16_t>& perRow, int16_t value);
+    void setBalance(float value, const QString& plainTitle);
+    void setGain(float value, const QString& plainTitle, bool unmute);
 
     // The window layer caps the opacity it reports at 1.0; the fade counts on its own sum.
     float fadeInOpacity = 0.0F;

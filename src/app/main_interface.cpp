@@ -248,6 +248,43 @@ void MainInterface::connectActions() {
     row("displayAboutPanel:", [c](QObject* sender) { c->displayAboutPanel(sender); });
     row("displayVideoPanel:", [c](QObject* sender) { c->displayVideoPanel(sender); });
 
+    // Practice controls.
+    row("markAUpdate:", [c](QObject* sender) { c->markAUpdate(sender); });
+    row("markBUpdate:", [c](QObject* sender) { c->markBUpdate(sender); });
+    row("loopSwitch:", [c](QObject* sender) { c->loopSwitch(sender); });
+    row("resetMarks:", [c](QObject* sender) { c->resetMarks(sender); });
+    row("speedUpdate:", [c](QObject* sender) { c->speedUpdate(sender); });
+    row("speedUp:", [c](QObject* sender) { c->speedUp(sender); });
+    row("speedDown:", [c](QObject* sender) { c->speedDown(sender); });
+    row("speedReset:", [c](QObject* sender) { c->speedReset(sender); });
+    row("speed05:", [c](QObject* sender) { c->speed05(sender); });
+    row("speed075:", [c](QObject* sender) { c->speed075(sender); });
+    row("speed150:", [c](QObject* sender) { c->speed150(sender); });
+    row("speed20:", [c](QObject* sender) { c->speed20(sender); });
+    row("pitchUpdate:", [c](QObject* sender) { c->pitchUpdate(sender); });
+    row("pitchReset:", [c](QObject* sender) { c->pitchReset(sender); });
+    row("semiToneUp:", [c](QObject* sender) { c->semiToneUp(sender); });
+    row("semiToneDown:", [c](QObject* sender) { c->semiToneDown(sender); });
+    row("bassUpdate:", [c](QObject* sender) { c->bassUpdate(sender); });
+    row("bassMin:", [c](QObject* sender) { c->bassMin(sender); });
+    row("bassMax:", [c](QObject* sender) { c->bassMax(sender); });
+    row("bassReset:", [c](QObject* sender) { c->bassReset(sender); });
+    row("trebleUpdate:", [c](QObject* sender) { c->trebleUpdate(sender); });
+    row("trebleMin:", [c](QObject* sender) { c->trebleMin(sender); });
+    row("trebleMax:", [c](QObject* sender) { c->trebleMax(sender); });
+    row("trebleReset:", [c](QObject* sender) { c->trebleReset(sender); });
+    row("balanceUpdate:", [c](QObject* sender) { c->balanceUpdate(sender); });
+    row("balanceLeftMax:", [c](QObject* sender) { c->balanceLeftMax(sender); });
+    row("balanceRightMax:", [c](QObject* sender) { c->balanceRightMax(sender); });
+    row("balanceReset:", [c](QObject* sender) { c->balanceReset(sender); });
+    row("gainUpdate:", [c](QObject* sender) { c->gainUpdate(sender); });
+    row("volumeMin:", [c](QObject* sender) { c->volumeMin(sender); });
+    row("volumeMax:", [c](QObject* sender) { c->volumeMax(sender); });
+    row("gainReset:", [c](QObject* sender) { c->gainReset(sender); });
+    row("resetAudio:", [c](QObject* sender) { c->resetAudio(sender); });
+    row("displayLevels:", [c](QObject* sender) { c->displayLevels(sender); });
+    row("toggleAudioLevelsPref:", [c](QObject* sender) { c->toggleAudioLevelsPref(sender); });
+
     for (QWidget* window : windows()) {
         QList<QObject*> objects = window->findChildren<QObject*>();
         objects.prepend(window);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QSettings>
 #include <QTimer>
 
 #include "app/controller.h"
@@ -65,4 +67,25 @@ void RZController::audioLevelFireMethod() {
         QLabel* field = c == 0 ? audioLevelLeft : audioLevelRight;
         field->setText(QString::number(pAveragePowerLevels->level[c], 'f', 1));
     }
+}
+
+void RZController::toggleAudioLevelsPref(QObject* /*sender*/) {
+    const QString key = QStringLiteral("AudioLevels");
+    if (prefs->value(key).toBool()) {
+        prefs->setValue(key, false);
+        audioLevelsPref->setChecked(false);
+        switchAudioLevels(false);
+        return;
+    }
+    prefs->setValue(key, true);
+    audioLevelsPref->setChecked(true);
+    // Without a track the next load starts them.
+    if (qtMovie) {
+        switchAudioLevels(true);
+    }
+}
+
+void RZController::displayLevels(QObject* /*sender*/) {
+    // Only the panel: the meters go on reading, or stay off, as they were.
+    audioLevelsPanel->setVisible(!audioLevelsPanel->isVisible());
 }
