@@ -24,6 +24,8 @@ struct SilentLogger : RubberBand::RubberBandStretcher::Logger {
 };
 
 constexpr int kSeamMilliseconds = 4;  // long enough not to click, short enough not to smear
+// Enough silence through each stretcher, at its longest feed, to have every part of it run.
+constexpr int kWarmUpRounds = 4;
 // How long opening may wait for the decoder to get ahead of the first start: it decodes many
 // times faster than real time, so this is only reached on a stalled or very slow source.
 constexpr auto kFirstStartPatience = std::chrono::milliseconds(200);
@@ -58,6 +60,22 @@ Voice::Voice(std::shared_ptr<PcmStore> store, int deviceRate)
     mixLeft_.assign(kMaxBlock, 0.0f);
     mixRight_.assign(kMaxBlock, 0.0f);
     zeros_.assign(kMaxFeed, 0.0f);
+    // A stretcher's first run is many times slower than later ones (its buffers are touched for
+    // the first time, its tables filled): that happens here, in silence, and not on the audio
+    // thread or while a change waits for the preparing thread.
+    for (Lane& lane : lanes_) {
+        RubberBand::RubberBandStretcher& s = *lane.stretcher;
+        const float* zeros[kChannels] = {zeros_.data(), zeros_.data()};
+        float* discard[kChannels] = {audioScratch_.discard.data(),
+                                     audioScratch_.discard.data() + kMaxBlock};
+        for (int round = 0; round < kWarmUpRounds; ++round) {
+            s.process(zeros, kMaxFeed, false);
+            while (s.available() > 0) {
+                s.retrieve(discard,
+                           std::min<size_t>(static_cast<size_t>(s.available()), kMaxBlock));
+            }
+        }
+    }
     sem_init(&wake_, 0, 0);
     preparer_ = std::thread([this] { prepareLoop(); });
 }
