@@ -40,10 +40,7 @@ void RZController::updateDefaultAudioPref(QObject*) {
     if (prefs == nullptr) {
         return;
     }
-    // Kept as the float the slider gives; stored as a double so that the settings file holds
-    // a plain number.
-    prefs->setValue(rz::settings::kDefaultAudioLevel,
-                    static_cast<double>(gainSlider->floatValue()));
+    prefs->setValue(rz::settings::kDefaultAudioLevel, gainSlider->floatValue());
 }
 
 void RZController::checkSoftwareUpdate(QObject*) {

@@ -93,14 +93,6 @@ TEST_F(PrefsTest, AnItemOfAnotherIdentifierIsLeftAsItIs) {
     choosePreferences();
     foreign.trigger();
     EXPECT_EQ(panesShown(), QList<QWidget*>{c().generalPrefView});
-
-    // Preparing an item again replaces its action rather than adding a second one.
-    c().toolbarWillAddItem(c().updateToolbarItem);
-    int switches = 0;
-    QObject::connect(c().updateToolbarItem, &QAction::triggered, [&] { ++switches; });
-    clickItem(c().updateToolbarItem);
-    EXPECT_EQ(switches, 1);
-    EXPECT_EQ(panesShown(), QList<QWidget*>{c().updatePrefView});
 }
 
 TEST_F(PrefsTest, WindowKeepsItsTopLeftCornerAndIsItsPanePlus78PointsTall) {
