@@ -19,6 +19,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "media/qt_movie.h"
@@ -29,6 +30,7 @@ class QAbstractScrollArea;
 class QAction;
 class QLabel;
 class QMainWindow;
+class QPropertyAnimation;
 class QSettings;
 class QTableView;
 class QTimer;
@@ -181,6 +183,28 @@ public:
     // Level meters.
     void toggleAudioLevelsPref(QObject* sender);
     void displayLevels(QObject* sender);
+    // ---- Preferences window, its toolbar and the settings (prefs/) ----
+    // The preferences toolbar's questions. For prefsToolbar each list is "GeneralItem",
+    // "UpdateItem", "VolumeItem"; any other toolbar gets no list and no item.
+    std::optional<QStringList> toolbarDefaultItemIdentifiers(const QToolBar* asking) const;
+    std::optional<QStringList> toolbarAllowedItemIdentifiers(const QToolBar* asking) const;
+    std::optional<QStringList> toolbarSelectableItemIdentifiers(const QToolBar* asking) const;
+    // The item made at window set-up for that identifier, the same object every time.
+    QAction* itemForItemIdentifier(const QToolBar* asking, const QString& identifier,
+                                   bool willBeInsertedIntoToolbar) const;
+    // An item about to join a toolbar: one of the three gets its tool-tip and its pane action.
+    void toolbarWillAddItem(QAction* item);
+    // Shows the preferences window with its controls set from the settings, or hides it.
+    void openPrefsWindow(QObject* sender);
+    void toggleGeneralPreferenceView(QObject* sender);
+    void toggleUpdatePreferenceView(QObject* sender);
+    void toggleAudioDefaultPreferenceView(QObject* sender);
+    // Puts the pane into the window, keeping the window's top-left corner where it is.
+    void setActivePrefView(QWidget* view, bool animate);
+    void toggleTextColor(QObject* sender);
+    void toggleSoftwareUpdateCheck(QObject* sender);
+    void updateDefaultAudioPref(QObject* sender);
+    void checkSoftwareUpdate(QObject* sender);
 
     // The selected row of the play-list table, or -1.
     int selectedRow() const;
@@ -209,6 +233,9 @@ public:
     QAction* generalToolbarItem = nullptr;
     QAction* updateToolbarItem = nullptr;
     QToolBar* prefsToolbar = nullptr;  // owned by prefsWindow once attached
+    // Preferences window: its resize between panes, made at the first switch; owned by
+    // prefsWindow.
+    QPropertyAnimation* prefsFrameAnimation = nullptr;
 
     // Sound and play state.
     float balance = 0.0F;

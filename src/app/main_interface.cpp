@@ -247,6 +247,13 @@ void MainInterface::connectActions() {
     row("cueUpdate:", [c](QObject* sender) { c->cueUpdate(sender); });
     row("displayAboutPanel:", [c](QObject* sender) { c->displayAboutPanel(sender); });
     row("displayVideoPanel:", [c](QObject* sender) { c->displayVideoPanel(sender); });
+    // Preferences.
+    row("openPrefsWindow:", [c](QObject* sender) { c->openPrefsWindow(sender); });
+    row("toggleTextColor:", [c](QObject* sender) { c->toggleTextColor(sender); });
+    row("toggleSoftwareUpdateCheck:",
+        [c](QObject* sender) { c->toggleSoftwareUpdateCheck(sender); });
+    row("updateDefaultAudioPref:", [c](QObject* sender) { c->updateDefaultAudioPref(sender); });
+    row("checkSoftwareUpdate:", [c](QObject* sender) { c->checkSoftwareUpdate(sender); });
 
     // Practice controls.
     row("markAUpdate:", [c](QObject* sender) { c->markAUpdate(sender); });

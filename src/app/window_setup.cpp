@@ -4,10 +4,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QActionGroup>
 #include <QFile>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QSettings>
@@ -19,6 +17,8 @@
 #include "app/paths.h"
 #include "app/window_frame.h"
 #include "playlist/play_list_model.h"
+#include "prefs/prefs_toolbar.h"
+#include "prefs/text_color.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "ui/level_indicator.h"
@@ -50,19 +50,6 @@ const char* const kGraphiteScroller =
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }";
 const char* const kLevelsBoxStyle =
     "QFrame#levelsBox { background: #101113; border: 1px solid #34383e; border-radius: 5px; }";
-
-QColor textColorForSetting(int stored) {
-    switch (stored) {
-        case 0:
-            return {0, 255, 255};  // cyan
-        case 1:
-            return {255, 255, 255};  // white
-        case 2:
-            return {255, 128, 0};  // orange
-        default:
-            return {0, 255, 0};  // green
-    }
-}
 
 void setBackground(QWidget* window, const QColor& colour, const QColor& text) {
     QPalette palette = window->palette();
@@ -108,17 +95,11 @@ void RZController::awakeFromNib() {
         auto* item = new QAction(rz::imageNamed(QString::fromLatin1(image)),
                                  QString::fromLatin1(label), this);
         item->setObjectName(QString::fromLatin1(identifier));
-        item->setCheckable(true);
         return item;
     };
     generalToolbarItem = makeItem("GeneralItem", "preficon_general.png", "General");
     updateToolbarItem = makeItem("UpdateItem", "preficon_SWUpdate.png", "Software Update");
     audioDefaultToolbarItem = makeItem("VolumeItem", "default.tiff", "Volume");
-    // One pane at a time: the items select like tabs.
-    auto* selection = new QActionGroup(this);
-    for (QAction* item : {generalToolbarItem, updateToolbarItem, audioDefaultToolbarItem}) {
-        selection->addAction(item);
-    }
 
     prefsToolbar = new QToolBar(prefsWindow);
     prefsToolbar->setObjectName(QStringLiteral("prefs toolbar"));
@@ -126,6 +107,8 @@ void RZController::awakeFromNib() {
     prefsToolbar->setMovable(false);
     prefsToolbar->setFloatable(false);
     prefsWindow->addToolBar(prefsToolbar);
+    rz::loadToolbarItems(prefsToolbar, *this);
+    setActivePrefView(generalPrefView, false);
     generalToolbarItem->setChecked(true);
     // No way to hide the toolbar from the window's title bar or context menu.
     prefsToolbar->toggleViewAction()->setEnabled(false);
@@ -143,7 +126,7 @@ void RZController::awakeFromNib() {
 
     levelsBox->setStyleSheet(QString::fromLatin1(kLevelsBoxStyle));
 
-    setTextColor(textColorForSetting(prefs->value(QStringLiteral("TextColor"), 0).toInt()));
+    setTextColor(rz::textColorForSetting(prefs->value(QStringLiteral("TextColor"), 0).toInt()));
 
     setBackground(aboutPanel, Qt::white, Qt::black);
 
@@ -186,18 +169,6 @@ bool RZController::restoreWindowFrame() {
     // A saved frame is a short line; anything longer is not one.
     constexpr qint64 kMaxFrameText = 256;
     return rz::setFrameFromString(mainWindow, QString::fromLatin1(file.read(kMaxFrameText)));
-}
-
-void RZController::setTextColor(const QColor& colour) {
-    for (QLabel* field :
-         {audioLevelLeft,  audioLevelRight, speedTitle,    speed_2,    speed_1,     speedMinDown,
-          speedMinDotDown, speed0,          speedMinDotUp, speedMinUp, speed1,      speed2,
-          speedNormal,     pitchTitle,      pitch_1200,    pitch_100,  pitchMinDot, pitch0,
-          pitchMaxDot,     pitch100,        pitch1200}) {
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        field->setPalette(palette);
-    }
 }
 
 void RZController::fadeinMainWindow() {

@@ -30,7 +30,6 @@ using rz::test::InterfaceTest;
 // their controls are disabled. Remove an action here when it gets its row in the loader.
 const QStringList kLaterActions = {
     QStringLiteral("export:"),
-    QStringLiteral("openPrefsWindow:"),
     QStringLiteral("toggleStartStop:"),
     QStringLiteral("playForward:"),
     QStringLiteral("playBackward:"),
@@ -50,10 +49,6 @@ const QStringList kLaterActions = {
     QStringLiteral("audioRecordClose:"),
     QStringLiteral("displayAudioRecordWindow:"),
     QStringLiteral("toggleRecordSession:"),
-    QStringLiteral("toggleTextColor:"),
-    QStringLiteral("toggleSoftwareUpdateCheck:"),
-    QStringLiteral("checkSoftwareUpdate:"),
-    QStringLiteral("updateDefaultAudioPref:"),
 };
 
 QColor textColourOf(const QLabel* field) {

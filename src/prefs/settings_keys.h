@@ -1,0 +1,24 @@
+#pragma once
+
+// The player's settings: keys of the per-user defaults store (QSettings, organisation and
+// application "Rehearza"). Each writer stores its value at once; the store writes its file
+// when it sees fit.
+
+#include <QLatin1String>
+
+namespace rz::settings {
+
+// Integer: the colour of the speed and pitch scales and of the two level read-outs, 0 cyan,
+// 1 white, 2 orange, 3 green. Absent reads as 0; any other number colours green at start-up.
+inline constexpr QLatin1String kTextColor{"TextColor"};
+// Float, 0.0 to 1.0: the gain at start-up. Absent, or 0.0, counts as no default (gain 0.5).
+inline constexpr QLatin1String kDefaultAudioLevel{"DefaultAudioLevel"};
+// Boolean: level meters wanted. Stored as true at the first start; absent counts as true.
+inline constexpr QLatin1String kAudioLevels{"AudioLevels"};
+// Boolean: the automatic update check at launch. Absent counts as true, so it is told from a
+// stored false by contains().
+inline constexpr QLatin1String kSoftwareUpdateCheck{"SoftwareUpdateCheck"};
+// Boolean: whether the main window's toolbar was showing at the last quit. Written, never read.
+inline constexpr QLatin1String kToolbarOpen{"ToolbarOpen"};
+
+}  // namespace rz::settings
