@@ -11,6 +11,7 @@
 
 #include "app/controller.h"
 #include "playlist/play_list_model.h"
+#include "record/audio_record.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "ui/meter_view.h"
@@ -91,6 +92,7 @@ MainInterface::MainInterface() {
     buildWindows();
     controller_ = std::make_unique<RZController>();
     fillOutlets();
+    makeAudioRecord();
     controller_->playListModel = new PlayListModel(*controller_, controller_->playList);
     connectActions();
     for (QWidget* window : windows()) {
@@ -99,11 +101,11 @@ MainInterface::MainInterface() {
     connect(qApp, &QCoreApplication::aboutToQuit, controller_.get(),
             &RZController::applicationWillTerminate);
     // The automatic update check lives with the main window; it asks the server only when the
-    // user has not switched the check off. The recording window's recorder (AudioRecord) is
-    // made here too once it exists.
+    // user has not switched the check off.
     auto* updater = new SoftwareUpdater(controller_->mainWindow, controller_->mainWindow);
     updater->init();
     controller_->awakeFromNib();
+    audioRecord_->awakeFromNib();
     placePanels();
     controller_->mainWindow->show();
 }
@@ -235,6 +237,25 @@ void MainInterface::fillOutlets() {
     }
 }
 
+void MainInterface::makeAudioRecord() {
+    // The recording window's interface file holds its recorder, which lives as long as it.
+    QWidget* window = nullptr;
+    for (QWidget* candidate : windows()) {
+        if (candidate->objectName() == QLatin1String("recordingWindow")) {
+            window = candidate;
+        }
+    }
+    OutletFiller outlet(window != nullptr ? QList<QWidget*>{window} : QList<QWidget*>{});
+    audioRecord_ = new AudioRecord(window);
+    outlet("recordingWindow", audioRecord_->recordingWindow);
+    outlet("recordingStartStopButton", audioRecord_->recordingStartStopButton);
+    outlet("audioRecordingTime", audioRecord_->audioRecordingTime);
+    if (!outlet.missing().isEmpty()) {
+        throw InterfaceError("Rehearza cannot start: the recording window has no " +
+                             outlet.missing().join(QStringLiteral(", ")).toStdString() + ".");
+    }
+}
+
 void MainInterface::connectActions() {
     RZController* c = controller_.get();
     auto row = [this](const char* selector, std::function<void(QObject*)> action) {
@@ -247,6 +268,13 @@ void MainInterface::connectActions() {
     row("cueUpdate:", [c](QObject* sender) { c->cueUpdate(sender); });
     row("displayAboutPanel:", [c](QObject* sender) { c->displayAboutPanel(sender); });
     row("displayVideoPanel:", [c](QObject* sender) { c->displayVideoPanel(sender); });
+    // Recorder and recording window.
+    row("audioRecordOpen:", [c](QObject* sender) { c->audioRecordOpen(sender); });
+    row("audioStartRecord:", [c](QObject* sender) { c->audioStartRecord(sender); });
+    row("audioRecordClose:", [c](QObject* sender) { c->audioRecordClose(sender); });
+    AudioRecord* r = audioRecord_;
+    row("displayAudioRecordWindow:", [r](QObject* sender) { r->displayAudioRecordWindow(sender); });
+    row("toggleRecordSession:", [r](QObject* sender) { r->toggleRecordSession(sender); });
 
     for (QWidget* window : windows()) {
         QList<QObject*> objects = window->findChildren<QObject*>();
