@@ -322,13 +322,18 @@ void MainInterface::placePanels() {
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
     int top = main.top();
     for (QWidget* panel :
-         {controller_->audioLevelsPanel, controller_->trackInfoWindow, controller_->videoPanel}) {
+         {controller_->audioLevelsPanel, controller_->trackInfoWindow, controller_->videoPanel,
+          controller_->audioRecordingWindow, audioRecord_->recordingWindow}) {
         int left = main.right() + kPanelGap;
         if (!area.isEmpty() && left + panel->width() > area.right()) {
             left = std::max(area.left(), area.right() - panel->width());
         }
-        panel->move(left, top);
-        top += panel->frameGeometry().height() + kPanelGap;
+        const int height = panel->frameGeometry().height();
+        const int y = !area.isEmpty() && top + height > area.bottom()
+                          ? std::max(area.top(), area.bottom() - height)
+                          : top;
+        panel->move(left, y);
+        top += height + kPanelGap;
     }
 }
 
