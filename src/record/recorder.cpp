@@ -23,10 +23,8 @@
 namespace {
 
 constexpr int kDisplayIntervalMs = 1000;  // the elapsed time shows whole seconds
-const char* const kRecordingName = "Rehearza.mov";
-
 QString recordingName() {
-    return QString::fromLatin1(kRecordingName);
+    return QStringLiteral("Rehearza.mov");
 }
 
 }  // namespace

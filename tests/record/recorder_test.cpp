@@ -158,6 +158,26 @@ TEST_F(Recorder, ClosingAsksForARecordingInProgressFirst) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(Recorder, ADesktopThatCannotBeMadeIsReportedAndNothingRecords) {
+    useToneInput();
+    writeFile(home("Desktop"), "a file where the folder should be");
+    start();
+    menuItem("actionRecorder")->trigger();
+    QString warning;
+    rz::test::answerModal<QMessageBox>([&](QMessageBox* alert) {
+        warning = alert->text() + QLatin1Char('|') + alert->informativeText();
+        alert->accept();
+    });
+    c().audioRecordButton->click();
+    EXPECT_EQ(warning, QStringLiteral("The recording could not start.|The folder \u201c%1\u201d "
+                                      "could not be made.")
+                           .arg(home("Desktop")));
+    EXPECT_FALSE(c().isRecording);
+    EXPECT_EQ(c().audioRecordTimer, nullptr);
+    EXPECT_NE(rz::imageNameOf(c().audioRecordStatus), QStringLiteral("db_rec_ind_on.png"));
+    EXPECT_EQ(readFile(home("Desktop")), "a file where the folder should be");
+}
+
 TEST_F(Recorder, WithoutASoundInputItSaysSoOnceAndTheWindowStaysUsable) {
     useNoInput();
     start();
