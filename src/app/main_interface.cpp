@@ -238,7 +238,7 @@ void MainInterface::fillOutlets() {
 }
 
 void MainInterface::makeAudioRecord() {
-    // The recording window's interface file holds its recorder, which lives as long as it.
+    // The recording window comes with its own recorder, which lives as long as the loader.
     QWidget* window = nullptr;
     for (QWidget* candidate : windows()) {
         if (candidate->objectName() == QLatin1String("recordingWindow")) {
@@ -246,7 +246,7 @@ void MainInterface::makeAudioRecord() {
         }
     }
     OutletFiller outlet(window != nullptr ? QList<QWidget*>{window} : QList<QWidget*>{});
-    audioRecord_ = new AudioRecord(window);
+    audioRecord_ = new AudioRecord(this);
     outlet("recordingWindow", audioRecord_->recordingWindow);
     outlet("recordingStartStopButton", audioRecord_->recordingStartStopButton);
     outlet("audioRecordingTime", audioRecord_->audioRecordingTime);

@@ -62,7 +62,7 @@ private:
     QHash<QString, std::function<void(QObject*)>> actions_;
     QStringList unanswered_;
     QStringList answered_;
-    AudioRecord* audioRecord_ = nullptr;  // a child of the recording window
+    AudioRecord* audioRecord_ = nullptr;  // a child of this loader
 };
 
 }  // namespace rz
