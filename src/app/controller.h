@@ -27,6 +27,10 @@
 
 class QAbstractButton;
 class QAbstractScrollArea;
+class QTCaptureDevice;
+class QTCaptureDeviceInput;
+class QTCaptureMovieFileOutput;
+class QTCaptureSession;
 class QAction;
 class QLabel;
 class QMainWindow;
@@ -205,14 +209,25 @@ public:
     void toggleSoftwareUpdateCheck(QObject* sender);
     void updateDefaultAudioPref(QObject* sender);
     void checkSoftwareUpdate(QObject* sender);
+    // ---- Recorder (record/) ----
+    void audioRecordOpen(QObject* sender);
+    void audioStartRecord(QObject* sender);
+    void audioStopRecord(QObject* sender);
+    void audioRecordClose(QObject* sender);
+    void updateAudioRecorder(QTimer* timer);
 
     // The selected row of the play-list table, or -1.
     int selectedRow() const;
 
     // ---------------- State ----------------
 
-    // Recorder (the capture chain's objects arrive with the recorder).
+    // Recorder. The capture chain is made at the first opening of the recorder and lives as
+    // long as the controller; the session's existence says that it was set up.
     bool isRecording = false;
+    std::shared_ptr<QTCaptureDevice> audioDevice;
+    std::shared_ptr<QTCaptureSession> captureSession;
+    std::shared_ptr<QTCaptureMovieFileOutput> captureMovieFileOutput;
+    std::shared_ptr<QTCaptureDeviceInput> captureAudioDeviceInput;
     QString audioRecordPath;
     QDateTime audioRecordStartTime;
     QTimer* audioRecordTimer = nullptr;  // owned through the QObject tree, like every timer here

@@ -11,6 +11,7 @@
 
 #include "app/controller.h"
 #include "playlist/play_list_model.h"
+#include "record/audio_record.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "ui/meter_view.h"
@@ -91,6 +92,7 @@ MainInterface::MainInterface() {
     buildWindows();
     controller_ = std::make_unique<RZController>();
     fillOutlets();
+    makeAudioRecord();
     controller_->playListModel = new PlayListModel(*controller_, controller_->playList);
     connectActions();
     for (QWidget* window : windows()) {
@@ -99,11 +101,11 @@ MainInterface::MainInterface() {
     connect(qApp, &QCoreApplication::aboutToQuit, controller_.get(),
             &RZController::applicationWillTerminate);
     // The automatic update check lives with the main window; it asks the server only when the
-    // user has not switched the check off. The recording window's recorder (AudioRecord) is
-    // made here too once it exists.
+    // user has not switched the check off.
     auto* updater = new SoftwareUpdater(controller_->mainWindow, controller_->mainWindow);
     updater->init();
     controller_->awakeFromNib();
+    audioRecord_->awakeFromNib();
     placePanels();
     controller_->mainWindow->show();
 }
@@ -235,6 +237,25 @@ void MainInterface::fillOutlets() {
     }
 }
 
+void MainInterface::makeAudioRecord() {
+    // The recording window comes with its own recorder, which lives as long as the loader.
+    QWidget* window = nullptr;
+    for (QWidget* candidate : windows()) {
+        if (candidate->objectName() == QLatin1String("recordingWindow")) {
+            window = candidate;
+        }
+    }
+    OutletFiller outlet(window != nullptr ? QList<QWidget*>{window} : QList<QWidget*>{});
+    audioRecord_ = new AudioRecord(this);
+    outlet("recordingWindow", audioRecord_->recordingWindow);
+    outlet("recordingStartStopButton", audioRecord_->recordingStartStopButton);
+    outlet("audioRecordingTime", audioRecord_->audioRecordingTime);
+    if (!outlet.missing().isEmpty()) {
+        throw InterfaceError("Rehearza cannot start: the recording window has no " +
+                             outlet.missing().join(QStringLiteral(", ")).toStdString() + ".");
+    }
+}
+
 void MainInterface::connectActions() {
     RZController* c = controller_.get();
     auto row = [this](const char* selector, std::function<void(QObject*)> action) {
@@ -291,6 +312,13 @@ void MainInterface::connectActions() {
     row("resetAudio:", [c](QObject* sender) { c->resetAudio(sender); });
     row("displayLevels:", [c](QObject* sender) { c->displayLevels(sender); });
     row("toggleAudioLevelsPref:", [c](QObject* sender) { c->toggleAudioLevelsPref(sender); });
+    // Recorder and recording window.
+    row("audioRecordOpen:", [c](QObject* sender) { c->audioRecordOpen(sender); });
+    row("audioStartRecord:", [c](QObject* sender) { c->audioStartRecord(sender); });
+    row("audioRecordClose:", [c](QObject* sender) { c->audioRecordClose(sender); });
+    AudioRecord* r = audioRecord_;
+    row("displayAudioRecordWindow:", [r](QObject* sender) { r->displayAudioRecordWindow(sender); });
+    row("toggleRecordSession:", [r](QObject* sender) { r->toggleRecordSession(sender); });
 
     for (QWidget* window : windows()) {
         QList<QObject*> objects = window->findChildren<QObject*>();
@@ -338,13 +366,18 @@ void MainInterface::placePanels() {
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
     int top = main.top();
     for (QWidget* panel :
-         {controller_->audioLevelsPanel, controller_->trackInfoWindow, controller_->videoPanel}) {
+         {controller_->audioLevelsPanel, controller_->trackInfoWindow, controller_->videoPanel,
+          controller_->audioRecordingWindow, audioRecord_->recordingWindow}) {
         int left = main.right() + kPanelGap;
         if (!area.isEmpty() && left + panel->width() > area.right()) {
             left = std::max(area.left(), area.right() - panel->width());
         }
-        panel->move(left, top);
-        top += panel->frameGeometry().height() + kPanelGap;
+        const int height = panel->frameGeometry().height();
+        const int y = !area.isEmpty() && top + height > area.bottom()
+                          ? std::max(area.top(), area.bottom() - height)
+                          : top;
+        panel->move(left, y);
+        top += height + kPanelGap;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 
+class AudioRecord;
 class QWidget;
 class RZController;
 
@@ -33,6 +34,8 @@ public:
     ~MainInterface() override;
 
     RZController& controller() const { return *controller_; }
+    // The recording window's recorder.
+    AudioRecord& audioRecord() const { return *audioRecord_; }
     // Every top-level window and panel, the main window first.
     QList<QWidget*> windows() const;
     // The controls' actions ("selector:") that no part of the program answers yet; their
@@ -49,6 +52,7 @@ protected:
 private:
     void buildWindows();
     void fillOutlets();
+    void makeAudioRecord();
     void connectActions();
     void placePanels();
 
@@ -58,6 +62,7 @@ private:
     QHash<QString, std::function<void(QObject*)>> actions_;
     QStringList unanswered_;
     QStringList answered_;
+    AudioRecord* audioRecord_ = nullptr;  // a child of this loader
 };
 
 }  // namespace rz

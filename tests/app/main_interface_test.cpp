@@ -44,11 +44,6 @@ const QStringList kLaterActions = {
     QStringLiteral("skip_10:"),
     QStringLiteral("skip_60:"),
     QStringLiteral("displayInfo:"),
-    QStringLiteral("audioRecordOpen:"),
-    QStringLiteral("audioStartRecord:"),
-    QStringLiteral("audioRecordClose:"),
-    QStringLiteral("displayAudioRecordWindow:"),
-    QStringLiteral("toggleRecordSession:"),
 };
 
 QColor textColourOf(const QLabel* field) {

@@ -1,0 +1,187 @@
+#include "record/audio_record.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/paths.h"
+#include "media/capture_device.h"
+#include "media/capture_movie_file_output.h"
+#include "media/capture_session.h"
+#include "media/system_log.h"
+#include "record/elapsed_time.h"
+#include "record/recording_file.h"
+#include "ui/images.h"
+#include "ui/run_loop_mode.h"
+
+namespace {
+
+constexpr int kDisplayIntervalMs = 1000;  // the elapsed time shows whole seconds
+
+QString recordingName() {
+    return QStringLiteral("Rehearza.mov");
+}
+
+}  // namespace
+
+AudioRecord::AudioRecord(QObject* parent) : QObject(parent) {}
+
+AudioRecord::~AudioRecord() = default;
+
+void AudioRecord::awakeFromNib() {
+    recordImage = rz::imageNamed(QStringLiteral("RecordingControls_Record.png"));
+    stopImage = rz::imageNamed(QStringLiteral("RecordingControls_Stop.png"));
+}
+
+void AudioRecord::displayAudioRecordWindow(QObject*) {
+    recordingWindow->show();
+    recordingWindow->raise();
+    recordingWindow->activateWindow();
+    setupAudioRecordSession();
+}
+
+void AudioRecord::setupAudioRecordSession() {
+    if (captureSession && captureSession->isRunning()) {
+        return;
+    }
+    // A stopped or broken chain is replaced as a whole. Its output lets go of its file when
+    // the old session goes.
+    captureMovieFileOutput.reset();
+    captureAudioDeviceInput.reset();
+    captureSession = std::make_shared<QTCaptureSession>();
+    audioDevice = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeSound);
+    std::string error;
+    if (!audioDevice || !audioDevice->open(&error)) {
+        audioDevice.reset();
+        systemLog("setupAudioRecordSession: Unable to open audio device.");
+        return;
+    }
+    captureAudioDeviceInput = std::make_shared<QTCaptureDeviceInput>(audioDevice);
+    if (!captureSession->addInput(captureAudioDeviceInput, &error)) {
+        systemLog("setupAudioRecordSession: Unable to setup audio capture.");
+        return;
+    }
+    captureMovieFileOutput = std::make_shared<QTCaptureMovieFileOutput>();
+    captureSession->startRunning();
+    if (!captureSession->addOutput(captureMovieFileOutput, &error)) {
+        systemLog("setupAudioRecordSession: Unable to setup audio record file.");
+    }
+}
+
+void AudioRecord::toggleRecordSession(QObject*) {
+    if (!recordingStatus) {
+        // The stop image goes up before the start is tried: a press that cannot record shows
+        // it too, and the next press tries again.
+        recordingStartStopButton->setIcon(stopImage);
+        recordingStatus = false;
+        startAudioRecording();
+        return;
+    }
+    recordingStartStopButton->setIcon(recordImage);
+    stopAudioRecording();
+    recordingStatus = false;
+}
+
+void AudioRecord::startAudioRecording() {
+    if (recordingStatus) {
+        recordingStatus = false;
+        stopAudioRecording();
+        return;
+    }
+    if (!captureSession) {
+        return;
+    }
+    if (!captureSession->isRunning()) {
+        captureSession->startRunning();
+    }
+    if (!captureSession->isRunning() || !captureMovieFileOutput) {
+        return;
+    }
+    // The support folder exists once the play list has been saved, which a first run has not
+    // done yet. A file left in it (a crash cut its recording short) is kept, not replaced.
+    const QString folder = rz::applicationSupportFolder();
+    QString error;
+    const QString path = rz::freeRecordingPath(folder, recordingName());
+    std::string outputError;
+    if (!rz::makeRecordingFolder(folder, &error) ||
+        !captureMovieFileOutput->recordToOutputFileURL(path.toStdString(), &outputError)) {
+        if (error.isEmpty()) {
+            error = QString::fromStdString(outputError);
+        }
+        systemLog("startAudioRecording: " + error.toStdString());
+        rz::showRecordingAlert(recordingWindow, QStringLiteral("The recording could not start."),
+                               error);
+        return;
+    }
+    audioRecordStartTime = QDateTime::currentDateTime();
+    recordingStatus = true;
+    if (audioRecordTimer != nullptr) {
+        audioRecordTimer->stop();
+        audioRecordTimer->deleteLater();
+    }
+    audioRecordTimer = new QTimer(this);
+    QTimer* timer = audioRecordTimer;
+    connect(timer, &QTimer::timeout, this, [this, timer] { updateAudioRecordTime(timer); });
+    timer->start(kDisplayIntervalMs);
+    recordingPath = path;
+}
+
+void AudioRecord::stopAudioRecording() {
+    std::string error;
+    if (captureMovieFileOutput &&
+        !captureMovieFileOutput->recordToOutputFileURL(std::nullopt, &error)) {
+        // The device was lost or the disk filled up: the file holds what came before.
+        systemLog("stopAudioRecording: " + error);
+    }
+    if (captureSession && captureSession->isRunning()) {
+        captureSession->stopRunning();
+    }
+    if (audioRecordTimer != nullptr) {
+        audioRecordTimer->stop();
+        audioRecordTimer->deleteLater();
+        audioRecordTimer = nullptr;
+    }
+    const std::optional<QString> chosen =
+        rz::runRecordingSavePanel(recordingWindow, rz::musicFolder(), recordingName());
+    if (chosen) {
+        QString moveError;
+        if (rz::moveRecording(recordingPath, *chosen, &moveError)) {
+            recordingPath = *chosen;
+        } else {
+            systemLog("stopAudioRecording: " + moveError.toStdString());
+            rz::showRecordingAlert(
+                recordingWindow,
+                QStringLiteral("The recording stays at \u201c%1\u201d.").arg(recordingPath),
+                moveError);
+        }
+    } else {
+        recordingWindow->hide();
+        QFile::remove(recordingPath);
+    }
+    audioRecordingTime->setText(QStringLiteral("00:00:00"));
+}
+
+void AudioRecord::updateAudioRecordTime(QTimer* timer) {
+    // A timer of the default run-loop mode: its ticks pass while a modal dialog is up.
+    if (rz::userIsTrackingOrModal()) {
+        return;
+    }
+    if (!recordingStatus) {
+        timer->stop();
+        timer->deleteLater();
+        if (audioRecordTimer == timer) {
+            audioRecordTimer = nullptr;
+        }
+        audioRecordingTime->setText(QStringLiteral("00:00:00"));
+        return;
+    }
+    const double elapsed =
+        static_cast<double>(audioRecordStartTime.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+    const rz::ElapsedTime parts = rz::splitElapsedTime(elapsed);
+    auhours = parts.hours;
+    auminutes = parts.minutes;
+    auseconds = parts.seconds;
+    audioRecordingTime->setText(rz::elapsedTimeText(parts));
+}

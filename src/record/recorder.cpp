@@ -1,0 +1,172 @@
+// The controller's own recorder: the recording window with its record/stop button and light,
+// the capture chain from the default sound input to a movie file on the desktop, and the save
+// panel that asks where the finished recording goes.
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+#include "app/controller.h"
+#include "app/paths.h"
+#include "media/capture_device.h"
+#include "media/capture_movie_file_output.h"
+#include "media/capture_session.h"
+#include "media/system_log.h"
+#include "record/elapsed_time.h"
+#include "record/recording_file.h"
+#include "ui/images.h"
+#include "ui/run_loop_mode.h"
+
+namespace {
+
+constexpr int kDisplayIntervalMs = 1000;  // the elapsed time shows whole seconds
+QString recordingName() {
+    return QStringLiteral("Rehearza.mov");
+}
+
+}  // namespace
+
+void RZController::audioRecordOpen(QObject*) {
+    if (!audioRecordingWindow->isVisible()) {
+        audioRecordingWindow->show();
+        audioRecordingWindow->raise();
+        audioRecordingWindow->activateWindow();
+    }
+    if (captureSession) {
+        return;
+    }
+    // The session is kept even when a later step fails, so a broken chain is not built again.
+    captureSession = std::make_shared<QTCaptureSession>();
+    audioDevice = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeSound);
+    std::string error;
+    if (!audioDevice || !audioDevice->open(&error)) {
+        audioDevice.reset();
+        systemLog("audioRecordOpen: Unable to open audio device.");
+        return;
+    }
+    captureAudioDeviceInput = std::make_shared<QTCaptureDeviceInput>(audioDevice);
+    if (!captureSession->addInput(captureAudioDeviceInput, &error)) {
+        systemLog("audioRecordOpen: Unable to setup audio capture.");
+        return;
+    }
+    captureMovieFileOutput = std::make_shared<QTCaptureMovieFileOutput>();
+    captureSession->startRunning();
+    if (!captureSession->addOutput(captureMovieFileOutput, &error)) {
+        systemLog("audioRecordOpen: Unable to setup audio record file.");
+    }
+}
+
+void RZController::audioStartRecord(QObject* sender) {
+    if (isRecording) {
+        isRecording = false;
+        rz::setViewImage(audioRecordStatus, QStringLiteral("db_rec_ind_off.png"));
+        rz::setButtonImage(audioRecordButton, QStringLiteral("db_start_recording_off.png"));
+        audioStopRecord(sender);
+        return;
+    }
+    if (!captureSession) {
+        return;
+    }
+    if (!captureSession->isRunning()) {
+        captureSession->startRunning();
+    }
+    if (!captureSession->isRunning() || !captureMovieFileOutput) {
+        return;
+    }
+    // A recording never takes the place of an earlier one left on the desktop: one the user
+    // kept at the proposed path, or one a crash cut short.
+    QString error;
+    const QString path = rz::freeRecordingPath(rz::desktopFolder(), recordingName());
+    std::string outputError;
+    if (!rz::makeRecordingFolder(rz::desktopFolder(), &error) ||
+        !captureMovieFileOutput->recordToOutputFileURL(path.toStdString(), &outputError)) {
+        if (error.isEmpty()) {
+            error = QString::fromStdString(outputError);
+        }
+        systemLog("audioStartRecord: " + error.toStdString());
+        rz::showRecordingAlert(audioRecordingWindow,
+                               QStringLiteral("The recording could not start."), error);
+        return;
+    }
+    audioRecordStartTime = QDateTime::currentDateTime();
+    isRecording = true;
+    // The timer of an earlier recording that has not had its last tick yet goes now, so that
+    // one timer shows the time, and the time it left is not taken for this one's.
+    if (audioRecordTimer != nullptr) {
+        audioRecordTimer->stop();
+        audioRecordTimer->deleteLater();
+    }
+    audioRecordingTime->setText(QStringLiteral("00:00:00"));
+    audioRecordTimer = new QTimer(this);
+    QTimer* timer = audioRecordTimer;
+    connect(timer, &QTimer::timeout, this, [this, timer] { updateAudioRecorder(timer); });
+    timer->start(kDisplayIntervalMs);
+    audioRecordPath = path;
+    rz::setButtonImage(audioRecordButton, QStringLiteral("db_stop_recording_off.png"));
+    rz::setViewImage(audioRecordStatus, QStringLiteral("db_rec_ind_on.png"));
+}
+
+void RZController::audioStopRecord(QObject*) {
+    std::string error;
+    if (captureMovieFileOutput &&
+        !captureMovieFileOutput->recordToOutputFileURL(std::nullopt, &error)) {
+        // The device was lost or the disk filled up: the file holds what came before.
+        systemLog("audioStopRecord: " + error);
+    }
+    if (captureSession && captureSession->isRunning()) {
+        captureSession->stopRunning();
+    }
+    const QString recorded = audioRecordPath;
+    const std::optional<QString> chosen = rz::runRecordingSavePanel(
+        audioRecordingWindow, rz::desktopFolder(), QFileInfo(recorded).fileName());
+    if (!chosen) {
+        audioRecordingWindow->hide();
+        QFile::remove(recorded);
+        return;
+    }
+    audioRecordPath = *chosen;
+    QString moveError;
+    if (!rz::moveRecording(recorded, *chosen, &moveError)) {
+        systemLog("audioStopRecord: " + moveError.toStdString());
+        rz::showRecordingAlert(
+            audioRecordingWindow,
+            QStringLiteral("The recording stays at \u201c%1\u201d.").arg(recorded), moveError);
+        audioRecordPath = recorded;
+    }
+}
+
+void RZController::audioRecordClose(QObject* sender) {
+    if (!audioRecordingWindow->isVisible()) {
+        return;
+    }
+    if (isRecording) {
+        audioStartRecord(sender);
+    }
+    audioRecordingWindow->hide();
+}
+
+void RZController::updateAudioRecorder(QTimer* timer) {
+    // A timer of the default run-loop mode: its ticks pass while a modal dialog is up.
+    if (rz::userIsTrackingOrModal()) {
+        return;
+    }
+    if (!isRecording) {
+        timer->stop();
+        timer->deleteLater();
+        if (audioRecordTimer == timer) {
+            audioRecordTimer = nullptr;
+        }
+        audioRecordingTime->setText(QStringLiteral("00:00:00"));
+        return;
+    }
+    const double elapsed =
+        static_cast<double>(audioRecordStartTime.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+    const rz::ElapsedTime parts = rz::splitElapsedTime(elapsed);
+    auhours = parts.hours;
+    auminutes = parts.minutes;
+    auseconds = parts.seconds;
+    audioRecordingTime->setText(rz::elapsedTimeText(parts));
+}
