@@ -28,6 +28,7 @@ class QAbstractButton;
 class QAbstractScrollArea;
 class QAction;
 class QLabel;
+class QMimeData;
 class QMainWindow;
 class QSettings;
 class QTableView;
@@ -43,6 +44,7 @@ class MeterView;
 class NumberField;
 class PlayListModel;
 class RadioMatrix;
+enum class TableViewDropOperation : int;  // playlist/play_list_drop.h
 }  // namespace rz
 
 // What the meters read into: per channel an average power and a peak hold, and per channel
@@ -104,6 +106,22 @@ public:
     void movieTimeChanged();
     void cueUpdate(QObject* sender);
 
+    // ---- Transport (engine/) ----
+    void playForward(QObject* sender);
+    void toggleStartStop(QObject* sender);
+    void playBackward(QObject* sender);
+    void pause(QObject* sender);
+    void goToStart(QObject* sender);
+    void skip(int32_t seconds);
+    void skip1(QObject* sender);
+    void skip10(QObject* sender);
+    void skip30(QObject* sender);
+    void skip60(QObject* sender);
+    void skip300(QObject* sender);
+    void skipBack(QObject* sender);
+    void skip_10(QObject* sender);
+    void skip_60(QObject* sender);
+
     // ---- Play list table (playlist/) ----
     int numberOfRowsInTableView(const QTableView* tableView);
     // A QString, a QIcon, or nothing (an invalid QVariant).
@@ -125,6 +143,16 @@ public:
     std::optional<QString> parseMetaDataItemForArtist(const QTMetadataItem& item) const;
     std::optional<QString> parseMetaDataItemForAlbum(const QTMetadataItem& item) const;
     void movieMetaData();
+    void displayInfo(QObject* sender);
+    void displayTrackFormat(QObject* sender);
+
+    // ---- Dropping files on the play list (playlist/) ----
+    // While a drag is over the table: it always lands above the first row, as a copy.
+    Qt::DropAction validateDrop(QTableView* tableView, const QMimeData* info, int proposedRow,
+                                rz::TableViewDropOperation proposedDropOperation);
+    // The user let go: the first dropped file in sorted order is added, or the drop refused.
+    bool acceptDrop(QTableView* tableView, const QMimeData* info, int row,
+                    rz::TableViewDropOperation dropOperation);
 
     // ---- Practice controls (controls/) ----
     void displayLoopFields();
@@ -305,6 +333,11 @@ private:
     void reloadPlayList();
     void setTextColor(const QColor& colour);
     bool restoreWindowFrame();
+    // Transport: loads the selected row unless its index is the one loaded last; false when
+    // then no movie is there to play.
+    bool loadSelectedRowForPlay();
+    // Gives `rate` the sign of the direction, with the speed controls showing it.
+    void turnRate(bool forward);
 
     // The window layer caps the opacity it reports at 1.0; the fade counts on its own sum.
     float fadeInOpacity = 0.0F;

@@ -31,19 +31,6 @@ using rz::test::InterfaceTest;
 const QStringList kLaterActions = {
     QStringLiteral("export:"),
     QStringLiteral("openPrefsWindow:"),
-    QStringLiteral("toggleStartStop:"),
-    QStringLiteral("playForward:"),
-    QStringLiteral("playBackward:"),
-    QStringLiteral("pause:"),
-    QStringLiteral("goToStart:"),
-    QStringLiteral("skip1:"),
-    QStringLiteral("skip10:"),
-    QStringLiteral("skip30:"),
-    QStringLiteral("skip60:"),
-    QStringLiteral("skip300:"),
-    QStringLiteral("skipBack:"),
-    QStringLiteral("skip_10:"),
-    QStringLiteral("skip_60:"),
     QStringLiteral("markAUpdate:"),
     QStringLiteral("markBUpdate:"),
     QStringLiteral("loopSwitch:"),
@@ -78,7 +65,6 @@ const QStringList kLaterActions = {
     QStringLiteral("gainReset:"),
     QStringLiteral("resetAudio:"),
     QStringLiteral("displayLevels:"),
-    QStringLiteral("displayInfo:"),
     QStringLiteral("audioRecordOpen:"),
     QStringLiteral("audioStartRecord:"),
     QStringLiteral("audioRecordClose:"),
@@ -119,7 +105,7 @@ TEST_F(InterfaceTest, BuildsEveryWindowAndConnectsEveryAction) {
 
 TEST_F(InterfaceTest, ControlsOfLaterWorkAreDisabled) {
     start();
-    EXPECT_FALSE(c().playForwardButton->isEnabled());
+    EXPECT_TRUE(c().playForwardButton->isEnabled());
     EXPECT_FALSE(c().speedSlider->isEnabled());
     EXPECT_TRUE(c().removeListEntryButton->isEnabled());
     EXPECT_TRUE(c().clearListToolbarItem->isEnabled());
