@@ -338,6 +338,7 @@ private:
     bool loadSelectedRowForPlay();
     // Gives `rate` the sign of the direction, with the speed controls showing it.
     void turnRate(bool forward);
+    void startMovieAtRate();
 
     // The window layer caps the opacity it reports at 1.0; the fade counts on its own sum.
     float fadeInOpacity = 0.0F;

@@ -86,7 +86,6 @@ void RZController::loadFile(const QString& path, bool add) {
     }
 
     if (isPlaying) {
-        qtMovie->play();
-        qtMovie->setRate(rate);
+        startMovieAtRate();
     }
 }

@@ -50,6 +50,13 @@ void RZController::turnRate(bool forward) {
     }
 }
 
+void RZController::startMovieAtRate() {
+    // The rate first: started at its previous rate, the movie would play a block of the wrong
+    // speed or direction (or move at all when the rate is 0) before the new rate arrived.
+    qtMovie->setRate(rate);
+    qtMovie->play();
+}
+
 void RZController::playForward(QObject*) {
     if (isPlaying) {
         pause(this);
@@ -59,10 +66,9 @@ void RZController::playForward(QObject*) {
         return;
     }
     isPlaying = true;
-    qtMovie->play();
     turnRate(true);
     rz::showTransportImages(*this, rz::TransportImages::Forward);
-    qtMovie->setRate(rate);
+    startMovieAtRate();
     cueSlider->setMinValue(0.0);
     cueSlider->setMaxValue(static_cast<double>(qtMovie->durationValue()));
     cueSlider->repaint();
@@ -82,10 +88,9 @@ void RZController::playBackward(QObject*) {
         return;
     }
     isPlaying = true;
-    qtMovie->play();
     turnRate(false);
     rz::showTransportImages(*this, rz::TransportImages::Backward);
-    qtMovie->setRate(rate);
+    startMovieAtRate();
     cueSlider->setMinValue(0.0);
     cueSlider->setMaxValue(static_cast<double>(qtMovie->durationValue()));
     cueSlider->repaint();
