@@ -6,9 +6,11 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -324,6 +326,33 @@ TEST_F(Transport, GoToStartKeepsPlayingAndFindsMarkAWhileLooping) {
     EXPECT_EQ(c().qtMovie->timeValue(), 0);
 }
 
+TEST_F(Transport, MovingTheSliderMovesTheMovieAndTheTimeCode) {
+    select(0);
+    c().playForward(nullptr);
+    c().pause(nullptr);
+    c().goToStart(nullptr);
+    // The user moves the slider a page (a tenth of its range) with the keyboard.
+    QTest::keyClick(c().cueSlider, Qt::Key_PageUp);
+    EXPECT_EQ(c().qtMovie->timeValue(), 25 * kLongRate / 10);
+    EXPECT_EQ(c().timecode->text(), QStringLiteral("0:00:02.50"));
+    EXPECT_EQ(c().timeRemaining->text(), QStringLiteral("00:00:22"));
+
+    // Looping between set marks the movie keeps its place; without mark B it follows.
+    c().isLooping = true;
+    c().markBset = true;
+    QTest::keyClick(c().cueSlider, Qt::Key_PageUp);
+    EXPECT_EQ(c().qtMovie->timeValue(), 25 * kLongRate / 10);
+    c().markBset = false;
+    QTest::keyClick(c().cueSlider, Qt::Key_PageUp);
+    EXPECT_EQ(c().qtMovie->timeValue(), 25 * kLongRate * 3 / 10);
+
+    // With no movie the slider goes back to 0.
+    c().qtMovie.reset();
+    c().quickTimeMovie = nullptr;
+    QTest::keyClick(c().cueSlider, Qt::Key_PageUp);
+    EXPECT_EQ(c().cueSlider->doubleValue(), 0.0);
+}
+
 TEST_F(Transport, TheButtonsAndMenuSendTheActions) {
     select(0);
     c().playForwardButton->click();
@@ -332,6 +361,18 @@ TEST_F(Transport, TheButtonsAndMenuSendTheActions) {
     EXPECT_FALSE(c().isPlaying);
     c().playBackwardButton->click();
     EXPECT_EQ(images(), QStringLiteral("R"));
+    // The menu's play/pause (Space) toggles; the format item shows and hides the format.
+    auto* playPause = c().mainWindow->findChild<QAction*>(QStringLiteral("actionPlayPause"));
+    ASSERT_NE(playPause, nullptr);
+    playPause->trigger();
+    EXPECT_FALSE(c().isPlaying);
+    playPause->trigger();
+    EXPECT_EQ(images(), QStringLiteral("F"));
+    auto* format = c().mainWindow->findChild<QAction*>(QStringLiteral("actionTrackFormat"));
+    ASSERT_NE(format, nullptr);
+    const bool hidden = c().format->isHidden();
+    format->trigger();
+    EXPECT_EQ(c().format->isHidden(), !hidden);
 }
 
 }  // namespace
