@@ -1,5 +1,7 @@
 #include "playlist/play_list_drop.h"
 
+#include <algorithm>
+
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFrame>

@@ -5,6 +5,7 @@
 // lands: an insertion mark that the controller places with setDropRow. GUI thread.
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 class QFrame;
