@@ -18,7 +18,11 @@ constexpr int kMarkHeight = 2;  // a line the width of the table, thin enough no
 }  // namespace
 
 PlayListDropTarget::PlayListDropTarget(RZController& controller, QTableView* table)
-    : QObject(table), controller_(controller), table_(table), mark_(new QFrame(table->viewport())) {
+    : QObject(table),
+      controller_(controller),
+      table_(table),
+      viewport_(table->viewport()),
+      mark_(new QFrame(table->viewport())) {
     setObjectName(QStringLiteral("playListDropTarget"));
     mark_->setObjectName(QStringLiteral("dropMark"));
     mark_->setStyleSheet(QStringLiteral("background: #5aa0e6;"));
@@ -56,7 +60,9 @@ void PlayListDropTarget::setDropRow(int row, TableViewDropOperation operation) {
 }
 
 bool PlayListDropTarget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != table_->viewport()) {
+    // Compared with the viewport kept at the start: while the table is being destroyed its
+    // viewport can no longer be asked for, and events still pass.
+    if (watched != viewport_) {
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {

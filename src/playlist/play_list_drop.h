@@ -10,6 +10,7 @@
 
 class QFrame;
 class QTableView;
+class QWidget;
 class RZController;
 
 // True when the path may be added by dropping: it exists (a link counts as its target), is
@@ -39,6 +40,7 @@ private:
 
     RZController& controller_;
     QTableView* table_;
+    QWidget* viewport_;
     QFrame* mark_;
 };
 
