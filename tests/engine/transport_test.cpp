@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -351,6 +352,29 @@ TEST_F(Transport, MovingTheSliderMovesTheMovieAndTheTimeCode) {
     c().quickTimeMovie = nullptr;
     QTest::keyClick(c().cueSlider, Qt::Key_PageUp);
     EXPECT_EQ(c().cueSlider->doubleValue(), 0.0);
+}
+
+TEST_F(Transport, TheCueTimerWaitsWhileADialogIsUp) {
+    select(0);
+    c().playForward(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return c().cueSlider->doubleValue() > 0.0; }, kWaitMs));
+    double whenUp = -1.0;
+    double beforeClose = -1.0;
+    rz::test::answerModal<QMessageBox>([&](QMessageBox* box) {
+        whenUp = c().cueSlider->doubleValue();
+        // Five ticks' worth, with the movie playing on underneath.
+        QTimer::singleShot(500, box, [&, box] {
+            beforeClose = c().cueSlider->doubleValue();
+            box->accept();
+        });
+    });
+    QMessageBox(QMessageBox::Information, QStringLiteral("Rehearza"), QStringLiteral("Wait"),
+                QMessageBox::Ok, c().mainWindow)
+        .exec();
+    EXPECT_EQ(beforeClose, whenUp);
+    EXPECT_GT(c().qtMovie->timeValue(), int64_t(whenUp));
+    // Afterwards the ticks come again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c().cueSlider->doubleValue() > whenUp; }, kWaitMs));
 }
 
 TEST_F(Transport, TheButtonsAndMenuSendTheActions) {
