@@ -28,8 +28,8 @@ class QAbstractButton;
 class QAbstractScrollArea;
 class QAction;
 class QLabel;
-class QMimeData;
 class QMainWindow;
+class QMimeData;
 class QSettings;
 class QTableView;
 class QTimer;
@@ -338,6 +338,7 @@ private:
     bool loadSelectedRowForPlay();
     // Gives `rate` the sign of the direction, with the speed controls showing it.
     void turnRate(bool forward);
+    // Starts the loaded movie at `rate` (also for a load while playing).
     void startMovieAtRate();
 
     // The window layer caps the opacity it reports at 1.0; the fade counts on its own sum.
