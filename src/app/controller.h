@@ -35,6 +35,7 @@ class QAction;
 class QLabel;
 class QMainWindow;
 class QPropertyAnimation;
+class QMimeData;
 class QSettings;
 class QTableView;
 class QTimer;
@@ -50,6 +51,7 @@ class MovieView;
 class NumberField;
 class PlayListModel;
 class RadioMatrix;
+enum class TableViewDropOperation : int;  // playlist/play_list_drop.h
 }  // namespace rz
 
 // What the meters read into: per channel an average power and a peak hold, and per channel
@@ -111,6 +113,22 @@ public:
     void movieTimeChanged();
     void cueUpdate(QObject* sender);
 
+    // ---- Transport (engine/) ----
+    void playForward(QObject* sender);
+    void toggleStartStop(QObject* sender);
+    void playBackward(QObject* sender);
+    void pause(QObject* sender);
+    void goToStart(QObject* sender);
+    void skip(int32_t seconds);
+    void skip1(QObject* sender);
+    void skip10(QObject* sender);
+    void skip30(QObject* sender);
+    void skip60(QObject* sender);
+    void skip300(QObject* sender);
+    void skipBack(QObject* sender);
+    void skip_10(QObject* sender);
+    void skip_60(QObject* sender);
+
     // ---- Play list table (playlist/) ----
     int numberOfRowsInTableView(const QTableView* tableView);
     // A QString, a QIcon, or nothing (an invalid QVariant).
@@ -132,6 +150,16 @@ public:
     std::optional<QString> parseMetaDataItemForArtist(const QTMetadataItem& item) const;
     std::optional<QString> parseMetaDataItemForAlbum(const QTMetadataItem& item) const;
     void movieMetaData();
+    void displayInfo(QObject* sender);
+    void displayTrackFormat(QObject* sender);
+
+    // ---- Dropping files on the play list (playlist/) ----
+    // While a drag is over the table: it always lands above the first row, as a copy.
+    Qt::DropAction validateDrop(QTableView* tableView, const QMimeData* info, int proposedRow,
+                                rz::TableViewDropOperation proposedDropOperation);
+    // The user let go: the first dropped file in sorted order is added, or the drop refused.
+    bool acceptDrop(QTableView* tableView, const QMimeData* info, int row,
+                    rz::TableViewDropOperation dropOperation);
 
     // ---- Practice controls (controls/) ----
     void displayLoopFields();
@@ -397,6 +425,13 @@ private:
     void reloadPlayList();
     void setTextColor(const QColor& colour);
     bool restoreWindowFrame();
+    // Transport: loads the selected row unless its index is the one loaded last; false when
+    // then no movie is there to play.
+    bool loadSelectedRowForPlay();
+    // Gives `rate` the sign of the direction, with the speed controls showing it.
+    void turnRate(bool forward);
+    // Starts the loaded movie at `rate` (also for a load while playing).
+    void startMovieAtRate();
 
     // Practice controls (controls/).
     bool setMark(QList<int64_t>& marks, QAbstractButton* button, const QString& image);

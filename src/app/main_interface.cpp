@@ -319,6 +319,22 @@ void MainInterface::connectActions() {
     AudioRecord* r = audioRecord_;
     row("displayAudioRecordWindow:", [r](QObject* sender) { r->displayAudioRecordWindow(sender); });
     row("toggleRecordSession:", [r](QObject* sender) { r->toggleRecordSession(sender); });
+    // Transport, track information.
+    row("playForward:", [c](QObject* sender) { c->playForward(sender); });
+    row("toggleStartStop:", [c](QObject* sender) { c->toggleStartStop(sender); });
+    row("playBackward:", [c](QObject* sender) { c->playBackward(sender); });
+    row("pause:", [c](QObject* sender) { c->pause(sender); });
+    row("goToStart:", [c](QObject* sender) { c->goToStart(sender); });
+    row("skip1:", [c](QObject* sender) { c->skip1(sender); });
+    row("skip10:", [c](QObject* sender) { c->skip10(sender); });
+    row("skip30:", [c](QObject* sender) { c->skip30(sender); });
+    row("skip60:", [c](QObject* sender) { c->skip60(sender); });
+    row("skip300:", [c](QObject* sender) { c->skip300(sender); });
+    row("skipBack:", [c](QObject* sender) { c->skipBack(sender); });
+    row("skip_10:", [c](QObject* sender) { c->skip_10(sender); });
+    row("skip_60:", [c](QObject* sender) { c->skip_60(sender); });
+    row("displayInfo:", [c](QObject* sender) { c->displayInfo(sender); });
+    row("displayTrackFormat:", [c](QObject* sender) { c->displayTrackFormat(sender); });
 
     for (QWidget* window : windows()) {
         QList<QObject*> objects = window->findChildren<QObject*>();

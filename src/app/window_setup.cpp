@@ -16,6 +16,7 @@
 #include "app/controller.h"
 #include "app/paths.h"
 #include "app/window_frame.h"
+#include "playlist/play_list_drop.h"
 #include "playlist/play_list_model.h"
 #include "prefs/prefs_toolbar.h"
 #include "prefs/text_color.h"
@@ -119,10 +120,8 @@ void RZController::awakeFromNib() {
     playList->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kGraphiteScroller));
     movieSize->setNumberFormat(QStringLiteral("#,###"));
     playList->setStyleSheet(QString::fromLatin1(kPlayListStyle));
-    // File drops are taken by the table's model.
-    playList->setAcceptDrops(true);
-    playList->setDragDropMode(QAbstractItemView::DropOnly);
-    playList->setDropIndicatorShown(true);
+    // Files dragged onto the table go to the controller, the table's data source.
+    new rz::PlayListDropTarget(*this, playList);
 
     levelsBox->setStyleSheet(QString::fromLatin1(kLevelsBoxStyle));
 

@@ -4,6 +4,7 @@
 
 #include "app/controller.h"
 #include "controls/value_rules.h"
+#include "engine/transport.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "ui/text_attributes.h"
@@ -127,12 +128,8 @@ void RZController::applyRate() {
     if (isPlaying) {
         qtMovie->setRate(rate);
         // The buttons follow the direction; a rate of 0 still counts as playing forward.
-        const bool backward = rate < 0.0F;
-        rz::setButtonImage(playForwardButton, backward ? QStringLiteral("db_Play_F_off.png")
-                                                       : QStringLiteral("db_Play_F_on.png"));
-        rz::setButtonImage(pauseButton, QStringLiteral("db_Pause_off.png"));
-        rz::setButtonImage(playBackwardButton, backward ? QStringLiteral("db_Play_R_on.png")
-                                                        : QStringLiteral("db_Play_R_off.png"));
+        rz::showTransportImages(
+            *this, rate < 0.0F ? rz::TransportImages::Backward : rz::TransportImages::Forward);
     }
     startCueTimer();
 }

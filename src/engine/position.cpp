@@ -70,6 +70,8 @@ void RZController::cueUpdate(QObject*) {
     if (isLooping && markBset) {
         return;
     }
-    qtMovie->setTimeValue(static_cast<int32_t>(value));
+    // Truncated toward zero, in 64 bits: past 2^31 units (12 hours at 48 kHz) a 32-bit value
+    // would wrap to a wrong place.
+    qtMovie->setTimeValue(static_cast<int64_t>(value));
     movieTimeChanged();
 }

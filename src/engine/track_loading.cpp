@@ -90,7 +90,6 @@ void RZController::loadFile(const QString& path, bool add) {
     }
 
     if (isPlaying) {
-        qtMovie->play();
-        qtMovie->setRate(rate);
+        startMovieAtRate();
     }
 }

@@ -1,6 +1,7 @@
 // The track-information fields of the loaded movie.
 
 #include <QLabel>
+#include <QWidget>
 
 #include "app/controller.h"
 #include "ui/number_field.h"
@@ -48,4 +49,21 @@ void RZController::movieMetaData() {
     }
 
     movieSize->setStringValue(QString::number(qtMovie->dataSize()));
+}
+
+void RZController::displayInfo(QObject*) {
+    if (selectedRow() < 0) {
+        return;
+    }
+    if (!trackInfoWindow->isVisible()) {
+        trackInfoWindow->show();
+        trackInfoWindow->raise();
+        movieMetaData();
+    } else {
+        trackInfoWindow->hide();
+    }
+}
+
+void RZController::displayTrackFormat(QObject*) {
+    format->setVisible(format->isHidden());
 }

@@ -30,20 +30,6 @@ using rz::test::InterfaceTest;
 // their controls are disabled. Remove an action here when it gets its row in the loader.
 const QStringList kLaterActions = {
     QStringLiteral("export:"),
-    QStringLiteral("toggleStartStop:"),
-    QStringLiteral("playForward:"),
-    QStringLiteral("playBackward:"),
-    QStringLiteral("pause:"),
-    QStringLiteral("goToStart:"),
-    QStringLiteral("skip1:"),
-    QStringLiteral("skip10:"),
-    QStringLiteral("skip30:"),
-    QStringLiteral("skip60:"),
-    QStringLiteral("skip300:"),
-    QStringLiteral("skipBack:"),
-    QStringLiteral("skip_10:"),
-    QStringLiteral("skip_60:"),
-    QStringLiteral("displayInfo:"),
 };
 
 QColor textColourOf(const QLabel* field) {
@@ -74,7 +60,7 @@ TEST_F(InterfaceTest, BuildsEveryWindowAndConnectsEveryAction) {
 
 TEST_F(InterfaceTest, ControlsOfLaterWorkAreDisabled) {
     start();
-    EXPECT_FALSE(c().playForwardButton->isEnabled());
+    EXPECT_TRUE(c().playForwardButton->isEnabled());
     EXPECT_TRUE(c().speedSlider->isEnabled());
     EXPECT_TRUE(c().removeListEntryButton->isEnabled());
     EXPECT_TRUE(c().clearListToolbarItem->isEnabled());

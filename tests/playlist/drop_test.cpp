@@ -1,0 +1,153 @@
+// Files dragged from a file manager onto the real play-list table: file URLs in the drag's
+// data, delivered to the table's viewport as the window system would.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFrame>
+#include <QLocale>
+#include <QMimeData>
+#include <QTableView>
+#include <QUrl>
+
+#include "playlist/play_list_drop.h"
+#include "support/interface_fixture.h"
+#include "support/media_fixtures.h"
+
+namespace {
+
+class Drop : public rz::test::InterfaceTest {
+protected:
+    void SetUp() override {
+        folder_ = QString::fromStdString(media_.path());
+        rz::test::makeTone(media_.file("A.wav"), 440, 0.3);
+        rz::test::makeTone(media_.file("b.mp3"), 550, 0.3);
+        rz::test::makeTone(media_.file("t.m4a"), 660, 0.3);
+        rz::test::makeTone(media_.file("Étude.wav"), 440, 0.3);
+        rz::test::makeTone(media_.file("Fugue.wav"), 440, 0.3);
+        writeFile(path("a.txt"), "notes");
+        writeFile(path("fake.wav"), "no sound in here");
+        // The same sound under names the drop test tells apart by their extensions only.
+        for (const char* name : {"X.MP3", "y.Mp3"}) {
+            ASSERT_TRUE(QFile::copy(path("b.mp3"), path(name)));
+        }
+        ASSERT_TRUE(QFile::copy(path("t.m4a"), path("z.m4v")));
+        ASSERT_TRUE(QFile::copy(path("A.wav"), path("w.aifc")));
+        ASSERT_TRUE(QDir(folder_).mkdir(QStringLiteral("songs.mp3")));
+        ASSERT_TRUE(QFile::copy(path("A.wav"), path("songs.mp3/inside.wav")));
+        ASSERT_TRUE(QFile::link(path("b.mp3"), path("link.mp3")));
+        ASSERT_TRUE(QFile::link(path("gone.wav"), path("dead.mp3")));
+        start();
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    QString path(const QString& name) const { return folder_ + QLatin1Char('/') + name; }
+    QString path(const char* name) const { return path(QString::fromUtf8(name)); }
+
+    static std::unique_ptr<QMimeData> fileDrag(const QStringList& paths) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const QString& file : paths) {
+            urls.append(QUrl::fromLocalFile(file));
+        }
+        data->setUrls(urls);
+        return data;
+    }
+    QFrame* mark() const {
+        return c().playList->viewport()->findChild<QFrame*>(QStringLiteral("dropMark"));
+    }
+
+    // Drags `data` over the table near its bottom and lets go there; true when it was taken.
+    bool drag(const QMimeData& data) const {
+        QWidget* viewport = c().playList->viewport();
+        const QPoint bottom(viewport->width() / 2, viewport->height() - 5);
+        QDragEnterEvent enter(bottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        // Wherever the pointer is, the mark stands above the first row.
+        EXPECT_TRUE(mark()->isVisible());
+        EXPECT_EQ(mark()->y(), 0);
+        QDropEvent drop(QPointF(bottom), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                        {});
+        QApplication::sendEvent(viewport, &drop);
+        EXPECT_FALSE(mark()->isVisible());
+        return drop.isAccepted();
+    }
+
+    rz::test::TempDir media_;
+    QString folder_;
+};
+
+TEST_F(Drop, TakesTheFirstFileInSortedOrderWhenItPasses) {
+    // In a language where É sorts with E, before F (by code point it would come after).
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case {
+        QStringList dropped;
+        QString added;  // empty: nothing is added
+        bool taken;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("b.mp3"), QStringLiteral("A.wav")}, QStringLiteral("A.wav"), true},
+        {{QStringLiteral("a.txt"), QStringLiteral("b.mp3")}, {}, false},
+        {{QStringLiteral("X.MP3")}, QStringLiteral("X.MP3"), true},
+        {{QStringLiteral("y.Mp3")}, QStringLiteral("y.Mp3"), true},
+        {{QStringLiteral("z.m4v")}, {}, false},
+        {{QStringLiteral("w.aifc")}, {}, false},
+        {{QStringLiteral("songs.mp3")}, {}, false},  // a folder, though it holds a song
+        {{QStringLiteral("link.mp3")}, QStringLiteral("link.mp3"), true},
+        {{QStringLiteral("dead.mp3")}, {}, false},
+        {{QStringLiteral("Fugue.wav"), QStringLiteral("Étude.wav")},
+         QStringLiteral("Étude.wav"),
+         true},
+        {{QStringLiteral("t.m4a"), QStringLiteral("Fugue.wav"), QStringLiteral("b.mp3"),
+          QStringLiteral("A.wav"), QStringLiteral("X.MP3")},
+         QStringLiteral("A.wav"),
+         true},
+        // It passes the test but does not open: taken, and nothing added.
+        {{QStringLiteral("fake.wav")}, {}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.dropped.join(QStringLiteral(", ")).toStdString());
+        QStringList paths;
+        for (const QString& name : test.dropped) {
+            paths.append(path(name));
+        }
+        const qsizetype before = c().trackArray.size();
+        const QString top = before > 0 ? c().trackArray[0] : QString();
+        const auto data = fileDrag(paths);
+        EXPECT_EQ(drag(*data), test.taken);
+        if (test.added.isEmpty()) {
+            EXPECT_EQ(c().trackArray.size(), before);
+            EXPECT_EQ(before > 0 ? c().trackArray[0] : QString(), top);
+        } else {
+            ASSERT_EQ(c().trackArray.size(), before + 1);
+            EXPECT_EQ(c().trackArray[0], path(test.added));
+            EXPECT_EQ(c().playList->model()->rowCount(), before + 1);
+            EXPECT_EQ(c().loadedPath, path(test.added));
+        }
+    }
+}
+
+TEST_F(Drop, DragsWithoutFilesPassTheTableBy) {
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    EXPECT_FALSE(drag(text));
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/song.mp3"))});
+    EXPECT_FALSE(drag(web));
+    EXPECT_TRUE(c().trackArray.isEmpty());
+}
+
+TEST(IsValidFileForDrop, NeedsSomethingAtThePath) {
+    // A path that is not there at all, and an empty one.
+    EXPECT_FALSE(isValidFileForDrop(QStringLiteral("/nonexistent/song.mp3")));
+    EXPECT_FALSE(isValidFileForDrop(QString()));
+}
+
+}  // namespace
