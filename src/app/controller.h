@@ -132,6 +132,11 @@ public:
     void switchAudioLevels(bool on);
     void audioLevelFireMethod();
 
+    // ---- Export (export/) ----
+    // The `export:` action (the name itself is a keyword of C++).
+    void exportMovie(QObject* sender);
+    void displayAlert(const QString& message, const QString& info, const QString& buttonText);
+
     // The selected row of the play-list table, or -1.
     int selectedRow() const;
 

@@ -247,6 +247,8 @@ void MainInterface::connectActions() {
     row("cueUpdate:", [c](QObject* sender) { c->cueUpdate(sender); });
     row("displayAboutPanel:", [c](QObject* sender) { c->displayAboutPanel(sender); });
     row("displayVideoPanel:", [c](QObject* sender) { c->displayVideoPanel(sender); });
+    // Export
+    row("export:", [c](QObject* sender) { c->exportMovie(sender); });
 
     for (QWidget* window : windows()) {
         QList<QObject*> objects = window->findChildren<QObject*>();
