@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "media/media_input.h"
+#include "media/movie_video.h"
 
 namespace rz::media {
 
@@ -214,16 +215,17 @@ int SoundEncoder::next(AVPacket* packet) {
 }
 
 // The source's video stream copied packet by packet, its timestamps stretched by 1/|rate|.
-class VideoCopy {
+class VideoCopy final : public VideoPackets {
 public:
-    std::string open(const std::string& sourcePath, AVFormatContext* output, float rate);
-    int next(AVPacket* packet);
-    int retime(AVPacket* packet) const;
-    bool present() const { return stream_ != nullptr; }
-    double done() const;
-    AVStream* stream() const { return stream_; }
+    std::string open(std::unique_ptr<MediaInput> input, int index, AVFormatContext* output,
+                     float rate);
+    int next(AVPacket* packet) override;
+    double done() const override;
+    AVStream* stream() const override { return stream_; }
 
 private:
+    int retime(AVPacket* packet) const;
+
     std::unique_ptr<MediaInput> input_;
     int sourceIndex_ = -1;
     AVStream* stream_ = nullptr;
@@ -247,7 +249,10 @@ const char* annexBFilter(const AVFormatContext* output, const AVCodecParameters*
     return parameters->codec_id == AV_CODEC_ID_HEVC ? "hevc_mp4toannexb" : nullptr;
 }
 
-std::string VideoCopy::open(const std::string& sourcePath, AVFormatContext* output, float rate) {
+// The video stream of `sourcePath` for `output`, copied or (reversed) encoded again; none,
+// and no error, when the source has no pictures.
+std::string openVideo(const std::string& sourcePath, AVFormatContext* output, float rate,
+                      std::unique_ptr<VideoPackets>* video) {
     MediaInput::OpenResult opened =
         MediaInput::open(sourcePath, std::chrono::steady_clock::now() + kOpenTimeout);
     if (!opened.input) {
@@ -257,16 +262,29 @@ std::string VideoCopy::open(const std::string& sourcePath, AVFormatContext* outp
     AVFormatContext* format = opened.input->format();
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0 || (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-        return {};  // nothing to copy: a sound file, or one with only cover art
+        return {};  // nothing to write: a sound file, or one with only cover art
     }
-    const AVStream* source = format->streams[index];
+    std::string error;
     if (rate < 0) {
-        return "Reversed video cannot be written yet; write the sound alone (.m4a, .mp3, .wav).";
+        *video = openReversedVideo(std::move(opened.input), index, output, rate, &error);
+        return error;
     }
-    if (avformat_query_codec(output->oformat, source->codecpar->codec_id, FF_COMPLIANCE_NORMAL) !=
-        1) {
+    if (avformat_query_codec(output->oformat, format->streams[index]->codecpar->codec_id,
+                             FF_COMPLIANCE_NORMAL) != 1) {
         return "The track's video cannot be carried in this kind of file; choose .mov or .mp4.";
     }
+    auto copy = std::make_unique<VideoCopy>();
+    error = copy->open(std::move(opened.input), index, output, rate);
+    if (error.empty()) {
+        *video = std::move(copy);
+    }
+    return error;
+}
+
+std::string VideoCopy::open(std::unique_ptr<MediaInput> input, int index, AVFormatContext* output,
+                            float rate) {
+    AVFormatContext* format = input->format();
+    const AVStream* source = format->streams[index];
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         format->streams[i]->discard =
             static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -307,7 +325,7 @@ std::string VideoCopy::open(const std::string& sourcePath, AVFormatContext* outp
                  ? av_rescale_q(format->start_time, AV_TIME_BASE_Q, source->time_base)
                  : 0;
     sourceIndex_ = index;
-    input_ = std::move(opened.input);
+    input_ = std::move(input);
     return {};
 }
 
@@ -376,7 +394,7 @@ double VideoCopy::done() const {
 }
 
 // Writes the two streams' packets in time order until both end.
-std::string interleave(AVFormatContext* output, SoundEncoder* sound, VideoCopy* video,
+std::string interleave(AVFormatContext* output, SoundEncoder* sound, VideoPackets* video,
                        const std::function<void(double)>& progress,
                        const std::atomic<bool>& cancelled) {
     PacketPtr soundPacket(av_packet_alloc());
@@ -460,13 +478,13 @@ std::string muxMovie(const std::string& sourcePath, const std::string& outputPat
             return error;
         }
     }
-    VideoCopy video;
+    std::unique_ptr<VideoPackets> video;
     if (format.video) {
-        if (std::string error = video.open(sourcePath, output.get(), rate); !error.empty()) {
+        if (std::string error = openVideo(sourcePath, output.get(), rate, &video); !error.empty()) {
             return error;
         }
     }
-    if (!hasSound && !video.present()) {
+    if (!hasSound && !video) {
         return "The track has nothing that this kind of file can carry.";
     }
     // The file protocol only: a chosen name is never taken for a URL or a device.
@@ -478,7 +496,7 @@ std::string muxMovie(const std::string& sourcePath, const std::string& outputPat
         return writeErrorText(r);
     }
     if (std::string error = interleave(output.get(), hasSound ? &soundEncoder : nullptr,
-                                       video.present() ? &video : nullptr, progress, cancelled);
+                                       video.get(), progress, cancelled);
         !error.empty()) {
         return error;
     }

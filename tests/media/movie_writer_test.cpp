@@ -280,6 +280,57 @@ TEST(MovieWriterTest, VideoIsRetimedWithItsFramesInOrder) {
     }
 }
 
+// Mean absolute difference of two grey pictures of one size.
+double pictureDifference(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) {
+        return 255.0;
+    }
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        sum +=
+            std::abs(int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i])));
+    }
+    return sum / double(a.size());
+}
+
+TEST(MovieWriterTest, ReversedVideoIsEncodedLastFrameFirst) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("clip.mp4");
+    // 12-frame groups so that the reversal crosses several key frames.
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi",
+                      "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "libx264",
+                      "-g", "12", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", source});
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    movie->setPreferredRate(-0.5F);
+    const std::string out = dir.file("back.mov");
+    std::string error;
+    ASSERT_TRUE(write(*movie, out, &error)) << error;
+    const rz::test::ToolResult frames = rz::test::runTool(
+        {"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+         "stream=nb_read_frames", "-of", "default=nw=1:nk=1", out});
+    EXPECT_EQ(frames.output, "50\n");
+    EXPECT_EQ(probe(out, "stream=avg_frame_rate", "v:0"), "25/2");
+    const auto frameAt = [&](const std::string& path, int index) {
+        const std::string raw = dir.file("frame.gray");
+        rz::test::ffmpeg({"-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")",
+                          "-frames:v", "1", "-pix_fmt", "gray", "-f", "rawvideo", raw});
+        std::ifstream in(raw, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    for (const int k : {0, 5, 20, 37, 49}) {
+        SCOPED_TRACE(k);
+        const std::string written = frameAt(out, k);
+        // Encoded again, so alike rather than equal: far closer to its mirror frame than to
+        // the frames beside that one.
+        const double same = pictureDifference(written, frameAt(source, 49 - k));
+        EXPECT_LT(same, 3.0);
+        const int neighbour = 49 - k >= 3 ? 49 - k - 3 : 49 - k + 3;
+        EXPECT_LT(same * 2, pictureDifference(written, frameAt(source, neighbour)));
+    }
+    EXPECT_NEAR(decode(dir, out).seconds(), 4.0, 0.1);
+}
+
 TEST(MovieWriterTest, BadDestinationsGiveAReasonAndLeaveNothing) {
     rz::test::TempDir dir;
     const std::string source = dir.file("tone.wav");
