@@ -487,6 +487,12 @@ std::string muxMovie(const std::string& sourcePath, const std::string& outputPat
     if (!hasSound && !video) {
         return "The track has nothing that this kind of file can carry.";
     }
+    // The track's tags (title, artist, album...) go with it, so that a phone lists it by name.
+    if (MediaInput::OpenResult source =
+            MediaInput::open(sourcePath, std::chrono::steady_clock::now() + kOpenTimeout);
+        source.input) {
+        av_dict_copy(&output->metadata, source.input->format()->metadata, 0);
+    }
     // The file protocol only: a chosen name is never taken for a URL or a device.
     const std::string url = "file:" + outputPath;
     if (const int r = avio_open(&output->pb, url.c_str(), AVIO_FLAG_WRITE); r < 0) {

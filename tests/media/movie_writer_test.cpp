@@ -185,7 +185,7 @@ TEST(MovieWriterTest, BalanceGainAndToneAreWritten) {
 TEST(MovieWriterTest, EachExtensionGivesItsContainerAndCodec) {
     rz::test::TempDir dir;
     const std::string source = dir.file("tone.wav");
-    rz::test::makeTone(source, 440, 1.0);
+    rz::test::makeTone(source, 440, 1.0, kRate, 2, 0.5, {"-metadata", "title=Lesson One"});
     struct Case {
         const char* name;
         const char* container;  // ffprobe's format_name
@@ -219,6 +219,9 @@ TEST(MovieWriterTest, EachExtensionGivesItsContainerAndCodec) {
             EXPECT_EQ(movieHeaderRate(out), 1.0);
         }
         EXPECT_NEAR(std::stod(probe(out, "format=duration")), 1.0 / 0.75, 0.1);
+        if (std::string(c.container) != "caf") {  // CAF keeps no tags that FFmpeg writes
+            EXPECT_EQ(probe(out, "format_tags=title"), "Lesson One");
+        }
     }
     std::vector<std::string> names = namesIn(dir.path());
     EXPECT_EQ(names.size(), std::size(cases) + 1) << "a temporary file was left behind";
