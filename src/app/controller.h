@@ -243,6 +243,10 @@ public:
     void audioStopRecord(QObject* sender);
     void audioRecordClose(QObject* sender);
     void updateAudioRecorder(QTimer* timer);
+    // ---- Export (export/) ----
+    // The `export:` action (the name itself is a keyword of C++).
+    void exportMovie(QObject* sender);
+    void displayAlert(const QString& message, const QString& info, const QString& buttonText);
 
     // The selected row of the play-list table, or -1.
     int selectedRow() const;

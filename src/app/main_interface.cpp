@@ -335,6 +335,8 @@ void MainInterface::connectActions() {
     row("skip_60:", [c](QObject* sender) { c->skip_60(sender); });
     row("displayInfo:", [c](QObject* sender) { c->displayInfo(sender); });
     row("displayTrackFormat:", [c](QObject* sender) { c->displayTrackFormat(sender); });
+    // Export
+    row("export:", [c](QObject* sender) { c->exportMovie(sender); });
 
     for (QWidget* window : windows()) {
         QList<QObject*> objects = window->findChildren<QObject*>();

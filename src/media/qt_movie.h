@@ -18,6 +18,7 @@
 
 namespace rz::media {
 class MovieEngine;  // private: the decoder, the voice and the video behind one movie
+class MovieWriter;
 class VideoDecoder;
 }  // namespace rz::media
 
@@ -92,6 +93,16 @@ public:
     // Carried into a written movie as its speed.
     float preferredRate() const;
     void setPreferredRate(float rate);
+
+    // Writing: a self-contained movie of the track as it plays now, at the preferred rate as its
+    // speed (reversed when negative), with the pitch, bass and treble, balance and gain, so that
+    // any player opens it at that speed and pitch; its own preferred rate is 1. The container and
+    // codecs follow the extension of `path` (.mov when it has none). The file appears only once
+    // complete; a failure leaves what was there before and sets `error` to the reason.
+    // `startWriting` works on a worker thread and returns at once (see movie_writer.h);
+    // `writeToFile` waits for it.
+    std::unique_ptr<rz::media::MovieWriter> startWriting(const std::string& path) const;
+    bool writeToFile(const std::string& path, bool flatten, std::string* error) const;
 
     // Sound.
     bool muted() const;

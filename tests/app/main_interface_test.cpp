@@ -29,7 +29,6 @@ using rz::test::InterfaceTest;
 // Actions that controls of the interface files send and that later work builds; until then
 // their controls are disabled. Remove an action here when it gets its row in the loader.
 const QStringList kLaterActions = {
-    QStringLiteral("export:"),
 };
 
 QColor textColourOf(const QLabel* field) {

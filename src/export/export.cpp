@@ -1,0 +1,127 @@
+// Export: the loaded track written as a new movie that plays at the practice speed.
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include "app/controller.h"
+#include "app/paths.h"
+#include "engine/transport.h"
+#include "export/proposed_name.h"
+#include "media/movie_writer.h"
+#include "ui/float_slider.h"
+#include "ui/images.h"
+#include "ui/text_attributes.h"
+
+namespace {
+
+constexpr int kProgressSteps = 1000;  // fine enough that a long export visibly moves
+constexpr int kProgressPollMs = 50;   // the bar follows the worker without busy-waiting
+
+// The track as the player plays it now goes to `path`; a modal progress dialog shows how far
+// the worker is and offers Cancel, while the windows behind it keep redrawing.
+void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path) {
+    const std::unique_ptr<rz::media::MovieWriter> writer =
+        movie.startWriting(QFile::encodeName(path).toStdString());
+    QProgressDialog progress(
+        QStringLiteral("Exporting \u201c%1\u201d\u2026").arg(QFileInfo(path).fileName()),
+        QStringLiteral("Cancel"), 0, kProgressSteps, parent);
+    progress.setWindowTitle(QStringLiteral("Export"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    bool cancelled = false;
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+        cancelled = true;
+        writer->cancel();  // the worker ends soon after; the loop waits for it
+    });
+    // Our own loop rather than the dialog's: it ends when the worker does, however the dialog
+    // was closed.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (writer->isFinished()) {
+            loop.quit();
+        } else if (!cancelled) {
+            progress.setValue(static_cast<int>(writer->progress() * kProgressSteps));
+        }
+    });
+    poll.start(kProgressPollMs);
+    if (!writer->isFinished()) {
+        progress.show();
+        loop.exec();
+    }
+    poll.stop();
+    progress.hide();
+
+    std::string error;
+    if (writer->wait(&error) || cancelled) {
+        return;
+    }
+    // A lost export is a lost file: the user is told why it failed.
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Export"),
+                      QStringLiteral("The movie \u201c%1\u201d could not be written.")
+                          .arg(QFileInfo(path).fileName()),
+                      QMessageBox::Ok, parent);
+    alert.setInformativeText(QString::fromStdString(error));
+    alert.exec();
+}
+
+}  // namespace
+
+void RZController::exportMovie(QObject*) {
+    if (loadedPath.isNull()) {
+        return;
+    }
+    if (QFileInfo(loadedPath).suffix().compare(QLatin1String("m4p"), Qt::CaseInsensitive) == 0) {
+        displayAlert(
+            QStringLiteral(
+                "This file contains DRM protection, added by the producer of the audio/video."),
+            QStringLiteral("It cannot be edited."), QStringLiteral("Cancel"));
+        return;
+    }
+    if (!qtMovie) {
+        return;
+    }
+    QFileDialog panel(mainWindow, QStringLiteral("Export"));
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setFileMode(QFileDialog::AnyFile);
+    panel.setDirectory(rz::desktopFolder());
+    panel.selectFile(rz::proposedExportName(loadedPath));
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = panel.selectedFiles().constFirst();
+    qtMovie->setPreferredRate(rate);
+    writeWithProgress(*qtMovie, mainWindow, path);
+}
+
+void RZController::displayAlert(const QString& message, const QString& info,
+                                const QString& buttonText) {
+    if (movieTimer) {
+        movieTimer->stop();
+    }
+    isPlaying = false;
+    if (qtMovie) {
+        qtMovie->stop();
+    }
+    rz::showTransportImages(*this, rz::TransportImages::Paused);
+
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Rehearza"), message,
+                      QMessageBox::NoButton, mainWindow);
+    alert.setInformativeText(info);
+    alert.addButton(buttonText, QMessageBox::RejectRole);
+    if (rate > 1.0F) {
+        rate = 1.0F;
+        speedSlider->setDoubleValue(rate);
+        showSpeedTitle();
+    }
+    alert.exec();
+    goToStart(nullptr);
+}

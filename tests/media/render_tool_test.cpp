@@ -1,0 +1,56 @@
+// rehearza-render from the command line: a written file on success, and on any error a message
+// and a non-zero exit with nothing written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/media_fixtures.h"
+#include "support/sound_analysis.h"
+
+namespace {
+
+const std::string kRenderTool = std::string(REHEARZA_BINARY_DIR) + "/tools/rehearza-render";
+
+TEST(RenderTool, WritesTheFileAndRefusesBadInput) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("tone.wav");
+    rz::test::makeTone(source, 440, 1.0);
+
+    const std::string out = dir.file("slow.m4a");
+    const rz::test::ToolResult written =
+        rz::test::runTool({kRenderTool, source, out, "--speed", "0.5", "--cents", "1200"});
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    const std::string raw = dir.file("decoded.raw");
+    rz::test::ffmpeg({"-i", out, "-ac", "2", "-ar", "44100", "-f", "f32le", raw});
+    const rz::test::StereoSound sound = rz::test::readDiskAudio(raw, 44100);
+    EXPECT_NEAR(sound.seconds(), 2.0, 0.06);  // AAC's priming and padding
+    EXPECT_NEAR(
+        rz::test::centsBetween(880, rz::test::frequencyHz(sound.slice(0, 22050, 44100), 44100)),
+        0.0, 1.0);
+
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* message;
+    } refusals[] = {
+        {{source, dir.file("a.xyz")}, 1, "cannot be written as a \".xyz\" file"},
+        {{source, dir.file("a.mov"), "--speed", "0"}, 2, "bad option or value"},
+        {{source, dir.file("a.mov"), "--cents", "loud"}, 2, "bad option or value"},
+        {{source}, 2, "an input and an output file are needed"},
+        {{dir.file("missing.wav"), dir.file("a.mov")}, 1, "rehearza-render: "},
+        {{source, dir.file("no/such/folder/a.mov")}, 1, "does not exist"},
+    };
+    for (const auto& refusal : refusals) {
+        std::vector<std::string> argv = {kRenderTool};
+        argv.insert(argv.end(), refusal.arguments.begin(), refusal.arguments.end());
+        const rz::test::ToolResult result = rz::test::runTool(argv);
+        EXPECT_EQ(result.exitCode, refusal.exitCode) << result.output;
+        EXPECT_NE(result.output.find(refusal.message), std::string::npos) << result.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.xyz")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.mov")));
+}
+
+}  // namespace

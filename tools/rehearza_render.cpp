@@ -1,0 +1,129 @@
+// rehearza-render: the player's movie writer from the command line. Writes IN rendered at a
+// speed, pitch, tone, balance and gain into OUT, whose extension picks the container and codecs,
+// with a progress bar when standard error is a terminal.
+
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "media/movie_writer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rehearza-render IN OUT [--speed R] [--cents C] [--bass B] [--treble T]\n"
+    "                       [--balance X] [--gain G]\n"
+    "  speed signed (negative writes it reversed), not 0; cents -2400..2400;\n"
+    "  bass and treble 0..256 (128 flat); balance -1..1; gain 0..1\n";
+
+constexpr auto kPoll = std::chrono::milliseconds(100);  // the bar moves ten times a second
+constexpr int kBarWidth = 40;
+
+struct Options {
+    std::string in;
+    std::string out;
+    rz::media::RenderSettings settings;
+};
+
+std::optional<double> parseNumber(std::string_view text, double lo, double hi) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < lo || value > hi) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options options;
+    auto fail = [](const std::string& message) -> std::optional<Options> {
+        std::fprintf(stderr, "rehearza-render: %s\n%s", message.c_str(), kUsage);
+        return std::nullopt;
+    };
+    int files = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!arg.starts_with("--")) {
+            if (files == 2) {
+                return fail("more than two files given: " + std::string(arg));
+            }
+            (files++ == 0 ? options.in : options.out) = arg;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return fail(std::string(arg) + " needs a value");
+        }
+        const std::string_view text = argv[++i];
+        rz::media::RenderSettings& s = options.settings;
+        std::optional<double> value;
+        // Speeds beyond 0.01..100 are no practice speed and would make a file of days or none.
+        if (arg == "--speed" && (value = parseNumber(text, -100, 100)) &&
+            std::fabs(*value) >= 0.01) {
+            s.rate = static_cast<float>(*value);
+        } else if (arg == "--cents" && (value = parseNumber(text, -2400, 2400))) {
+            s.pitchCents = static_cast<float>(*value);
+        } else if (arg == "--bass" && (value = parseNumber(text, 0, 256))) {
+            s.bass = static_cast<int>(std::lround(*value));
+        } else if (arg == "--treble" && (value = parseNumber(text, 0, 256))) {
+            s.treble = static_cast<int>(std::lround(*value));
+        } else if (arg == "--balance" && (value = parseNumber(text, -1, 1))) {
+            s.balance = static_cast<float>(*value);
+        } else if (arg == "--gain" && (value = parseNumber(text, 0, 1))) {
+            s.gain = static_cast<float>(*value);
+        } else {
+            return fail("bad option or value: " + std::string(arg) + " " + std::string(text));
+        }
+    }
+    if (files != 2) {
+        return fail("an input and an output file are needed");
+    }
+    return options;
+}
+
+void drawBar(double done) {
+    const int filled = static_cast<int>(done * kBarWidth);
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(kBarWidth - filled), ' ').c_str(),
+                 static_cast<int>(done * 100));
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options) {
+        return 2;
+    }
+    std::string error;
+    if (!rz::media::outputFormatFor(options->out, &error)) {
+        std::fprintf(stderr, "rehearza-render: %s\n", error.c_str());
+        return 1;
+    }
+    const bool bar = ::isatty(STDERR_FILENO) != 0;
+    auto writer = rz::media::MovieWriter::start(options->in, options->out, options->settings);
+    while (!writer->isFinished()) {
+        if (bar) {
+            drawBar(writer->progress());
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    const bool written = writer->wait(&error);
+    if (bar) {
+        drawBar(written ? 1.0 : writer->progress());
+        std::fputc('\n', stderr);
+    }
+    if (!written) {
+        std::fprintf(stderr, "rehearza-render: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
