@@ -28,8 +28,7 @@ using rz::test::InterfaceTest;
 
 // Actions that controls of the interface files send and that later work builds; until then
 // their controls are disabled. Remove an action here when it gets its row in the loader.
-const QStringList kLaterActions = {
-};
+const QStringList kLaterActions = {};
 
 QColor textColourOf(const QLabel* field) {
     return field->palette().color(QPalette::WindowText);
