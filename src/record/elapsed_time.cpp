@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include <QLabel>
+#include <QTimer>
+
+#include "ui/run_loop_mode.h"
+
 namespace rz {
 namespace {
 
@@ -27,6 +32,27 @@ ElapsedTime splitElapsedTime(double seconds) {
 QString elapsedTimeText(const ElapsedTime& time) {
     return part(time.hours) + QLatin1Char(':') + part(time.minutes) + QLatin1Char(':') +
            part(time.seconds);
+}
+
+std::optional<ElapsedTime> tickElapsedTime(QTimer* timer, bool recording, QTimer*& current,
+                                           const QDateTime& start, QLabel* field) {
+    if (userIsTrackingOrModal()) {
+        return std::nullopt;
+    }
+    if (!recording) {
+        timer->stop();
+        timer->deleteLater();
+        if (current == timer) {
+            current = nullptr;
+        }
+        field->setText(QStringLiteral("00:00:00"));
+        return std::nullopt;
+    }
+    const double elapsed =
+        static_cast<double>(start.msecsTo(QDateTime::currentDateTime())) / 1000.0;
+    const ElapsedTime parts = splitElapsedTime(elapsed);
+    field->setText(elapsedTimeText(parts));
+    return parts;
 }
 
 }  // namespace rz

@@ -18,7 +18,6 @@
 #include "record/elapsed_time.h"
 #include "record/recording_file.h"
 #include "ui/images.h"
-#include "ui/run_loop_mode.h"
 
 namespace {
 
@@ -149,24 +148,10 @@ void RZController::audioRecordClose(QObject* sender) {
 }
 
 void RZController::updateAudioRecorder(QTimer* timer) {
-    // A timer of the default run-loop mode: its ticks pass while a modal dialog is up.
-    if (rz::userIsTrackingOrModal()) {
-        return;
+    if (const auto parts = rz::tickElapsedTime(timer, isRecording, audioRecordTimer,
+                                               audioRecordStartTime, audioRecordingTime)) {
+        auhours = parts->hours;
+        auminutes = parts->minutes;
+        auseconds = parts->seconds;
     }
-    if (!isRecording) {
-        timer->stop();
-        timer->deleteLater();
-        if (audioRecordTimer == timer) {
-            audioRecordTimer = nullptr;
-        }
-        audioRecordingTime->setText(QStringLiteral("00:00:00"));
-        return;
-    }
-    const double elapsed =
-        static_cast<double>(audioRecordStartTime.msecsTo(QDateTime::currentDateTime())) / 1000.0;
-    const rz::ElapsedTime parts = rz::splitElapsedTime(elapsed);
-    auhours = parts.hours;
-    auminutes = parts.minutes;
-    auseconds = parts.seconds;
-    audioRecordingTime->setText(rz::elapsedTimeText(parts));
 }
