@@ -98,6 +98,12 @@ TEST_F(InterfaceTest, StartsInItsInitialState) {
     EXPECT_TRUE(s.audioLevelsPanel->isVisible());
     EXPECT_EQ(textColourOf(s.speedTitle), QColor(0, 255, 255));
     EXPECT_DOUBLE_EQ(s.gainSlider->doubleValue(), 0.5);
+    // The sliders stand where their values start, so the first look tells the truth.
+    EXPECT_DOUBLE_EQ(s.speedSlider->doubleValue(), 1.0);
+    EXPECT_DOUBLE_EQ(s.pitchSlider->doubleValue(), 0.0);
+    EXPECT_DOUBLE_EQ(s.bassSlider->doubleValue(), 128.0);
+    EXPECT_DOUBLE_EQ(s.trebleSlider->doubleValue(), 128.0);
+    EXPECT_DOUBLE_EQ(s.balanceSlider->doubleValue(), 0.0);
     EXPECT_EQ(s.gainResetButton->text(), QStringLiteral("0.5"));
     EXPECT_EQ(s.movieSize->numberFormat(), QStringLiteral("#,###"));
     EXPECT_FALSE(QFile::exists(listFile()));
