@@ -156,9 +156,10 @@ TEST_F(PracticeSound, HalfSpeedKeepsThePitch) {
     const double startClock = clock();
     const StereoSound sound = next(2.0);
     const double advanced = clock() - startClock;
-    // Two seconds heard move the track on by one; the clock is read a block or two either side
-    // of the span (a few ms a block), well inside 2 %.
-    EXPECT_NEAR(advanced / sound.seconds(), 0.5, 0.5 * 0.02);
+    // Two seconds heard move the track on by one. The clock is read on this thread while the
+    // disk driver renders several times faster than real time, so each block this thread is
+    // late costs ~11 ms of sound: 5 % allows a few, and still tells 0.5x from 0.45x or 0.55x.
+    EXPECT_NEAR(advanced / sound.seconds(), 0.5, 0.5 * 0.05);
     // The stretcher keeps the pitch to within a cent.
     const double hz = rz::test::frequencyHz(sound.left, sound.sampleRate);
     RecordProperty("speed", std::to_string(advanced / sound.seconds()));
