@@ -38,9 +38,11 @@ protected:
         clock.start();
         EXPECT_TRUE(r().recordingStatus);
         EXPECT_TRUE(showsStop());
-        // A tick a second; the deadline leaves room for a loaded machine.
+        // A tick a second; the deadline leaves room for a loaded machine, and a late tick may
+        // step past the awaited second, so any later time (same-width text) counts too.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return r().audioRecordingTime->text() == QLatin1String(shown); }, 10000));
+            [&] { return r().audioRecordingTime->text() >= QLatin1String(shown); }, 10000))
+            << r().audioRecordingTime->text().toStdString();
         answer();
         const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
         r().recordingStartStopButton->click();

@@ -30,9 +30,11 @@ protected:
         c().audioRecordButton->click();
         clock.start();
         EXPECT_TRUE(c().isRecording);
-        // A tick a second; the deadline leaves room for a loaded machine.
+        // A tick a second; the deadline leaves room for a loaded machine, and a late tick may
+        // step past the awaited second, so any later time (same-width text) counts too.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return c().audioRecordingTime->text() == QLatin1String(shown); }, 10000));
+            [&] { return c().audioRecordingTime->text() >= QLatin1String(shown); }, 10000))
+            << c().audioRecordingTime->text().toStdString();
         answer();
         const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
         c().audioRecordButton->click();
