@@ -19,6 +19,31 @@
 #include "ui/float_slider.h"
 
 namespace rz {
+namespace {
+
+// mpris:trackid, mpris:length, xesam:title, xesam:url and, when the file names them,
+// xesam:artist and xesam:album, found as the play list finds them. Reads the file's tags.
+QVariantMap metadataOf(const RZController& controller, const QTMovie& movie, const QString& path) {
+    QVariantMap metadata;
+    metadata.insert(QStringLiteral("mpris:trackid"),
+                    QVariant::fromValue(QDBusObjectPath(mprisTrackId(path))));
+    metadata.insert(QStringLiteral("mpris:length"),
+                    qlonglong{microsecondsOf(movie.durationValue(), movie.timeScale())});
+    const auto name = movie.displayName();
+    metadata.insert(QStringLiteral("xesam:title"),
+                    name ? QString::fromStdString(*name) : QFileInfo(path).fileName());
+    if (const auto artist = controller.parseArtistMetaData(movie)) {
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList{*artist});
+    }
+    if (const auto album = controller.parseAlbumMetaData(movie)) {
+        metadata.insert(QStringLiteral("xesam:album"), *album);
+    }
+    metadata.insert(QStringLiteral("xesam:url"),
+                    QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    return metadata;
+}
+
+}  // namespace
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service)
     : QDBusAbstractAdaptor(service), service_(*service) {}
@@ -78,7 +103,7 @@ QVariantMap MprisPlayerAdaptor::metadata() const {
     if (metadataMovie_ != c.qtMovie.get() || metadataPath_ != c.loadedPath) {
         metadataMovie_ = c.qtMovie.get();
         metadataPath_ = c.loadedPath;
-        metadata_ = mprisMetadataOf(c, *c.qtMovie, c.loadedPath);
+        metadata_ = metadataOf(c, *c.qtMovie, c.loadedPath);
     }
     return metadata_;
 }

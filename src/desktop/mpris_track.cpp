@@ -3,11 +3,6 @@
 #include <limits>
 
 #include <QCryptographicHash>
-#include <QDBusObjectPath>
-#include <QFileInfo>
-#include <QUrl>
-
-#include "app/controller.h"
 
 namespace rz {
 namespace {
@@ -54,27 +49,6 @@ int64_t unitsOf(int64_t microseconds, int32_t scale) {
         return 0;
     }
     return scaled(microseconds / kMicroseconds, microseconds % kMicroseconds, scale, kMicroseconds);
-}
-
-QVariantMap mprisMetadataOf(const RZController& controller, const QTMovie& movie,
-                            const QString& path) {
-    QVariantMap metadata;
-    metadata.insert(QStringLiteral("mpris:trackid"),
-                    QVariant::fromValue(QDBusObjectPath(mprisTrackId(path))));
-    metadata.insert(QStringLiteral("mpris:length"),
-                    qlonglong{microsecondsOf(movie.durationValue(), movie.timeScale())});
-    const auto name = movie.displayName();
-    metadata.insert(QStringLiteral("xesam:title"),
-                    name ? QString::fromStdString(*name) : QFileInfo(path).fileName());
-    if (const auto artist = controller.parseArtistMetaData(movie)) {
-        metadata.insert(QStringLiteral("xesam:artist"), QStringList{*artist});
-    }
-    if (const auto album = controller.parseAlbumMetaData(movie)) {
-        metadata.insert(QStringLiteral("xesam:album"), *album);
-    }
-    metadata.insert(QStringLiteral("xesam:url"),
-                    QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-    return metadata;
 }
 
 }  // namespace rz

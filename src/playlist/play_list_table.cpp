@@ -160,13 +160,16 @@ void RZController::openFiles(const QStringList& paths) {
         const QString path = file.absoluteFilePath();
         // A name typed into the panel, or given on the command line, can bypass the filter.
         if (!isOpenPanelType(pathExtension(path))) {
-            systemLog("openFiles: " + path.toStdString() + " is not a type that Rehearza opens.");
+            systemLog(QStringLiteral("openFiles: %1 is not a type that Rehearza opens.")
+                          .arg(path)
+                          .toStdString());
             continue;
         }
         // Checked before loading, which would first let go of the loaded track.
         if (!file.isFile() || !file.isReadable()) {
-            systemLog("openFiles: " + path.toStdString() +
-                      (file.exists() ? " cannot be read." : " does not exist."));
+            const QString why =
+                file.exists() ? QStringLiteral("cannot be read") : QStringLiteral("does not exist");
+            systemLog(QStringLiteral("openFiles: %1 %2.").arg(path, why).toStdString());
             continue;
         }
         loadFile(path, true);
