@@ -15,8 +15,11 @@ endfunction()
 # platform). GoogleTest cases are discovered one by one so that ctest reports each. The programs
 # named under ALONE measure sound, pictures or recordings against the clock: their cases run
 # with nothing else beside them, so that a loaded machine cannot starve them into failing.
+# The programs named under SESSION_BUS run each case (and the listing of the cases) under a
+# D-Bus session bus of its own, made by dbus-run-session, so that they need no desktop session
+# and never touch one; CMake before 3.29 runs a launcher through this property only.
 function(rehearza_tests)
-    cmake_parse_arguments(ARG "" "MAIN" "LINKS;ALONE" ${ARGN})
+    cmake_parse_arguments(ARG "" "MAIN" "LINKS;ALONE;SESSION_BUS" ${ARGN})
     if(NOT ARG_MAIN)
         set(ARG_MAIN rz_test_main)
     endif()
@@ -29,6 +32,10 @@ function(rehearza_tests)
         target_compile_definitions(${test_name} PRIVATE
             REHEARZA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
             REHEARZA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+        if(test_name IN_LIST ARG_SESSION_BUS)
+            set_target_properties(${test_name} PROPERTIES
+                CROSSCOMPILING_EMULATOR "dbus-run-session;--")
+        endif()
         if(test_name IN_LIST ARG_ALONE)
             gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60
                                  PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)

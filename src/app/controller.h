@@ -135,6 +135,10 @@ public:
     QVariant objectValueForTableColumn(const QTableView* tableView, const QString& identifier,
                                        int row) const;
     void openFile(QObject* sender);
+    // What the open panel does with the files chosen in it, in their order: each one of the
+    // types it offers is loaded and added at the top, so the last stays loaded. A path that is
+    // not such a file is logged and left out.
+    void openFiles(const QStringList& paths);
     void removeListEntry(QObject* sender);
     void clearList(QObject* sender);
     void selectTrack(QObject* sender);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/controller.h"
 #include "app/main_interface.h"
 #include "media/system_log.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.rehearza.Rehearza"));
     try {
         rz::MainInterface interface;
+        // The files a file manager opens with the program ("Exec=rehearza %F"); QApplication
+        // has already taken its own options out of the arguments.
+        interface.controller().openFiles(QCoreApplication::arguments().mid(1));
         return QApplication::exec();
     } catch (const rz::InterfaceError& error) {
         systemLog(error.what());

@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "app/controller.h"
+#include "desktop/mpris_service.h"
 #include "playlist/play_list_model.h"
 #include "record/audio_record.h"
 #include "ui/float_slider.h"
@@ -108,6 +109,15 @@ MainInterface::MainInterface() {
     audioRecord_->awakeFromNib();
     placePanels();
     controller_->mainWindow->show();
+    // Desktop media controls send the same actions as the window's controls.
+    mpris_ = std::make_unique<MprisService>(*controller_,
+                                            [this](const QString& selector, QObject* sender) {
+                                                const auto found = actions_.constFind(selector);
+                                                Q_ASSERT(found != actions_.constEnd());
+                                                if (found != actions_.constEnd()) {
+                                                    (*found)(sender);
+                                                }
+                                            });
 }
 
 MainInterface::~MainInterface() = default;

@@ -19,6 +19,8 @@ class RZController;
 
 namespace rz {
 
+class MprisService;
+
 // An interface file lacks an outlet the program relies on: the player cannot start.
 class InterfaceError : public std::runtime_error {
 public:
@@ -63,6 +65,8 @@ private:
     QStringList unanswered_;
     QStringList answered_;
     AudioRecord* audioRecord_ = nullptr;  // a child of this loader
+    // Sends the controller's actions; destroyed first, while they still have their target.
+    std::unique_ptr<MprisService> mpris_;
 };
 
 }  // namespace rz

@@ -12,6 +12,7 @@
 
 #include "app/controller.h"
 #include "app/paths.h"
+#include "media/system_log.h"
 #include "playlist/play_list_model.h"
 #include "playlist/play_list_time.h"
 #include "ui/images.h"
@@ -150,11 +151,28 @@ void RZController::openFile(QObject*) {
     if (panel.exec() != QDialog::Accepted) {
         return;
     }
-    for (const QString& path : panel.selectedFiles()) {
-        // A name typed into the panel can bypass its filter.
-        if (isOpenPanelType(pathExtension(path))) {
-            loadFile(path, true);
+    openFiles(panel.selectedFiles());
+}
+
+void RZController::openFiles(const QStringList& paths) {
+    for (const QString& given : paths) {
+        const QFileInfo file(given);
+        const QString path = file.absoluteFilePath();
+        // A name typed into the panel, or given on the command line, can bypass the filter.
+        if (!isOpenPanelType(pathExtension(path))) {
+            systemLog(QStringLiteral("openFiles: %1 is not a type that Rehearza opens.")
+                          .arg(path)
+                          .toStdString());
+            continue;
         }
+        // Checked before loading, which would first let go of the loaded track.
+        if (!file.isFile() || !file.isReadable()) {
+            const QString why =
+                file.exists() ? QStringLiteral("cannot be read") : QStringLiteral("does not exist");
+            systemLog(QStringLiteral("openFiles: %1 %2.").arg(path, why).toStdString());
+            continue;
+        }
+        loadFile(path, true);
     }
 }
 

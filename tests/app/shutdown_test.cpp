@@ -116,7 +116,9 @@ TEST_F(InterfaceTest, QuitFromTheMenuTakesTheQuittingRoad) {
         {
             QTimer::singleShot(0, quit, &QAction::trigger);
             QApplication::exec();
-            std::exit(kReturnedFromTheLoop);
+            // Not exit(): the forked child has none of its parent's threads, and the exit
+            // handler that stops the D-Bus connection's thread would crash on it.
+            std::_Exit(kReturnedFromTheLoop);
         },
         testing::ExitedWithCode(kReturnedFromTheLoop), "");
     EXPECT_TRUE(QFile::exists(listFile()));

@@ -1,0 +1,45 @@
+#include "desktop/mpris_root.h"
+
+#include <QMainWindow>
+
+#include "app/controller.h"
+#include "desktop/mpris_service.h"
+
+namespace rz {
+
+MprisRootAdaptor::MprisRootAdaptor(MprisService* service)
+    : QDBusAbstractAdaptor(service), service_(*service) {}
+
+QString MprisRootAdaptor::identity() const {
+    return QStringLiteral("Rehearza");
+}
+
+QString MprisRootAdaptor::desktopEntry() const {
+    return QStringLiteral(REHEARZA_DESKTOP_ENTRY);
+}
+
+QStringList MprisRootAdaptor::supportedUriSchemes() const {
+    return {QStringLiteral("file")};
+}
+
+QStringList MprisRootAdaptor::supportedMimeTypes() const {
+    return QStringLiteral(REHEARZA_MIME_TYPES).split(QLatin1Char(','));
+}
+
+void MprisRootAdaptor::Raise() {
+    QMainWindow* window = service_.controller().mainWindow;
+    // Back from the dock when minimised; a maximised window stays maximised.
+    if (window->isMinimized()) {
+        window->showNormal();
+    } else {
+        window->show();
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+void MprisRootAdaptor::Quit() {
+    service_.sendAction("terminate:");
+}
+
+}  // namespace rz
