@@ -7,10 +7,10 @@
 #include <QWidget>
 
 #include "app/paths.h"
-#include "media/capture_device.h"
 #include "media/capture_movie_file_output.h"
 #include "media/capture_session.h"
 #include "media/system_log.h"
+#include "record/capture_chain.h"
 #include "record/elapsed_time.h"
 #include "record/recording_file.h"
 #include "ui/images.h"
@@ -45,28 +45,9 @@ void AudioRecord::setupAudioRecordSession() {
     if (captureSession && captureSession->isRunning()) {
         return;
     }
-    // A stopped or broken chain is replaced as a whole. Its output lets go of its file when
-    // the old session goes.
-    captureMovieFileOutput.reset();
-    captureAudioDeviceInput.reset();
-    captureSession = std::make_shared<QTCaptureSession>();
-    audioDevice = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeSound);
-    std::string error;
-    if (!audioDevice || !audioDevice->open(&error)) {
-        audioDevice.reset();
-        systemLog("setupAudioRecordSession: Unable to open audio device.");
-        return;
-    }
-    captureAudioDeviceInput = std::make_shared<QTCaptureDeviceInput>(audioDevice);
-    if (!captureSession->addInput(captureAudioDeviceInput, &error)) {
-        systemLog("setupAudioRecordSession: Unable to setup audio capture.");
-        return;
-    }
-    captureMovieFileOutput = std::make_shared<QTCaptureMovieFileOutput>();
-    captureSession->startRunning();
-    if (!captureSession->addOutput(captureMovieFileOutput, &error)) {
-        systemLog("setupAudioRecordSession: Unable to setup audio record file.");
-    }
+    // A stopped or broken chain is replaced as a whole.
+    rz::openCaptureChain("setupAudioRecordSession: ", captureSession, audioDevice,
+                         captureAudioDeviceInput, captureMovieFileOutput);
 }
 
 void AudioRecord::toggleRecordSession(QObject*) {

@@ -11,10 +11,10 @@
 
 #include "app/controller.h"
 #include "app/paths.h"
-#include "media/capture_device.h"
 #include "media/capture_movie_file_output.h"
 #include "media/capture_session.h"
 #include "media/system_log.h"
+#include "record/capture_chain.h"
 #include "record/elapsed_time.h"
 #include "record/recording_file.h"
 #include "ui/images.h"
@@ -38,24 +38,8 @@ void RZController::audioRecordOpen(QObject*) {
         return;
     }
     // The session is kept even when a later step fails, so a broken chain is not built again.
-    captureSession = std::make_shared<QTCaptureSession>();
-    audioDevice = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeSound);
-    std::string error;
-    if (!audioDevice || !audioDevice->open(&error)) {
-        audioDevice.reset();
-        systemLog("audioRecordOpen: Unable to open audio device.");
-        return;
-    }
-    captureAudioDeviceInput = std::make_shared<QTCaptureDeviceInput>(audioDevice);
-    if (!captureSession->addInput(captureAudioDeviceInput, &error)) {
-        systemLog("audioRecordOpen: Unable to setup audio capture.");
-        return;
-    }
-    captureMovieFileOutput = std::make_shared<QTCaptureMovieFileOutput>();
-    captureSession->startRunning();
-    if (!captureSession->addOutput(captureMovieFileOutput, &error)) {
-        systemLog("audioRecordOpen: Unable to setup audio record file.");
-    }
+    rz::openCaptureChain("audioRecordOpen: ", captureSession, audioDevice, captureAudioDeviceInput,
+                         captureMovieFileOutput);
 }
 
 void RZController::audioStartRecord(QObject* sender) {
