@@ -11,9 +11,10 @@
 #include "app/controller.h"
 #include "app/paths.h"
 #include "app/window_frame.h"
+#include "prefs/settings_keys.h"
 
 void RZController::applicationWillTerminate() {
-    prefs->setValue(QStringLiteral("ToolbarOpen"), toolbar->isVisibleTo(mainWindow));
+    prefs->setValue(rz::settings::kToolbarOpen, toolbar->isVisibleTo(mainWindow));
     savePlayList();
     cleanupWhenClosing();
     // On disk now: what follows is teardown, and nothing of it should decide what is kept.
