@@ -14,6 +14,7 @@
 #include "prefs/settings_keys.h"
 
 void RZController::applicationWillTerminate() {
+    finishRecordingAtExit();
     prefs->setValue(rz::settings::kToolbarOpen, toolbar->isVisibleTo(mainWindow));
     savePlayList();
     cleanupWhenClosing();
@@ -25,6 +26,7 @@ void RZController::windowWillClose(QWidget* window) {
     if (window != mainWindow) {
         return;
     }
+    finishRecordingAtExit();
     savePlayList();
     cleanupWhenClosing();
     // The process ends here, without the application's normal termination; settings changed

@@ -109,15 +109,7 @@ void AudioRecord::startAudioRecording() {
 }
 
 void AudioRecord::stopAudioRecording() {
-    std::string error;
-    if (captureMovieFileOutput &&
-        !captureMovieFileOutput->recordToOutputFileURL(std::nullopt, &error)) {
-        // The device was lost or the disk filled up: the file holds what came before.
-        systemLog("stopAudioRecording: " + error);
-    }
-    if (captureSession && captureSession->isRunning()) {
-        captureSession->stopRunning();
-    }
+    rz::finishCapture("stopAudioRecording: ", captureMovieFileOutput.get(), captureSession.get());
     if (audioRecordTimer != nullptr) {
         audioRecordTimer->stop();
         audioRecordTimer->deleteLater();
@@ -141,6 +133,26 @@ void AudioRecord::stopAudioRecording() {
         QFile::remove(recordingPath);
     }
     audioRecordingTime->setText(QStringLiteral("00:00:00"));
+}
+
+void AudioRecord::finishRecordingAtExit() {
+    if (!recordingStatus) {
+        return;
+    }
+    recordingStatus = false;
+    rz::finishCapture("stopAudioRecording: ", captureMovieFileOutput.get(), captureSession.get());
+    // Where the save panel would propose to keep it, under a free name: the support folder is
+    // only where a recording waits for its answer.
+    const QString kept =
+        rz::freeRecordingPath(rz::savePanelFolder(rz::musicFolder()), recordingName());
+    QString error;
+    if (rz::moveRecording(recordingPath, kept, &error)) {
+        recordingPath = kept;
+    } else {
+        systemLog("stopAudioRecording: " + error.toStdString());
+    }
+    systemLog("stopAudioRecording: the recording is kept at \"" + recordingPath.toStdString() +
+              "\".");
 }
 
 void AudioRecord::updateAudioRecordTime(QTimer* timer) {

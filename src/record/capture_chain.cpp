@@ -37,4 +37,15 @@ void openCaptureChain(std::string_view logPrefix, std::shared_ptr<QTCaptureSessi
     }
 }
 
+void finishCapture(std::string_view logPrefix, QTCaptureMovieFileOutput* output,
+                   QTCaptureSession* session) {
+    std::string error;
+    if (output != nullptr && !output->recordToOutputFileURL(std::nullopt, &error)) {
+        systemLog(std::string(logPrefix) + error);
+    }
+    if (session != nullptr && session->isRunning()) {
+        session->stopRunning();
+    }
+}
+
 }  // namespace rz

@@ -1,7 +1,7 @@
 #pragma once
 
-// The capture chain both recorders build: a session taking the default sound input into a
-// movie-file output. GUI thread.
+// The capture chain both recorders build, a session taking the default sound input into a
+// movie-file output, and the end of a recording on it. GUI thread.
 
 #include <memory>
 #include <string_view>
@@ -22,5 +22,12 @@ void openCaptureChain(std::string_view logPrefix, std::shared_ptr<QTCaptureSessi
                       std::shared_ptr<QTCaptureDevice>& device,
                       std::shared_ptr<QTCaptureDeviceInput>& input,
                       std::shared_ptr<QTCaptureMovieFileOutput>& output);
+
+// Finishes the recording `output` is writing, so that its file is complete, and stops
+// `session` when it runs; either may be null. A recording that had ended early (the device was
+// lost, the disk filled up) is logged after `logPrefix` with its reason: its file holds what
+// came before.
+void finishCapture(std::string_view logPrefix, QTCaptureMovieFileOutput* output,
+                   QTCaptureSession* session);
 
 }  // namespace rz

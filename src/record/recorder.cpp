@@ -93,15 +93,7 @@ void RZController::audioStartRecord(QObject* sender) {
 }
 
 void RZController::audioStopRecord(QObject*) {
-    std::string error;
-    if (captureMovieFileOutput &&
-        !captureMovieFileOutput->recordToOutputFileURL(std::nullopt, &error)) {
-        // The device was lost or the disk filled up: the file holds what came before.
-        systemLog("audioStopRecord: " + error);
-    }
-    if (captureSession && captureSession->isRunning()) {
-        captureSession->stopRunning();
-    }
+    rz::finishCapture("audioStopRecord: ", captureMovieFileOutput.get(), captureSession.get());
     const QString recorded = audioRecordPath;
     const std::optional<QString> chosen = rz::runRecordingSavePanel(
         audioRecordingWindow, rz::desktopFolder(), QFileInfo(recorded).fileName());
@@ -119,6 +111,17 @@ void RZController::audioStopRecord(QObject*) {
             QStringLiteral("The recording stays at \u201c%1\u201d.").arg(recorded), moveError);
         audioRecordPath = recorded;
     }
+}
+
+void RZController::finishRecordingAtExit() {
+    if (!isRecording) {
+        return;
+    }
+    isRecording = false;
+    rz::finishCapture("audioStopRecord: ", captureMovieFileOutput.get(), captureSession.get());
+    // The save panel would propose the file itself, in the desktop folder: it stays.
+    systemLog("audioStopRecord: the recording is kept at \"" + audioRecordPath.toStdString() +
+              "\".");
 }
 
 void RZController::audioRecordClose(QObject* sender) {
