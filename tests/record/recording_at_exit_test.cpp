@@ -76,7 +76,9 @@ protected:
         }
         QTimer::singleShot(0, menuItem("actionQuit"), &QAction::trigger);
         QApplication::exec();
-        std::exit(kReturnedFromTheLoop);
+        // Nothing of the teardown runs: what the file holds is the quitting road's doing. (The
+        // forked child has none of its parent's threads either, which exit handlers may join.)
+        std::_Exit(kReturnedFromTheLoop);
     }
 
     static double probedSeconds(const QString& movie) {
