@@ -246,6 +246,9 @@ public:
     void audioStartRecord(QObject* sender);
     void audioStopRecord(QObject* sender);
     void audioRecordClose(QObject* sender);
+    // The program is ending: a recording in progress is finished and kept where it is being
+    // written, the place the save panel would propose, without asking.
+    void finishRecordingAtExit();
     void updateAudioRecorder(QTimer* timer);
     // ---- Export (export/) ----
     // The `export:` action (the name itself is a keyword of C++).

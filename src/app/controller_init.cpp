@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include "app/controller.h"
+#include "prefs/settings_keys.h"
 #include "ui/images.h"
 
 namespace {
@@ -50,8 +51,8 @@ RZController::RZController() {
     loadPlayList();
 
     // First run: the level meters are wanted until the user says otherwise.
-    if (!prefs->contains(QStringLiteral("AudioLevels"))) {
-        prefs->setValue(QStringLiteral("AudioLevels"), true);
+    if (!prefs->contains(rz::settings::kAudioLevels)) {
+        prefs->setValue(rz::settings::kAudioLevels, true);
     }
 
     QFont controlFont = QApplication::font();

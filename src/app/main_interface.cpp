@@ -99,6 +99,10 @@ MainInterface::MainInterface() {
     for (QWidget* window : windows()) {
         window->installEventFilter(this);
     }
+    // The recording window's recorder is not the controller's: its recording is finished here
+    // on both roads out, before the controller's own shutdown.
+    connect(qApp, &QCoreApplication::aboutToQuit, audioRecord_,
+            &AudioRecord::finishRecordingAtExit);
     connect(qApp, &QCoreApplication::aboutToQuit, controller_.get(),
             &RZController::applicationWillTerminate);
     // The automatic update check lives with the main window; it asks the server only when the
@@ -412,6 +416,9 @@ void MainInterface::placePanels() {
 bool MainInterface::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
         if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow()) {
+            if (window == controller_->mainWindow) {
+                audioRecord_->finishRecordingAtExit();
+            }
             controller_->windowWillClose(window);
         }
     }

@@ -11,9 +11,11 @@
 #include "app/controller.h"
 #include "app/paths.h"
 #include "app/window_frame.h"
+#include "prefs/settings_keys.h"
 
 void RZController::applicationWillTerminate() {
-    prefs->setValue(QStringLiteral("ToolbarOpen"), toolbar->isVisibleTo(mainWindow));
+    finishRecordingAtExit();
+    prefs->setValue(rz::settings::kToolbarOpen, toolbar->isVisibleTo(mainWindow));
     savePlayList();
     cleanupWhenClosing();
     // On disk now: what follows is teardown, and nothing of it should decide what is kept.
@@ -24,6 +26,7 @@ void RZController::windowWillClose(QWidget* window) {
     if (window != mainWindow) {
         return;
     }
+    finishRecordingAtExit();
     savePlayList();
     cleanupWhenClosing();
     // The process ends here, without the application's normal termination; settings changed

@@ -19,6 +19,7 @@
 #include "playlist/play_list_drop.h"
 #include "playlist/play_list_model.h"
 #include "prefs/prefs_toolbar.h"
+#include "prefs/settings_keys.h"
 #include "prefs/text_color.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
@@ -125,7 +126,7 @@ void RZController::awakeFromNib() {
 
     levelsBox->setStyleSheet(QString::fromLatin1(kLevelsBoxStyle));
 
-    setTextColor(rz::textColorForSetting(prefs->value(QStringLiteral("TextColor"), 0).toInt()));
+    setTextColor(rz::textColorForSetting(prefs->value(rz::settings::kTextColor, 0).toInt()));
 
     setBackground(aboutPanel, Qt::white, Qt::black);
 
@@ -138,7 +139,7 @@ void RZController::awakeFromNib() {
         header->resizeSection(1, header->sectionSize(1) + 1);
     }
 
-    const float startLevel = prefs->value(QStringLiteral("DefaultAudioLevel"), 0.0F).toFloat();
+    const float startLevel = prefs->value(rz::settings::kDefaultAudioLevel, 0.0F).toFloat();
     if (startLevel != 0.0F && std::isfinite(startLevel)) {
         gainSlider->setDoubleValue(startLevel);
         gain = startLevel;
@@ -149,7 +150,7 @@ void RZController::awakeFromNib() {
         gain = kStartGain;
     }
 
-    if (prefs->value(QStringLiteral("AudioLevels")).toBool()) {
+    if (prefs->value(rz::settings::kAudioLevels).toBool()) {
         audioLevelsPanel->show();
         audioLevelsPanel->raise();
     } else {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/controller.h"
+#include "prefs/settings_keys.h"
 #include "ui/level_indicator.h"
 
 namespace {
@@ -70,7 +71,7 @@ void RZController::audioLevelFireMethod() {
 }
 
 void RZController::toggleAudioLevelsPref(QObject* /*sender*/) {
-    const QString key = QStringLiteral("AudioLevels");
+    const QLatin1String key = rz::settings::kAudioLevels;
     if (prefs->value(key).toBool()) {
         prefs->setValue(key, false);
         audioLevelsPref->setChecked(false);

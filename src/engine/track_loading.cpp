@@ -8,6 +8,7 @@
 #include "app/controller.h"
 #include "media/system_log.h"
 #include "playlist/play_list_model.h"
+#include "prefs/settings_keys.h"
 #include "ui/float_slider.h"
 #include "ui/movie_view.h"
 #include "ui/text_attributes.h"
@@ -85,7 +86,7 @@ void RZController::loadFile(const QString& path, bool add) {
     qtMovie->setVolumeMeteringEnabled(true);
     qtMovie->setFrequencyMeteringNumBands(kFrequencyBands);
 
-    if (prefs->value(QStringLiteral("AudioLevels")).toBool() && !audioLevelIndicatorsState) {
+    if (prefs->value(rz::settings::kAudioLevels).toBool() && !audioLevelIndicatorsState) {
         switchAudioLevels(true);
     }
 

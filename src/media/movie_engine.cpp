@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "media/audio_output.h"
+#include "media/media_info.h"
 #include "media/media_source.h"
 #include "media/pcm_store.h"
 #include "media/system_log.h"
@@ -36,11 +37,19 @@ std::unique_ptr<MovieEngine> MovieEngine::open(const std::string& path, std::str
         }
         return nullptr;
     }
-    return std::unique_ptr<MovieEngine>(new MovieEngine(std::move(opened.source)));
+    // The tags and streams are read here, once: the information is asked for several times
+    // while a track loads, and reading it again costs tens of milliseconds for a video.
+    // A file whose sound opens but whose tags cannot be read has no information, as before.
+    std::optional<MediaInfo> read = readMediaInfo(path).info;
+    std::shared_ptr<const MediaInfo> info;
+    if (read) {
+        info = std::make_shared<const MediaInfo>(std::move(*read));
+    }
+    return std::unique_ptr<MovieEngine>(new MovieEngine(std::move(opened.source), std::move(info)));
 }
 
-MovieEngine::MovieEngine(std::unique_ptr<MediaSource> source)
-    : source_(std::move(source)), store_(source_->store()) {
+MovieEngine::MovieEngine(std::unique_ptr<MediaSource> source, std::shared_ptr<const MediaInfo> info)
+    : source_(std::move(source)), info_(std::move(info)), store_(source_->store()) {
     AudioOutput& output = AudioOutput::instance();
     if (store_) {
         timeScale_ = store_->sampleRate();

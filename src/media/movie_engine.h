@@ -21,6 +21,7 @@ namespace rz::media {
 
 class MediaSource;
 class PcmStore;
+struct MediaInfo;
 
 class MovieEngine {
 public:
@@ -47,6 +48,9 @@ public:
     bool hasVideo() const;
     const std::string& path() const;
     const MediaSource& source() const { return *source_; }
+    // What the file says about itself, read once when it opened; empty when it could not be
+    // read although the sound could.
+    const std::shared_ptr<const MediaInfo>& info() const { return info_; }
 
     QTTimeRange selection() const { return selection_; }
     void setSelection(QTTimeRange range);
@@ -80,7 +84,7 @@ private:
         int64_t hi = 0;
     };
 
-    explicit MovieEngine(std::unique_ptr<MediaSource> source);
+    MovieEngine(std::unique_ptr<MediaSource> source, std::shared_ptr<const MediaInfo> info);
     void send(Voice::Command command);
     void sendLoop();
     void flushDeferred();
@@ -91,6 +95,7 @@ private:
     void rebaseSilentClock();
 
     std::unique_ptr<MediaSource> source_;
+    std::shared_ptr<const MediaInfo> info_;
     std::shared_ptr<PcmStore> store_;
     std::unique_ptr<Voice> voice_;  // empty for a movie without sound
     int32_t timeScale_ = kSilentTimeScale;

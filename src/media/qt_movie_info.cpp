@@ -1,21 +1,12 @@
-// The movie's track information: what its file's tags and streams say, read by MediaInfo.
+// The movie's track information: what its file's tags and streams say, read by MediaInfo once
+// when the movie opened and kept by its engine.
 
 #include "media/media_info.h"
+#include "media/movie_engine.h"
 #include "media/qt_movie.h"
 
-namespace {
-
-// Read from the file at each call: the calls come when a track is added and when the
-// information window is refreshed. A read costs milliseconds for a sound file and tens of them
-// for a video, whose streams are probed by decoding a picture or two.
-std::optional<rz::media::MediaInfo> infoOf(const QTMovie& movie) {
-    return rz::media::readMediaInfo(movie.path()).info;
-}
-
-}  // namespace
-
 std::optional<std::string> QTMovie::displayName() const {
-    const auto info = infoOf(*this);
+    const auto& info = engine_->info();
     if (!info) {
         return std::nullopt;
     }
@@ -23,21 +14,21 @@ std::optional<std::string> QTMovie::displayName() const {
 }
 
 std::optional<std::string> QTMovie::copyright() const {
-    const auto info = infoOf(*this);
+    const auto& info = engine_->info();
     return info ? info->copyright : std::nullopt;
 }
 
 int64_t QTMovie::dataSize() const {
-    const auto info = infoOf(*this);
+    const auto& info = engine_->info();
     return info ? info->dataSize : 0;
 }
 
 std::vector<QTMetadataItem> QTMovie::metadataItems() const {
-    auto info = infoOf(*this);
-    return info ? std::move(info->items) : std::vector<QTMetadataItem>{};
+    const auto& info = engine_->info();
+    return info ? info->items : std::vector<QTMetadataItem>{};
 }
 
 std::vector<std::string> QTMovie::trackFormatSummaries() const {
-    auto info = infoOf(*this);
-    return info ? std::move(info->trackFormatSummaries) : std::vector<std::string>{};
+    const auto& info = engine_->info();
+    return info ? info->trackFormatSummaries : std::vector<std::string>{};
 }

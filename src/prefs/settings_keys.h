@@ -20,5 +20,9 @@ inline constexpr QLatin1String kAudioLevels{"AudioLevels"};
 inline constexpr QLatin1String kSoftwareUpdateCheck{"SoftwareUpdateCheck"};
 // Boolean: whether the main window's toolbar was showing at the last quit. Written, never read.
 inline constexpr QLatin1String kToolbarOpen{"ToolbarOpen"};
+// Text: the update server's base address, http or https. Absent: the project's own server.
+inline constexpr QLatin1String kSoftwareUpdateServer{"SoftwareUpdateServer"};
+// Number: seconds an update request may go without receiving anything. Absent: 30.
+inline constexpr QLatin1String kSoftwareUpdateTimeout{"SoftwareUpdateTimeout"};
 
 }  // namespace rz::settings

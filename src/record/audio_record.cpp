@@ -7,10 +7,10 @@
 #include <QWidget>
 
 #include "app/paths.h"
-#include "media/capture_device.h"
 #include "media/capture_movie_file_output.h"
 #include "media/capture_session.h"
 #include "media/system_log.h"
+#include "record/capture_chain.h"
 #include "record/elapsed_time.h"
 #include "record/recording_file.h"
 #include "ui/images.h"
@@ -45,28 +45,9 @@ void AudioRecord::setupAudioRecordSession() {
     if (captureSession && captureSession->isRunning()) {
         return;
     }
-    // A stopped or broken chain is replaced as a whole. Its output lets go of its file when
-    // the old session goes.
-    captureMovieFileOutput.reset();
-    captureAudioDeviceInput.reset();
-    captureSession = std::make_shared<QTCaptureSession>();
-    audioDevice = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeSound);
-    std::string error;
-    if (!audioDevice || !audioDevice->open(&error)) {
-        audioDevice.reset();
-        systemLog("setupAudioRecordSession: Unable to open audio device.");
-        return;
-    }
-    captureAudioDeviceInput = std::make_shared<QTCaptureDeviceInput>(audioDevice);
-    if (!captureSession->addInput(captureAudioDeviceInput, &error)) {
-        systemLog("setupAudioRecordSession: Unable to setup audio capture.");
-        return;
-    }
-    captureMovieFileOutput = std::make_shared<QTCaptureMovieFileOutput>();
-    captureSession->startRunning();
-    if (!captureSession->addOutput(captureMovieFileOutput, &error)) {
-        systemLog("setupAudioRecordSession: Unable to setup audio record file.");
-    }
+    // A stopped or broken chain is replaced as a whole.
+    rz::openCaptureChain("setupAudioRecordSession: ", captureSession, audioDevice,
+                         captureAudioDeviceInput, captureMovieFileOutput);
 }
 
 void AudioRecord::toggleRecordSession(QObject*) {
@@ -128,15 +109,7 @@ void AudioRecord::startAudioRecording() {
 }
 
 void AudioRecord::stopAudioRecording() {
-    std::string error;
-    if (captureMovieFileOutput &&
-        !captureMovieFileOutput->recordToOutputFileURL(std::nullopt, &error)) {
-        // The device was lost or the disk filled up: the file holds what came before.
-        systemLog("stopAudioRecording: " + error);
-    }
-    if (captureSession && captureSession->isRunning()) {
-        captureSession->stopRunning();
-    }
+    rz::finishCapture("stopAudioRecording: ", captureMovieFileOutput.get(), captureSession.get());
     if (audioRecordTimer != nullptr) {
         audioRecordTimer->stop();
         audioRecordTimer->deleteLater();
@@ -160,6 +133,26 @@ void AudioRecord::stopAudioRecording() {
         QFile::remove(recordingPath);
     }
     audioRecordingTime->setText(QStringLiteral("00:00:00"));
+}
+
+void AudioRecord::finishRecordingAtExit() {
+    if (!recordingStatus) {
+        return;
+    }
+    recordingStatus = false;
+    rz::finishCapture("stopAudioRecording: ", captureMovieFileOutput.get(), captureSession.get());
+    // Where the save panel would propose to keep it, under a free name: the support folder is
+    // only where a recording waits for its answer.
+    const QString kept =
+        rz::freeRecordingPath(rz::savePanelFolder(rz::musicFolder()), recordingName());
+    QString error;
+    if (rz::moveRecording(recordingPath, kept, &error)) {
+        recordingPath = kept;
+    } else {
+        systemLog("stopAudioRecording: " + error.toStdString());
+    }
+    systemLog("stopAudioRecording: the recording is kept at \"" + recordingPath.toStdString() +
+              "\".");
 }
 
 void AudioRecord::updateAudioRecordTime(QTimer* timer) {

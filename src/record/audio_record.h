@@ -38,6 +38,9 @@ public:
     void setupAudioRecordSession();
     void startAudioRecording();
     void stopAudioRecording();
+    // The program is ending: a recording in progress is finished and kept where the save panel
+    // would propose (a free name in the music folder), without asking.
+    void finishRecordingAtExit();
     void updateAudioRecordTime(QTimer* timer);
 
     // ---- Outlets (not owned) ----

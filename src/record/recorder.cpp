@@ -11,10 +11,10 @@
 
 #include "app/controller.h"
 #include "app/paths.h"
-#include "media/capture_device.h"
 #include "media/capture_movie_file_output.h"
 #include "media/capture_session.h"
 #include "media/system_log.h"
+#include "record/capture_chain.h"
 #include "record/elapsed_time.h"
 #include "record/recording_file.h"
 #include "ui/images.h"
@@ -38,24 +38,8 @@ void RZController::audioRecordOpen(QObject*) {
         return;
     }
     // The session is kept even when a later step fails, so a broken chain is not built again.
-    captureSession = std::make_shared<QTCaptureSession>();
-    audioDevice = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeSound);
-    std::string error;
-    if (!audioDevice || !audioDevice->open(&error)) {
-        audioDevice.reset();
-        systemLog("audioRecordOpen: Unable to open audio device.");
-        return;
-    }
-    captureAudioDeviceInput = std::make_shared<QTCaptureDeviceInput>(audioDevice);
-    if (!captureSession->addInput(captureAudioDeviceInput, &error)) {
-        systemLog("audioRecordOpen: Unable to setup audio capture.");
-        return;
-    }
-    captureMovieFileOutput = std::make_shared<QTCaptureMovieFileOutput>();
-    captureSession->startRunning();
-    if (!captureSession->addOutput(captureMovieFileOutput, &error)) {
-        systemLog("audioRecordOpen: Unable to setup audio record file.");
-    }
+    rz::openCaptureChain("audioRecordOpen: ", captureSession, audioDevice, captureAudioDeviceInput,
+                         captureMovieFileOutput);
 }
 
 void RZController::audioStartRecord(QObject* sender) {
@@ -109,15 +93,7 @@ void RZController::audioStartRecord(QObject* sender) {
 }
 
 void RZController::audioStopRecord(QObject*) {
-    std::string error;
-    if (captureMovieFileOutput &&
-        !captureMovieFileOutput->recordToOutputFileURL(std::nullopt, &error)) {
-        // The device was lost or the disk filled up: the file holds what came before.
-        systemLog("audioStopRecord: " + error);
-    }
-    if (captureSession && captureSession->isRunning()) {
-        captureSession->stopRunning();
-    }
+    rz::finishCapture("audioStopRecord: ", captureMovieFileOutput.get(), captureSession.get());
     const QString recorded = audioRecordPath;
     const std::optional<QString> chosen = rz::runRecordingSavePanel(
         audioRecordingWindow, rz::desktopFolder(), QFileInfo(recorded).fileName());
@@ -135,6 +111,17 @@ void RZController::audioStopRecord(QObject*) {
             QStringLiteral("The recording stays at \u201c%1\u201d.").arg(recorded), moveError);
         audioRecordPath = recorded;
     }
+}
+
+void RZController::finishRecordingAtExit() {
+    if (!isRecording) {
+        return;
+    }
+    isRecording = false;
+    rz::finishCapture("audioStopRecord: ", captureMovieFileOutput.get(), captureSession.get());
+    // The save panel would propose the file itself, in the desktop folder: it stays.
+    systemLog("audioStopRecord: the recording is kept at \"" + audioRecordPath.toStdString() +
+              "\".");
 }
 
 void RZController::audioRecordClose(QObject* sender) {

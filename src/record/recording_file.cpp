@@ -52,6 +52,10 @@ bool moveRecording(const QString& from, const QString& to, QString* error) {
     return true;
 }
 
+QString savePanelFolder(const QString& folder) {
+    return QFileInfo(folder).isDir() ? folder : homeFolder();
+}
+
 std::optional<QString> runRecordingSavePanel(QWidget* parent, const QString& folder,
                                              const QString& name) {
     QFileDialog panel(parent, QStringLiteral("Save Recording"));
@@ -60,7 +64,7 @@ std::optional<QString> runRecordingSavePanel(QWidget* parent, const QString& fol
     // An existing file is never replaced (the move says so instead), and the proposed name may
     // be the recording itself, which is no reason to ask.
     panel.setOption(QFileDialog::DontConfirmOverwrite);
-    panel.setDirectory(QFileInfo(folder).isDir() ? folder : homeFolder());
+    panel.setDirectory(savePanelFolder(folder));
     panel.selectFile(name);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
         return std::nullopt;

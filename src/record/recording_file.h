@@ -24,7 +24,11 @@ bool makeRecordingFolder(const QString& folder, QString* error);
 // left at `from`, when it cannot be moved.
 bool moveRecording(const QString& from, const QString& to, QString* error);
 
-// The modal save panel in `folder` (the home folder when that is missing), proposing `name`;
+// The folder a save panel opened in `folder` starts in: `folder`, or the home folder when
+// that is missing.
+QString savePanelFolder(const QString& folder);
+
+// The modal save panel in `folder` (see savePanelFolder), proposing `name`;
 // the chosen path, or none when the user cancelled.
 std::optional<QString> runRecordingSavePanel(QWidget* parent, const QString& folder,
                                              const QString& name);

@@ -2,6 +2,7 @@
 
 #include "app/paths.h"
 #include "media/system_log.h"
+#include "prefs/settings_keys.h"
 #include "ui_SoftwareUpdate.h"
 #include "update/bounded_fetch.h"
 
@@ -33,7 +34,7 @@ SoftwareUpdater::~SoftwareUpdater() = default;
 
 void SoftwareUpdater::init() {
     const QSettings settings(QStringLiteral("Rehearza"), QStringLiteral("Rehearza"));
-    const QString key = QStringLiteral("SoftwareUpdateCheck");
+    const QLatin1String key = rz::settings::kSoftwareUpdateCheck;
     // Only a stored false stops it: on a first run the key is absent and the check runs.
     if (settings.contains(key) && !settings.value(key).toBool()) {
         return;

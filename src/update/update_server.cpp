@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "prefs/settings_keys.h"
+
 namespace rz {
 namespace {
 
@@ -23,7 +25,7 @@ QUrl joined(const QUrl& base, const QString& path) {
 
 std::chrono::milliseconds timeoutFrom(const QSettings& settings) {
     bool ok = false;
-    const double seconds = settings.value(QStringLiteral("SoftwareUpdateTimeout")).toDouble(&ok);
+    const double seconds = settings.value(rz::settings::kSoftwareUpdateTimeout).toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0.0 || seconds > kMaxTimeoutSeconds) {
         return kDefaultUpdateTimeout;
     }
@@ -37,11 +39,11 @@ UpdateServer updateServerFromSettings() {
     const QSettings settings(QStringLiteral("Rehearza"), QStringLiteral("Rehearza"));
     UpdateServer server;
     server.timeout = timeoutFrom(settings);
-    const QString text = settings
-                             .value(QStringLiteral("SoftwareUpdateServer"),
-                                    QString::fromLatin1(kDefaultUpdateServer))
-                             .toString()
-                             .trimmed();
+    const QString text =
+        settings
+            .value(rz::settings::kSoftwareUpdateServer, QString::fromLatin1(kDefaultUpdateServer))
+            .toString()
+            .trimmed();
     QUrl base(text, QUrl::StrictMode);
     // Only the web: a file or other scheme in the setting must not make the check read from
     // anywhere else.

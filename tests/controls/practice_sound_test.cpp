@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include <QTest>
 
 #include "media/audio_output.h"
+#include "support/disk_device.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
@@ -31,22 +31,13 @@ constexpr int kFileRate = 44100;
 
 class PracticeSound : public rz::test::InterfaceTest {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = std::make_unique<rz::test::TempDir>();
-        capture_ = dir_->file("device.raw");
-        // Before the output first opens: every case of this process shares one device.
-        ::setenv("SDL_AUDIODRIVER", "disk", 1);
-        ::setenv("SDL_DISKAUDIOFILE", capture_.c_str(), 1);
-        // A block every 2 ms instead of every block's own length: faster than real time where
-        // the machine keeps up (the device clock is the driver's writes).
-        ::setenv("SDL_DISKAUDIODELAY", "2", 1);
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
+    static void SetUpTestSuite() { device_ = std::make_unique<rz::test::DiskDevice>(); }
+    static void TearDownTestSuite() { device_.reset(); }
 
     void SetUp() override { start(); }
 
     void load(const std::string& name) {
-        c().loadFile(QString::fromStdString(dir_->file(name)), true);
+        c().loadFile(QString::fromStdString(fixture(name)), true);
         ASSERT_NE(c().qtMovie, nullptr);
         c().playList->selectRow(0);
     }
@@ -67,7 +58,7 @@ protected:
             QTMakeTime(static_cast<int64_t>(seconds * kFileRate), kFileRate));
     }
 
-    static size_t written() { return rz::test::diskAudioFrames(capture_); }
+    static size_t written() { return device_->written(); }
     static int deviceRate() { return rz::media::AudioOutput::instance().sampleRate(); }
     static size_t frames(double seconds) { return size_t(seconds * deviceRate()); }
     // Until the device has been handed `count` more frames than at `from`; the window's events
@@ -76,7 +67,7 @@ protected:
         return QTest::qWaitFor([&] { return written() >= from + count; }, kDeadlineMs);
     }
     static StereoSound captured(size_t from, size_t to) {
-        return rz::test::readDiskAudio(capture_, deviceRate(), from, to - from);
+        return device_->captured(deviceRate(), from, to - from);
     }
     // The next `seconds` of sound, once the device has been handed them.
     static StereoSound next(double seconds) {
@@ -85,14 +76,12 @@ protected:
         return captured(from, from + frames(seconds));
     }
 
-    static std::string fixture(const std::string& name) { return dir_->file(name); }
+    static std::string fixture(const std::string& name) { return device_->file(name); }
 
-    static std::unique_ptr<rz::test::TempDir> dir_;
-    static std::string capture_;
+    static std::unique_ptr<rz::test::DiskDevice> device_;
 };
 
-std::unique_ptr<rz::test::TempDir> PracticeSound::dir_;
-std::string PracticeSound::capture_;
+std::unique_ptr<rz::test::DiskDevice> PracticeSound::device_;
 
 TEST_F(PracticeSound, ALoopFromAToBRepeatsWithoutAGap) {
     // 441 Hz at 44100 a second is exactly 100 samples a period, so a passage of a whole second

@@ -58,4 +58,23 @@ TEST(QTMovieInfo, ASoundFileWithoutTagsIsNamedAfterItself) {
                 movie->metadataItems().front().key == "\u00a9too");  // the encoder, if any
 }
 
+// The information is what the file said when the movie opened: the movie plays from its own
+// descriptor, so a file renamed or removed since leaves its name and tags as they were.
+TEST(QTMovieInfo, TheInformationOutlivesTheFilesName) {
+    rz::test::TempDir dir;
+    const std::string path = dir.file("etude.m4a");
+    rz::test::makeTone(path, 440, 0.5, 44100, 2, 0.5,
+                       {"-c:a", "aac", "-metadata", "title=Etude", "-metadata", "copyright=Me"});
+    std::string error;
+    const auto movie = QTMovie::movieWithFile(path, &error);
+    ASSERT_TRUE(movie) << error;
+    const int64_t dataSize = movie->dataSize();
+    std::filesystem::remove(path);
+    EXPECT_EQ(movie->displayName(), "Etude");
+    EXPECT_EQ(movie->copyright(), "Me");
+    EXPECT_EQ(movie->dataSize(), dataSize);
+    EXPECT_GT(dataSize, 0);
+    EXPECT_THAT(movie->trackFormatSummaries(), testing::ElementsAre(testing::StartsWith("AAC")));
+}
+
 }  // namespace

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 
 #include "media/audio_output.h"
 #include "media/qt_movie.h"
+#include "support/disk_device.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
 
@@ -31,19 +31,10 @@ constexpr auto kDeadline = 60s;  // for any one wait; generous for sanitizer bui
 
 class SoundTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = std::make_unique<rz::test::TempDir>();
-        capture_ = dir_->file("device.raw");
-        // Before the output first opens: every case of this process shares one device.
-        ::setenv("SDL_AUDIODRIVER", "disk", 1);
-        ::setenv("SDL_DISKAUDIOFILE", capture_.c_str(), 1);
-        // A block every 2 ms instead of every block's own length: several times faster than
-        // real time where the machine keeps up (the device clock is the disk driver's writes).
-        ::setenv("SDL_DISKAUDIODELAY", "2", 1);
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
+    static void SetUpTestSuite() { device_ = std::make_unique<rz::test::DiskDevice>(); }
+    static void TearDownTestSuite() { device_.reset(); }
 
-    static std::string fixture(const std::string& name) { return dir_->file(name); }
+    static std::string fixture(const std::string& name) { return device_->file(name); }
 
     static std::unique_ptr<QTMovie> open(const std::string& path) {
         std::string error;
@@ -58,7 +49,7 @@ protected:
     static double seconds(QTTime time) { return double(time.timeValue) / time.timeScale; }
 
     // Frames the device has been handed so far.
-    static size_t written() { return rz::test::diskAudioFrames(capture_); }
+    static size_t written() { return device_->written(); }
 
     static bool waitFor(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + kDeadline;
@@ -82,7 +73,7 @@ protected:
     // writes through a stdio buffer, so the last frames land a block or two later.
     static StereoSound captured(size_t from, size_t to, int rate) {
         EXPECT_TRUE(waitForFrames(to, 0)) << "the device stopped writing";
-        return rz::test::readDiskAudio(capture_, rate, from, to - from);
+        return device_->captured(rate, from, to - from);
     }
 
     // Plays `movie` from `start` until its clock passes `until` (seconds), then stops it, and
@@ -101,12 +92,10 @@ protected:
         return captured(from, to, deviceRate());
     }
 
-    static std::unique_ptr<rz::test::TempDir> dir_;
-    static std::string capture_;
+    static std::unique_ptr<rz::test::DiskDevice> device_;
 };
 
-std::unique_ptr<rz::test::TempDir> SoundTest::dir_;
-std::string SoundTest::capture_;
+std::unique_ptr<rz::test::DiskDevice> SoundTest::device_;
 
 // Frames from `from` seconds into `sound`, `count` seconds of them, of one channel.
 std::vector<float> part(const StereoSound& sound, int channel, double from, double count) {

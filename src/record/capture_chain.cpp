@@ -1,0 +1,51 @@
+#include "record/capture_chain.h"
+
+#include <string>
+
+#include "media/capture_device.h"
+#include "media/capture_movie_file_output.h"
+#include "media/capture_session.h"
+#include "media/system_log.h"
+
+namespace rz {
+
+void openCaptureChain(std::string_view logPrefix, std::shared_ptr<QTCaptureSession>& session,
+                      std::shared_ptr<QTCaptureDevice>& device,
+                      std::shared_ptr<QTCaptureDeviceInput>& input,
+                      std::shared_ptr<QTCaptureMovieFileOutput>& output) {
+    // An earlier output lets go of its file when the old session goes.
+    output.reset();
+    input.reset();
+    session = std::make_shared<QTCaptureSession>();
+    device = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeSound);
+    const std::string prefix(logPrefix);
+    std::string error;
+    if (!device || !device->open(&error)) {
+        device.reset();
+        systemLog(prefix + "Unable to open audio device.");
+        return;
+    }
+    input = std::make_shared<QTCaptureDeviceInput>(device);
+    if (!session->addInput(input, &error)) {
+        systemLog(prefix + "Unable to setup audio capture.");
+        return;
+    }
+    output = std::make_shared<QTCaptureMovieFileOutput>();
+    session->startRunning();
+    if (!session->addOutput(output, &error)) {
+        systemLog(prefix + "Unable to setup audio record file.");
+    }
+}
+
+void finishCapture(std::string_view logPrefix, QTCaptureMovieFileOutput* output,
+                   QTCaptureSession* session) {
+    std::string error;
+    if (output != nullptr && !output->recordToOutputFileURL(std::nullopt, &error)) {
+        systemLog(std::string(logPrefix) + error);
+    }
+    if (session != nullptr && session->isRunning()) {
+        session->stopRunning();
+    }
+}
+
+}  // namespace rz

@@ -1,0 +1,33 @@
+#pragma once
+
+// The capture chain both recorders build, a session taking the default sound input into a
+// movie-file output, and the end of a recording on it. GUI thread.
+
+#include <memory>
+#include <string_view>
+
+class QTCaptureDevice;
+class QTCaptureDeviceInput;
+class QTCaptureMovieFileOutput;
+class QTCaptureSession;
+
+namespace rz {
+
+// Replaces the chain held in the four fields with a new one, step by step: a new `session`,
+// the default sound input opened as `device`, its `input` added, the session started and a new
+// `output` added. The first step that fails ends the build with one line in the system log,
+// `logPrefix` followed by "Unable to open audio device." (`device` is then cleared), "Unable to
+// setup audio capture." or "Unable to setup audio record file."; what was made before it stays.
+void openCaptureChain(std::string_view logPrefix, std::shared_ptr<QTCaptureSession>& session,
+                      std::shared_ptr<QTCaptureDevice>& device,
+                      std::shared_ptr<QTCaptureDeviceInput>& input,
+                      std::shared_ptr<QTCaptureMovieFileOutput>& output);
+
+// Finishes the recording `output` is writing, so that its file is complete, and stops
+// `session` when it runs; either may be null. A recording that had ended early (the device was
+// lost, the disk filled up) is logged after `logPrefix` with its reason: its file holds what
+// came before.
+void finishCapture(std::string_view logPrefix, QTCaptureMovieFileOutput* output,
+                   QTCaptureSession* session);
+
+}  // namespace rz
