@@ -1,6 +1,6 @@
 #include "playlist/play_list_file.h"
 
-#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -23,10 +23,6 @@ struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using Plist = std::unique_ptr<void, PlistDeleter>;
-
-struct MallocDeleter {
-    void operator()(char* text) const { std::free(text); }
-};
 
 // The deepest nesting of arrays and dictionaries in an XML property list, without parsing it.
 // Comments, CDATA and processing instructions are passed over.
@@ -59,10 +55,14 @@ std::optional<QString> stringValue(plist_t dict, const char* key) {
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) {
         return std::nullopt;
     }
-    char* raw = nullptr;
-    plist_get_string_val(node, &raw);
-    const std::unique_ptr<char, MallocDeleter> text(raw);
-    return QString::fromUtf8(raw != nullptr ? raw : "");
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    // XML text has no NUL character, so a string holding one is damage; libplist's copying
+    // accessor would abort the program on it.
+    if (text == nullptr || std::memchr(text, '\0', length) != nullptr) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
 
 // Integers are kept as 64 bits whose sign the XML form carries.
