@@ -1,5 +1,6 @@
 #include "playlist/play_list_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -208,7 +209,15 @@ bool writePlayListFile(const QString& path, const QList<PlayListEntry>& entries,
     // The explicit flush catches a full disk: commit alone lets an error of the final flush
     // pass, and would then rename a cut-off file over the old one.
     if (!file.open(QIODevice::WriteOnly) || file.write(xml, length) != qint64{length} ||
-        !file.flush() || !file.commit()) {
+        !file.flush()) {
+        // Qt keeps no reason for a failed write ("Unknown error"); the system's is the one.
+        const int reason = errno;
+        *error = file.error() == QFileDevice::WriteError && reason != 0
+                     ? QString::fromLocal8Bit(std::strerror(reason))
+                     : file.errorString();
+        return false;
+    }
+    if (!file.commit()) {
         *error = file.errorString();
         return false;
     }
