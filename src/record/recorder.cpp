@@ -119,6 +119,10 @@ void RZController::audioStopRecord(QObject*) {
         captureSession->stopRunning();
     }
     const QString recorded = audioRecordPath;
+    // A recording that failed before its first whole second left no file: nothing to keep.
+    if (!QFileInfo::exists(recorded)) {
+        return;
+    }
     const std::optional<QString> chosen = rz::runRecordingSavePanel(
         audioRecordingWindow, rz::desktopFolder(), QFileInfo(recorded).fileName());
     if (!chosen) {
