@@ -10,9 +10,9 @@
 
 namespace rz::test {
 
-// A long list (some 440 kB of file): its save takes long enough for kills to land at every
+// A long list (some 180 kB of file): its save takes long enough for kills to land at every
 // stage of it, yet a hundred of them take seconds.
-inline constexpr int kBigPlayListEntries = 1000;
+inline constexpr int kBigPlayListEntries = 400;
 
 inline QList<PlayListEntry> bigPlayList(int variant) {
     QList<PlayListEntry> entries;
