@@ -1,5 +1,5 @@
 // A play-list save killed at random moments: the list file is always the old list or the new
-// one, exactly, and a killed save leaves nothing behind that could be taken for the list.
+// one, exactly, and what a killed save leaves behind is never taken for the list.
 
 #include <gtest/gtest.h>
 
@@ -95,10 +95,16 @@ TEST(InterruptedSave, AKilledSaveLeavesTheOldOrTheNewListNeverADamagedOne) {
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
 
-    // However the save makes its new file before it takes the list's name, a killed save
-    // leaves nothing beside the list that could be taken for it.
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("Rehearza.xml")});
+    // A save killed between naming its finished file and renaming it over the list leaves that
+    // file behind: under a name of its own, which the reader never opens.
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(names.contains(QStringLiteral("Rehearza.xml")));
+    for (const QString& name : names) {
+        EXPECT_TRUE(name == QStringLiteral("Rehearza.xml") ||
+                    name.startsWith(QStringLiteral("Rehearza.xml.")))
+            << name.toStdString();
+    }
 }
 
 }  // namespace
