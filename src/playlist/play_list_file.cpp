@@ -206,6 +206,7 @@ bool writePlayListFile(const QString& path, const QList<PlayListEntry>& entries,
         return false;
     }
     QSaveFile file(path);
+    errno = 0;  // so that a reason found below is this save's
     // The explicit flush catches a full disk: commit alone lets an error of the final flush
     // pass, and would then rename a cut-off file over the old one.
     if (!file.open(QIODevice::WriteOnly) || file.write(xml, length) != qint64{length} ||
