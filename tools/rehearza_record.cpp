@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
     const double recorded = static_cast<double>(output->recordedDuration().timeValue) /
                             output->recordedDuration().timeScale;
     if (!finished) {
-        return fail(error + " (" + std::to_string(recorded) + " s kept in " + path + ")");
+        const std::string kept = recorded > 0 ? std::to_string(recorded) + " s kept in " + path
+                                              : "not a second was complete; no file was kept";
+        return fail(error + " (" + kept + ")");
     }
     std::printf("recorded %.3f s to %s\n", recorded, path.c_str());
     return 0;

@@ -391,6 +391,10 @@ bool CaptureFileWriter::fail(const std::string& reason, std::string* error) {
         }
         ::close(c.fd);
         c.fd = -1;
+        // Without a complete second the file is an empty movie, which would pass for a take.
+        if (durableFrames_ == 0) {
+            ::unlink(c.path.c_str());
+        }
     }
     if (error) {
         *error = reason;

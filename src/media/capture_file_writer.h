@@ -28,11 +28,12 @@ public:
     // Encodes interleaved float frames (null: that many frames of silence). Each completed
     // second of sound becomes a fragment on disk. False with the reason (a write error, a
     // full disk) once writing fails; the file then ends at its last complete fragment and
-    // takes nothing more.
+    // takes nothing more, or is removed when it has none.
     bool append(const float* interleaved, int64_t frames, std::string* error);
 
     // Writes the rest of the sound and the movie's trailer, syncs and closes. False with the
-    // reason when that fails; the file then ends at its last complete fragment.
+    // reason when that fails; the file then ends at its last complete fragment, or is removed
+    // when it has none.
     bool finish(std::string* error);
 
     // Frames of sound on disk in complete fragments, and the file's size up to them.

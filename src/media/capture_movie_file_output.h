@@ -38,7 +38,8 @@ public:
     //
     // With none: finishes the recording, so that the file is complete when this returns. False,
     // with the reason, when the recording ended early (the device was lost, the disk filled up):
-    // the file then holds what was captured up to its last complete second.
+    // the file then holds what was captured up to its last complete second, and is removed
+    // when not one second was complete.
     bool recordToOutputFileURL(const std::optional<std::string>& path,
                                std::string* error = nullptr);
 

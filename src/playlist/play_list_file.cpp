@@ -1,6 +1,7 @@
 #include "playlist/play_list_file.h"
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -23,10 +24,6 @@ struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using Plist = std::unique_ptr<void, PlistDeleter>;
-
-struct MallocDeleter {
-    void operator()(char* text) const { std::free(text); }
-};
 
 // The deepest nesting of arrays and dictionaries in an XML property list, without parsing it.
 // Comments, CDATA and processing instructions are passed over.
@@ -59,10 +56,14 @@ std::optional<QString> stringValue(plist_t dict, const char* key) {
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) {
         return std::nullopt;
     }
-    char* raw = nullptr;
-    plist_get_string_val(node, &raw);
-    const std::unique_ptr<char, MallocDeleter> text(raw);
-    return QString::fromUtf8(raw != nullptr ? raw : "");
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    // XML text has no NUL character, so a string holding one is damage; libplist's copying
+    // accessor would abort the program on it.
+    if (text == nullptr || std::memchr(text, '\0', length) != nullptr) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
 
 // Integers are kept as 64 bits whose sign the XML form carries.
@@ -205,10 +206,19 @@ bool writePlayListFile(const QString& path, const QList<PlayListEntry>& entries,
         return false;
     }
     QSaveFile file(path);
+    errno = 0;  // so that a reason found below is this save's
     // The explicit flush catches a full disk: commit alone lets an error of the final flush
     // pass, and would then rename a cut-off file over the old one.
     if (!file.open(QIODevice::WriteOnly) || file.write(xml, length) != qint64{length} ||
-        !file.flush() || !file.commit()) {
+        !file.flush()) {
+        // Qt keeps no reason for a failed write ("Unknown error"); the system's is the one.
+        const int reason = errno;
+        *error = file.error() == QFileDevice::WriteError && reason != 0
+                     ? QString::fromLocal8Bit(std::strerror(reason))
+                     : file.errorString();
+        return false;
+    }
+    if (!file.commit()) {
         *error = file.errorString();
         return false;
     }

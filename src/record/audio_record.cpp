@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -114,6 +115,11 @@ void AudioRecord::stopAudioRecording() {
         audioRecordTimer->stop();
         audioRecordTimer->deleteLater();
         audioRecordTimer = nullptr;
+    }
+    // A recording that failed before its first whole second left no file: nothing to keep.
+    if (!QFileInfo::exists(recordingPath)) {
+        audioRecordingTime->setText(QStringLiteral("00:00:00"));
+        return;
     }
     const std::optional<QString> chosen =
         rz::runRecordingSavePanel(recordingWindow, rz::musicFolder(), recordingName());

@@ -95,6 +95,10 @@ void RZController::audioStartRecord(QObject* sender) {
 void RZController::audioStopRecord(QObject*) {
     rz::finishCapture("audioStopRecord: ", captureMovieFileOutput.get(), captureSession.get());
     const QString recorded = audioRecordPath;
+    // A recording that failed before its first whole second left no file: nothing to keep.
+    if (!QFileInfo::exists(recorded)) {
+        return;
+    }
     const std::optional<QString> chosen = rz::runRecordingSavePanel(
         audioRecordingWindow, rz::desktopFolder(), QFileInfo(recorded).fileName());
     if (!chosen) {

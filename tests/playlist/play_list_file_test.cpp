@@ -137,6 +137,23 @@ TEST(PlayListFile, EntriesOutsideTheFormatAreSkippedAndCounted) {
     EXPECT_FALSE(read.problem.isEmpty());
 }
 
+// Found by fuzzing: text with NUL bytes in it made libplist's string accessor abort the program
+// at start-up. Such text is no XML, so its entry is left out like any other damaged one.
+TEST(PlayListFile, TextHoldingANulByteIsSkippedNotFatal) {
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    const QByteArray nul("\x01\0\0\0", 4);
+    const QByteArray nulTrack =
+        QByteArray(kCompleteBody).replace("/m/a.mp3", "/m/a" + nul + ".mp3");
+    const QByteArray nulArtist = kCompleteBody + "<key>artist</key><string>A" + nul + "</string>";
+    writeText(path, kHeader + "<array>" + dictionary(nulTrack) + dictionary(kCompleteBody) +
+                        dictionary(nulArtist) + "</array></plist>");
+    const auto read = rz::readPlayListFile(path);
+    ASSERT_EQ(read.entries.size(), 1);
+    EXPECT_EQ(read.entries[0].track, QStringLiteral("/m/a.mp3"));
+    EXPECT_EQ(read.skipped, 2);
+}
+
 struct DamagedCase {
     const char* name;
     QByteArray content;
