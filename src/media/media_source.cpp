@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "media/audio_decoder.h"
@@ -16,6 +17,11 @@ namespace {
 // Opening, probing and decoding the first block all give up after this: the user is waiting on
 // it, and a file that takes longer is broken or not a local file.
 constexpr std::chrono::milliseconds kOpenDeadline{2000};
+// The sample rates sound is recorded at lie well inside these (telephone sound is 8000, the
+// fastest audio interfaces record 768000). A header stating a rate outside them is damaged: the
+// clock and the stretchers count in the file's samples and cannot run at it.
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 768000;
 
 constexpr uint32_t fourCc(char a, char b, char c, char d) {
     return static_cast<uint32_t>(static_cast<unsigned char>(a)) |
@@ -139,8 +145,9 @@ MediaSource::OpenResult MediaSource::open(const std::string& path) {
     }
 
     const int sampleRate = format->streams[audioStream]->codecpar->sample_rate;
-    if (sampleRate <= 0) {
-        return {nullptr, "The file's sound cannot be decoded."};
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+        return {nullptr, "The file's sound has an implausible sample rate (" +
+                             std::to_string(sampleRate) + " Hz)."};
     }
     impl->info = describe(format, audioStream, sampleRate, opened.input->fileBytes());
     impl->store = std::make_shared<PcmStore>(

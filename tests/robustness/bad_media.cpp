@@ -44,6 +44,12 @@ void putBigEndian(std::string& bytes, size_t at, uint64_t value, int width) {
     }
 }
 
+void putLittleEndian(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+}
+
 // The picture size in every place a QuickTime movie states it: each track header (16.16 fixed
 // point), the picture's sample entry, and, for Motion JPEG, every frame's own header.
 std::string claimPictureSize(std::string bytes, uint16_t side) {
@@ -174,6 +180,17 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
     const std::string folder = dir.file("folder.mov");
     std::filesystem::create_directory(folder);
     inputs.push_back({folder});
+
+    // A header's sample rate is all there is to say how fast the sound goes.
+    for (const uint32_t rate : {1u, 0x7fffffffu}) {
+        std::string bytes = readBytes(wav);
+        const size_t format = bytes.find("fmt ");
+        EXPECT_NE(format, std::string::npos);
+        putLittleEndian(bytes, format + 12, rate);  // after the chunk's size, format, channels
+        const std::string path = dir.file("wav-claims-" + std::to_string(rate) + "-hz.wav");
+        writeBytes(path, bytes);
+        inputs.push_back({path});
+    }
 
     const std::string tagged = dir.file("huge-tag.mp3");
     writeBytes(tagged, id3Tag("Heavy Tagger", kHugeTagBytes) + readBytes(bare));
