@@ -176,10 +176,10 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
 
     const std::string fifo = dir.file("pipe.mp3");
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    inputs.push_back({fifo});
+    inputs.push_back({.path = fifo, .logged = "The path is not a regular file."});
     const std::string folder = dir.file("folder.mov");
     std::filesystem::create_directory(folder);
-    inputs.push_back({folder});
+    inputs.push_back({.path = folder, .logged = "The path is a folder, not a media file."});
 
     // A header's sample rate is all there is to say how fast the sound goes.
     for (const uint32_t rate : {1u, 0x7fffffffu}) {
@@ -189,7 +189,10 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
         putLittleEndian(bytes, format + 12, rate);  // after the chunk's size, format, channels
         const std::string path = dir.file("wav-claims-" + std::to_string(rate) + "-hz.wav");
         writeBytes(path, bytes);
-        inputs.push_back({path});
+        BadInput claimed{path};
+        claimed.logged =
+            "The file's sound has an implausible sample rate (" + std::to_string(rate) + " Hz).";
+        inputs.push_back(claimed);
     }
 
     const std::string tagged = dir.file("huge-tag.mp3");
@@ -205,7 +208,10 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
     inputs.push_back(whole(claims, true));
     const std::string huge = dir.file("huge-picture.mov");
     writeBytes(huge, claimPictureSize(readBytes(jpegFilm), kAbsurdSide));
-    inputs.push_back(whole(huge, true));
+    BadInput hugeInput = whole(huge, true);
+    // The sound plays; the picture is refused (FFmpeg, failing to decode it, may say 0 x 0).
+    hugeInput.logged = "video: The video's picture size (";
+    inputs.push_back(hugeInput);
     return inputs;
 }
 

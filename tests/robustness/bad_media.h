@@ -22,6 +22,7 @@ struct BadInput {
     double maxSeconds = 0;
     bool hasVideo = false;
     std::string artist = {};
+    std::string logged = {};  // a reason the log gives, when it matters which
 };
 
 // Every bad input, made in `dir`.

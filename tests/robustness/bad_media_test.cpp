@@ -117,6 +117,7 @@ TEST_F(BadMedia, EachInputGivesNoMovieOrOneThatPlaysWhatItHolds) {
         const int rows = c().trackArray.size();
         const std::string log = load(input.path);
         const bool opened = c().qtMovie != nullptr;
+        EXPECT_NE(log.find(input.logged), std::string::npos) << log;
         if (input.opens != BadInput::Opens::kMaybe) {
             EXPECT_EQ(opened, input.opens == BadInput::Opens::kAlways) << log;
         }
