@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QItemSelectionModel>
@@ -65,12 +66,20 @@ protected:
             << "the clock stands at " << seconds();
         EXPECT_TRUE(QTest::qWaitFor([&] { return c().timecode->text() != shown; }, kWaitMs));
     }
-    // Pausing stops the clock.
+    // Pausing stops the clock: once the voice has taken the command (with its next block, which
+    // a loaded machine may deliver late), the time stands still.
     void expectPauseHolds() const {
         c().pauseButton->click();
         EXPECT_FALSE(c().isPlaying);
-        QTest::qWait(200);  // a block the output had already taken
-        const double paused = seconds();
+        constexpr int kBlocksApartMs = 100;  // several blocks of any output
+        double paused = seconds();
+        for (int waited = 0; waited < kWaitMs; waited += kBlocksApartMs) {
+            QTest::qWait(kBlocksApartMs);
+            const double before = std::exchange(paused, seconds());
+            if (before == paused) {
+                break;
+            }
+        }
         QTest::qWait(300);
         EXPECT_EQ(seconds(), paused);
     }
