@@ -8,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace rz::test {
 
@@ -26,7 +29,7 @@ constexpr double kHeldSlack = 0.1;
 constexpr double kWholeSlack = 0.05;
 // A picture size that no camera makes and no decoder should allocate for.
 constexpr uint16_t kAbsurdSide = 60000;
-// A cover picture this large is rare but real, and four times what the format probe reads.
+// A cover picture this large is rare but real, and four times the bytes that opening probes.
 constexpr size_t kHugeTagBytes = 20u << 20;
 
 std::string noise(size_t bytes, uint32_t seed) {
