@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace rz::test {
@@ -81,6 +82,19 @@ std::string claimPictureSize(std::string bytes, uint16_t side) {
     return bytes;
 }
 
+// A length of 2^32 - 1 units in every header of a QuickTime movie that states one (the movie's,
+// each track's and each track's media): 49 days at a 1/1000 time scale, far more at others. The
+// index of samples is left as it was.
+std::string claimLongestDuration(std::string bytes) {
+    for (const auto& [box, offset] : {std::pair{"mvhd", 20}, {"mdhd", 20}, {"tkhd", 24}}) {
+        for (size_t at = bytes.find(box); at != std::string::npos; at = bytes.find(box, at + 4)) {
+            EXPECT_EQ(bytes[at + 4], 0) << box << " of version 0, with 32-bit times";
+            putBigEndian(bytes, at + offset, 0xffffffff, 4);
+        }
+    }
+    return bytes;
+}
+
 // An ID3v2.3 tag: an artist and a cover picture of `pictureBytes`.
 std::string id3Tag(const std::string& artist, size_t pictureBytes) {
     auto frame = [](const std::string& id, const std::string& body) {
@@ -144,12 +158,15 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
     const std::string film = dir.file("film.mp4");
     const std::string bare = dir.file("bare.mp3");
     const std::string jpegFilm = dir.file("jpeg-film.mov");
+    const std::string silentFilm = dir.file("silent-film.mp4");
     ffmpeg({"-f", "lavfi", "-i", sound, mp3});
     ffmpeg({"-f", "lavfi", "-i", sound, "-c:a", "aac", m4a});
     ffmpeg({"-f", "lavfi", "-i", sound, wav});
     // The index first, so that a film cut short still has it.
     ffmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libx264", "-pix_fmt",
             "yuv420p", "-c:a", "aac", "-movflags", "+faststart", film});
+    ffmpeg({"-f", "lavfi", "-i", picture, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags",
+            "+faststart", silentFilm});
     ffmpeg({"-f", "lavfi", "-i", sound, "-id3v2_version", "0", bare});
     ffmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "mjpeg", "-pix_fmt",
             "yuvj420p", "-c:a", "aac", jpegFilm});
@@ -167,6 +184,7 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
     addCuts(inputs, dir, m4a, false, false);  // its index is at its end
     addCuts(inputs, dir, wav, true, false);
     addCuts(inputs, dir, film, false, true);
+    addCuts(inputs, dir, silentFilm, false, true);  // its pictures are its length
 
     // What a file holds decides, never its name.
     for (const auto& [source, renamed, hasVideo] :
@@ -215,6 +233,11 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
     // The sound plays; the picture is refused (FFmpeg, failing to decode it, may say 0 x 0).
     hugeInput.logged = "video: The video's picture size (";
     inputs.push_back(hugeInput);
+
+    // Without sound to count, a film's length is its pictures, whatever its headers say.
+    const std::string claimsLong = dir.file("silent-film-claims-49-days.mp4");
+    writeBytes(claimsLong, claimLongestDuration(readBytes(silentFilm)));
+    inputs.push_back(whole(claimsLong, true));
     return inputs;
 }
 
