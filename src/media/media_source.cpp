@@ -2,8 +2,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "media/audio_decoder.h"
@@ -16,6 +20,14 @@ namespace {
 // Opening, probing and decoding the first block all give up after this: the user is waiting on
 // it, and a file that takes longer is broken or not a local file.
 constexpr std::chrono::milliseconds kOpenDeadline{2000};
+// The sample rates sound is recorded at lie well inside these (telephone sound is 8000, the
+// fastest audio interfaces record 768000). A header stating a rate outside them is damaged: the
+// clock and the stretchers count in the file's samples and cannot run at it.
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 768000;
+// A film's header and its index of pictures agree to within a frame or two; a header that claims
+// this much more than the pictures the file holds is damaged, or the file was cut short.
+constexpr double kClaimSlackSeconds = 0.5;
 
 constexpr uint32_t fourCc(char a, char b, char c, char d) {
     return static_cast<uint32_t>(static_cast<unsigned char>(a)) |
@@ -41,28 +53,73 @@ bool isProtected(const AVFormatContext* format) {
     return false;
 }
 
-// A picture stream that is really a moving picture, not the cover art of a song.
-bool hasRealVideo(const AVFormatContext* format) {
+// The first picture stream that is really a moving picture, not the cover art of a song.
+AVStream* realVideo(const AVFormatContext* format) {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
-        const AVStream* stream = format->streams[i];
+        AVStream* stream = format->streams[i];
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
             stream->codecpar->codec_id != AV_CODEC_ID_NONE &&
             !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            return true;
+            return stream;
         }
     }
-    return false;
+    return nullptr;
+}
+
+// How long the pictures of a film last by its index, where the container indexes every one of
+// them (a QuickTime movie does): to the first picture the file does not hold when it was cut
+// short, else to the end of the last. Nothing when there is no such index.
+std::optional<double> indexedPictureSeconds(AVStream* stream, int64_t fileBytes) {
+    const int count = avformat_index_get_entries_count(stream);
+    const AVRational rate = stream->avg_frame_rate;
+    const AVRational base = stream->time_base;
+    if (count == 0 || count != stream->nb_frames || rate.num <= 0 || rate.den <= 0 ||
+        base.num <= 0 || base.den <= 0) {
+        return std::nullopt;
+    }
+    int64_t last = INT64_MIN;
+    int64_t firstMissing = INT64_MAX;
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        // Compared without a sum: a damaged index may put a picture anywhere in 64 bits.
+        if (entry->pos >= 0 && entry->size >= 0 && entry->pos <= fileBytes - entry->size) {
+            last = std::max(last, entry->timestamp);
+        } else {
+            firstMissing = std::min(firstMissing, entry->timestamp);
+        }
+    }
+    // In double from here: a damaged index's times may be anywhere in 64 bits too.
+    const double start =
+        stream->start_time != AV_NOPTS_VALUE ? static_cast<double>(stream->start_time) : 0;
+    double end = start;
+    if (firstMissing != INT64_MAX) {
+        end = static_cast<double>(firstMissing);
+    } else if (last != INT64_MIN) {
+        // The index holds decoding times: pictures shown out of that order end later.
+        const double frame = av_q2d(av_inv_q(rate)) / av_q2d(base);
+        end = static_cast<double>(last) + (1 + stream->codecpar->video_delay) * frame;
+    }
+    return std::max(0.0, (end - start) * av_q2d(base));
 }
 
 StreamInfo describe(const AVFormatContext* format, int audioStream, int sampleRate,
                     int64_t fileBytes) {
     StreamInfo info;
-    info.hasVideo = hasRealVideo(format);
+    AVStream* video = realVideo(format);
+    info.hasVideo = video != nullptr;
     info.fileBytes = fileBytes;
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
         info.containerSeconds = static_cast<double>(format->duration) / AV_TIME_BASE;
     }
     if (audioStream < 0) {
+        // Without sound the pictures are the length: a header may claim more than the index
+        // lists (a damaged one, days more), and a file cut short holds less. Never more than
+        // the header claims.
+        if (const auto indexed = video ? indexedPictureSeconds(video, fileBytes) : std::nullopt;
+            indexed && (*indexed == 0 || *indexed < info.containerSeconds - kClaimSlackSeconds)) {
+            info.containerSeconds = *indexed;
+            info.hasVideo = *indexed > 0;
+        }
         return info;
     }
     const AVStream* stream = format->streams[audioStream];
@@ -139,8 +196,9 @@ MediaSource::OpenResult MediaSource::open(const std::string& path) {
     }
 
     const int sampleRate = format->streams[audioStream]->codecpar->sample_rate;
-    if (sampleRate <= 0) {
-        return {nullptr, "The file's sound cannot be decoded."};
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+        return {nullptr, "The file's sound has an implausible sample rate (" +
+                             std::to_string(sampleRate) + " Hz)."};
     }
     impl->info = describe(format, audioStream, sampleRate, opened.input->fileBytes());
     impl->store = std::make_shared<PcmStore>(
