@@ -58,7 +58,8 @@ void ToneAndGain::apply(float* interleaved, int64_t frames) {
 }
 
 SoundRender::OpenResult SoundRender::open(const std::string& path, const RenderSettings& settings,
-                                          const std::atomic<bool>& cancelled) {
+                                          const std::atomic<bool>& cancelled,
+                                          std::optional<PieceGeometry> pieces) {
     if (!(std::fabs(settings.rate) > 0.0F) || !std::isfinite(settings.rate)) {
         return {nullptr, "A movie cannot be written at a speed of zero."};
     }
@@ -66,17 +67,18 @@ SoundRender::OpenResult SoundRender::open(const std::string& path, const RenderS
     if (!opened.source) {
         return {nullptr, opened.error, opened.noSoundTrack};
     }
-    return {std::make_unique<SoundRender>(Key{}, std::move(opened.source), settings, cancelled),
+    return {std::make_unique<SoundRender>(Key{}, std::move(opened.source), settings, cancelled,
+                                          pieces),
             {}};
 }
 
 SoundRender::SoundRender(Key, std::unique_ptr<RenderSource> source, const RenderSettings& settings,
-                         const std::atomic<bool>& cancelled)
+                         const std::atomic<bool>& cancelled, std::optional<PieceGeometry> pieces)
     : source_(std::move(source)),
       cancelled_(cancelled),
       timeRatio_(1.0 / std::fabs(static_cast<double>(settings.rate))),
       pitchScale_(std::pow(2.0, static_cast<double>(settings.pitchCents) / 1200.0)),
-      geometry_(PieceGeometry::forStretch(source_->sampleRate(), timeRatio_)),
+      geometry_(pieces.value_or(PieceGeometry::forStretch(source_->sampleRate(), timeRatio_))),
       maxWorkers_(workerCount()),
       tone_(source_->sampleRate(), settings),
       join_(source_->sampleRate(), timeRatio_) {

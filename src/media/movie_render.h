@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,9 +59,11 @@ public:
         bool noSoundTrack = false;  // the error is that the file has no sound at all
     };
     // Any thread (the writer's worker, which alone reads it then). Gives up with an error when
-    // `cancelled` becomes true, here or in any later read.
+    // `cancelled` becomes true, here or in any later read. The track is cut as `pieces` says,
+    // by default as PieceGeometry::forStretch does for the settings.
     static OpenResult open(const std::string& path, const RenderSettings& settings,
-                           const std::atomic<bool>& cancelled);
+                           const std::atomic<bool>& cancelled,
+                           std::optional<PieceGeometry> pieces = std::nullopt);
     // Stops every stretching worker and waits for them.
     ~SoundRender();
     SoundRender(const SoundRender&) = delete;
@@ -88,7 +91,7 @@ private:
 
 public:
     SoundRender(Key, std::unique_ptr<RenderSource> source, const RenderSettings& settings,
-                const std::atomic<bool>& cancelled);
+                const std::atomic<bool>& cancelled, std::optional<PieceGeometry> pieces);
 
 private:
     // Cuts and queues pieces while fewer than the workers can take are in flight.

@@ -27,6 +27,8 @@ constexpr double kTailMarginSeconds = 0.25;
 // before: a whole period of a 50 Hz tone, so that any steady pitch can be matched in phase.
 constexpr double kFadeSeconds = 0.1;
 constexpr double kMaxLagSeconds = 0.02;
+// What a lag of the whole reach costs against the correlation it buys.
+constexpr double kLagPenalty = 0.02;
 
 int64_t framesOf(double seconds, int sampleRate) {
     return static_cast<int64_t>(std::ceil(seconds * sampleRate));
@@ -212,7 +214,8 @@ void PieceJoin::alignAndCrossfade(Placed& next) const {
         aEnergy += x * x;
     }
     int64_t bestShift = 0;
-    double bestCorrelation = -2.0;
+    double bestCorrelation = 0.0;
+    double bestScore = -3.0;
     for (int64_t shift = std::max(-maxLag_, -maxLag_ - next.lag);
          shift <= std::min(maxLag_, maxLag_ - next.lag); ++shift) {
         // The next piece's frames from `from` on, were it placed `shift` frames earlier.
@@ -227,7 +230,13 @@ void PieceJoin::alignAndCrossfade(Placed& next) const {
         }
         const double correlation =
             aEnergy > 0 && bEnergy > 0 ? product / std::sqrt(aEnergy * bEnergy) : 0.0;
-        if (correlation > bestCorrelation) {
+        // Of shapes that match about as well (a steady tone every period, a decaying ping at
+        // any lag), the one nearest the nominal place: that is where the piece belongs.
+        const double score = correlation - kLagPenalty * static_cast<double>(
+                                                             std::abs(next.lag + shift)) /
+                                               static_cast<double>(maxLag_);
+        if (score > bestScore) {
+            bestScore = score;
             bestCorrelation = correlation;
             bestShift = shift;
         }
