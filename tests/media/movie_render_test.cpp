@@ -1,15 +1,13 @@
 // The offline render in pieces: the same fixture rendered as a single piece and cut into
 // pieces, measured at every seam against the single-piece render and against what the
-// settings promise; and the render's streaming, cancel and progress.
+// settings promise; and a reversed render streamed in pieces from its spill file.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "media/movie_render.h"
@@ -150,6 +148,51 @@ TEST(MovieRenderTest, PiecesJoinWithoutASeamToHear) {
                 EXPECT_NEAR(rz::test::centsBetween(expected, measured), 0.0, 10.0);
             }
         }
+    }
+}
+
+TEST(MovieRenderTest, AReversedRenderInPiecesIsTheSourceBackwards) {
+    rz::test::TempDir dir;
+    // A rising sweep, longer than the blocks the reversed source is read back in.
+    const std::string source = dir.file("sweep.wav");
+    const std::string sweep = "0.5*sin(2*PI*(300*t+100*t*t))";
+    rz::test::ffmpeg({"-f", "lavfi", "-i",
+                      "aevalsrc=" + sweep + "|" + sweep + ":s=44100:d=" + std::to_string(kSeconds),
+                      source});
+    RenderSettings settings;
+    settings.rate = -1.0F;
+    std::atomic<bool> cancelled{false};
+    PieceGeometry geometry = PieceGeometry::forStretch(kRate, 1.0);
+    geometry.coreFrames = kRate * 3 / 2;
+    SoundRender::OpenResult opened = SoundRender::open(source, settings, cancelled, geometry);
+    ASSERT_TRUE(opened.render) << opened.error;
+    std::vector<float> all;
+    std::vector<float> block(4096 * 2);
+    double progress = 0.0;
+    for (;;) {
+        const int64_t got = opened.render->read(block.data(), 4096);
+        ASSERT_GE(got, 0) << opened.render->error();
+        if (got == 0) {
+            break;
+        }
+        EXPECT_GE(opened.render->done(), progress);
+        progress = opened.render->done();
+        all.insert(all.end(), block.begin(), block.begin() + got * 2);
+    }
+    // Every piece studied and processed: the progress went over all of them.
+    EXPECT_GT(progress, 0.95);
+    const StereoSound heard = rz::test::fromInterleaved(all, kRate);
+    RenderSettings forwards;
+    const StereoSound original = render(source, forwards, onePiece());
+    EXPECT_NEAR(double(heard.frames()), double(original.frames()), 0.021 * kRate);
+    const std::vector<float> reversed(original.left.rbegin(), original.left.rend());
+    // Half a second at each quarter of the track, pieces and seams among them.
+    for (size_t at = kRate / 2; at + kRate / 2 < heard.frames(); at += kRate * 3 / 2) {
+        SCOPED_TRACE(testing::Message() << "at " << double(at) / kRate << " s");
+        const std::vector<float> expected(reversed.begin() + long(at),
+                                          reversed.begin() + long(at + kRate / 2));
+        EXPECT_GT(rz::test::bestLag(expected, heard.slice(0, at, kRate / 2), kRate / 40).correlation,
+                  0.9);
     }
 }
 
