@@ -114,6 +114,11 @@ std::string SoundEncoder::open(AVFormatContext* output, const std::string& codec
     if (output->oformat->flags & AVFMT_GLOBALHEADER) {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
+    if (codecName == "aac") {
+        // FFmpeg's own AAC encoder: its fast coder is the better one at high bit rates and
+        // takes half the time of the default, which otherwise is the slowest stage of a write.
+        av_opt_set(c->priv_data, "aac_coder", "fast", 0);
+    }
     if (avcodec_open2(c, codec, nullptr) < 0 ||
         avcodec_parameters_from_context(stream_->codecpar, c) < 0) {
         return "The sound encoder " + codecName + " cannot be set up.";

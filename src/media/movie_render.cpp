@@ -1,10 +1,12 @@
 #include "media/movie_render.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 
 #include "media/tone_filter.h"
 
@@ -15,11 +17,22 @@ namespace {
 constexpr int kChannels = 2;
 // Stretching workers at most: beyond this the decoder and the encoder, which are one each,
 // cannot keep up with them anyway.
-constexpr size_t kMaxWorkers = 8;
+constexpr size_t kMaxWorkers = 6;
 // How long the reader waits at a time for a piece, between looks at a cancel.
 constexpr auto kCancelPoll = std::chrono::milliseconds(20);
 // Frames read from the source at a time.
 constexpr int64_t kReadFrames = 16384;
+
+// Past this size the C library maps each allocation on its own and gives it back when freed.
+// It would otherwise raise the size as large blocks are freed and serve the stretchers' and
+// the pieces' buffers, made on one thread and freed on another, from its heaps, where the holes
+// they leave grow with the track's length.
+constexpr int kMapThresholdBytes = 256 * 1024;
+
+void mapLargeAllocations() {
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, kMapThresholdBytes); });
+}
 
 size_t workerCount() {
     return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxWorkers);
@@ -63,6 +76,7 @@ SoundRender::OpenResult SoundRender::open(const std::string& path, const RenderS
     if (!(std::fabs(settings.rate) > 0.0F) || !std::isfinite(settings.rate)) {
         return {nullptr, "A movie cannot be written at a speed of zero."};
     }
+    mapLargeAllocations();
     RenderSource::OpenResult opened = RenderSource::open(path, settings.rate < 0, cancelled);
     if (!opened.source) {
         return {nullptr, opened.error, opened.noSoundTrack};
