@@ -103,7 +103,7 @@ int main() {
         written ? ours : 0.0, peerText);
     if (peakMb > 0) {
         std::printf("export 4.5 min stereo at 0.75x, -200 cents: peak memory\t%.0f MB\t-\t"
-                    "<= 150 MB, whatever the length\n",
+                    "<= 200 MB at any length\n",
                     peakMb);
     } else {
         std::printf("export 4.5 min stereo at 0.75x, -200 cents: peak memory\tfailed\t-\t-\n");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "media/movie_render_source.h"
 #include "media/tone_filter.h"
 
 namespace rz::media {
@@ -113,6 +114,10 @@ SoundRender::~SoundRender() {
     for (std::thread& worker : workers_) {
         worker.join();
     }
+}
+
+int SoundRender::sampleRate() const {
+    return source_->sampleRate();
 }
 
 double SoundRender::done() const {

@@ -20,9 +20,10 @@
 
 #include "media/biquad.h"
 #include "media/movie_render_pieces.h"
-#include "media/movie_render_source.h"
 
 namespace rz::media {
+
+class RenderSource;
 
 // What the player applies to a movie now: everything that a written movie bakes in.
 struct RenderSettings {
@@ -69,7 +70,7 @@ public:
     SoundRender(const SoundRender&) = delete;
     SoundRender& operator=(const SoundRender&) = delete;
 
-    int sampleRate() const { return source_->sampleRate(); }
+    int sampleRate() const;
     // The next frames of the rendered sound, interleaved stereo, up to `frames` of them into
     // `out`: how many, 0 at the end, -1 on failure or cancel with `error()` saying why.
     int64_t read(float* out, int64_t frames);
