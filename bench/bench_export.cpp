@@ -38,16 +38,15 @@ double renderToolPeakMb(const std::string& song, const std::string& movie) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr,
-                                    const_cast<char* const*>(argv), environ);
+    const int spawned =
+        posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         return 0;
     }
     int status = 0;
     rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return 0;
     }
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -102,9 +101,10 @@ int main() {
         ">= 2 x peer\n",
         written ? ours : 0.0, peerText);
     if (peakMb > 0) {
-        std::printf("export 4.5 min stereo at 0.75x, -200 cents: peak memory\t%.0f MB\t-\t"
-                    "<= 200 MB at any length\n",
-                    peakMb);
+        std::printf(
+            "export 4.5 min stereo at 0.75x, -200 cents: peak memory\t%.0f MB\t-\t"
+            "<= 200 MB at any length\n",
+            peakMb);
     } else {
         std::printf("export 4.5 min stereo at 0.75x, -200 cents: peak memory\tfailed\t-\t-\n");
     }

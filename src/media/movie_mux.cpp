@@ -131,8 +131,9 @@ std::string SoundEncoder::open(AVFormatContext* output, const std::string& codec
     AVChannelLayout stereo{};
     av_channel_layout_default(&stereo, kChannels);
     SwrContext* resampler = nullptr;
-    const int made = swr_alloc_set_opts2(&resampler, &c->ch_layout, c->sample_fmt, c->sample_rate,
-                                         &stereo, AV_SAMPLE_FMT_FLT, sound.sampleRate(), 0, nullptr);
+    const int made =
+        swr_alloc_set_opts2(&resampler, &c->ch_layout, c->sample_fmt, c->sample_rate, &stereo,
+                            AV_SAMPLE_FMT_FLT, sound.sampleRate(), 0, nullptr);
     resampler_.reset(resampler);
     fifo_.reset(av_audio_fifo_alloc(c->sample_fmt, kChannels, frameSize_));
     if (made < 0 || swr_init(resampler) < 0 || !fifo_) {
@@ -156,8 +157,7 @@ bool SoundEncoder::feed() {
         static_cast<size_t>(capacity) * static_cast<size_t>(bytes) * (planar ? 1 : kChannels);
     converted_.resize(planeBytes * kChannels);
     uint8_t* planes[kChannels] = {converted_.data(), converted_.data() + planeBytes};
-    const uint8_t* in =
-        count > 0 ? reinterpret_cast<const uint8_t*>(rendered_.data()) : nullptr;
+    const uint8_t* in = count > 0 ? reinterpret_cast<const uint8_t*>(rendered_.data()) : nullptr;
     const int got =
         swr_convert(resampler_.get(), planes, capacity, count > 0 ? &in : nullptr, count);
     if (got < 0) {

@@ -82,9 +82,9 @@ SoundRender::OpenResult SoundRender::open(const std::string& path, const RenderS
     if (!opened.source) {
         return {nullptr, opened.error, opened.noSoundTrack};
     }
-    return {std::make_unique<SoundRender>(Key{}, std::move(opened.source), settings, cancelled,
-                                          pieces),
-            {}};
+    return {
+        std::make_unique<SoundRender>(Key{}, std::move(opened.source), settings, cancelled, pieces),
+        {}};
 }
 
 SoundRender::SoundRender(Key, std::unique_ptr<RenderSource> source, const RenderSettings& settings,
@@ -127,8 +127,7 @@ double SoundRender::done() const {
 }
 
 bool SoundRender::stopping() const {
-    return stopping_.load(std::memory_order_relaxed) ||
-           cancelled_.load(std::memory_order_relaxed);
+    return stopping_.load(std::memory_order_relaxed) || cancelled_.load(std::memory_order_relaxed);
 }
 
 int64_t SoundRender::read(float* out, int64_t frames) {

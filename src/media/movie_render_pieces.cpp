@@ -99,8 +99,7 @@ int64_t PieceGeometry::framesToCut(int64_t coreStart) const {
     return coreStart + coreFrames + coreFrames / 2 + tailFrames;
 }
 
-Piece cutPiece(const PieceGeometry& geometry, int64_t coreStart, int64_t knownFrames,
-               bool ended) {
+Piece cutPiece(const PieceGeometry& geometry, int64_t coreStart, int64_t knownFrames, bool ended) {
     Piece piece;
     piece.coreStart = coreStart;
     piece.inputStart = std::max<int64_t>(0, coreStart - geometry.leadFrames);
@@ -121,9 +120,9 @@ std::vector<Piece> planPieces(const PieceGeometry& geometry, int64_t frames) {
     }
 }
 
-bool stretchPiece(const std::vector<float>& in, int sampleRate, double timeRatio,
-                  double pitchScale, const std::function<bool()>& stop,
-                  std::atomic<int64_t>& work, std::vector<float>& out) {
+bool stretchPiece(const std::vector<float>& in, int sampleRate, double timeRatio, double pitchScale,
+                  const std::function<bool()>& stop, std::atomic<int64_t>& work,
+                  std::vector<float>& out) {
     using RB = RubberBand::RubberBandStretcher;
     // The finer (R3) engine, the channels stretched together so that the stereo image stays
     // where it was.
@@ -133,8 +132,8 @@ bool stretchPiece(const std::vector<float>& in, int sampleRate, double timeRatio
     const int64_t frames = static_cast<int64_t>(in.size() / kChannels);
     stretcher.setExpectedInputDuration(static_cast<size_t>(frames));
     stretcher.setMaxProcessSize(kBlockFrames);
-    out.reserve(out.size() +
-                static_cast<size_t>(static_cast<double>(in.size()) * timeRatio) + kBlockFrames);
+    out.reserve(out.size() + static_cast<size_t>(static_cast<double>(in.size()) * timeRatio) +
+                kBlockFrames);
     Deinterleaver buffers;
     for (int pass = 0; pass < 2; ++pass) {
         for (int64_t at = 0; at < frames || (frames == 0 && at == 0); at += kBlockFrames) {
@@ -201,8 +200,9 @@ void PieceJoin::add(const Piece& piece, std::vector<float> stretched) {
 void PieceJoin::alignAndCrossfade(Placed& next) const {
     const Placed& before = current_;
     const int64_t seam = before.handOver;
-    const int64_t fade = std::min({fadeFrames_, before.end() - seam,
-                                   next.end() - seam - 2 * maxLag_, seam - next.start - 2 * maxLag_});
+    const int64_t fade =
+        std::min({fadeFrames_, before.end() - seam, next.end() - seam - 2 * maxLag_,
+                  seam - next.start - 2 * maxLag_});
     if (fade <= 0) {
         return;
     }
@@ -232,8 +232,8 @@ void PieceJoin::alignAndCrossfade(Placed& next) const {
             aEnergy > 0 && bEnergy > 0 ? product / std::sqrt(aEnergy * bEnergy) : 0.0;
         // Of shapes that match about as well (a steady tone every period, a decaying ping at
         // any lag), the one nearest the nominal place: that is where the piece belongs.
-        const double score = correlation - kLagPenalty * static_cast<double>(
-                                                             std::abs(next.lag + shift)) /
+        const double score = correlation - kLagPenalty *
+                                               static_cast<double>(std::abs(next.lag + shift)) /
                                                static_cast<double>(maxLag_);
         if (score > bestScore) {
             bestScore = score;

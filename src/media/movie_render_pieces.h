@@ -45,9 +45,9 @@ std::vector<Piece> planPieces(const PieceGeometry& geometry, int64_t frames);
 // Any thread (a stretching worker). Both passes of an offline R3 stretcher over one piece of
 // interleaved stereo, appended to `out`. Adds the frames it has studied and processed to
 // `work`; gives up, returning false, as soon as `stop()` is true.
-bool stretchPiece(const std::vector<float>& in, int sampleRate, double timeRatio,
-                  double pitchScale, const std::function<bool()>& stop,
-                  std::atomic<int64_t>& work, std::vector<float>& out);
+bool stretchPiece(const std::vector<float>& in, int sampleRate, double timeRatio, double pitchScale,
+                  const std::function<bool()>& stop, std::atomic<int64_t>& work,
+                  std::vector<float>& out);
 
 // Joins the stretched pieces, given in order, into one stream of output frames.
 class PieceJoin {

@@ -96,7 +96,7 @@ bool RenderSource::spillWholeTrack(const std::atomic<bool>& cancelled) {
         }
         const auto bytes = static_cast<size_t>(got) * kChannels * sizeof(float);
         if (!spill->write(spillLeft_ * kChannels * static_cast<int64_t>(sizeof(float)),
-                           block.data(), bytes)) {
+                          block.data(), bytes)) {
             error_ = "There is no room for the reversed sound in the temporary folder.";
             return false;
         }

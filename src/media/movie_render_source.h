@@ -58,9 +58,9 @@ private:
     std::shared_ptr<PcmStore> store_;
     std::unique_ptr<AudioDecoder> decoder_;
     bool decoderEnded_ = false;
-    int64_t taken_ = 0;  // frames of the store handed on
+    int64_t taken_ = 0;                 // frames of the store handed on
     std::unique_ptr<SpillFile> spill_;  // the whole track, once it is to be read backwards
-    int64_t spillLeft_ = 0;  // frames of the spill file not yet read, from its start
+    int64_t spillLeft_ = 0;             // frames of the spill file not yet read, from its start
     std::string error_;
 };
 

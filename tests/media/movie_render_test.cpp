@@ -101,9 +101,8 @@ TEST(MovieRenderTest, PiecesJoinWithoutASeamToHear) {
     for (const SeamFixture& fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
         const std::string source = dir.file(std::string(fixture.name) + ".wav");
-        const std::string expression = std::string(fixture.expression) + "|" +
-                                       fixture.expression + ":s=44100:d=" +
-                                       std::to_string(kSeconds);
+        const std::string expression = std::string(fixture.expression) + "|" + fixture.expression +
+                                       ":s=44100:d=" + std::to_string(kSeconds);
         rz::test::ffmpeg({"-f", "lavfi", "-i", "aevalsrc=" + expression, source});
         const StereoSound whole = render(source, settings, onePiece());
         const StereoSound pieced = render(source, settings, shortPieces());
@@ -191,8 +190,9 @@ TEST(MovieRenderTest, AReversedRenderInPiecesIsTheSourceBackwards) {
         SCOPED_TRACE(testing::Message() << "at " << double(at) / kRate << " s");
         const std::vector<float> expected(reversed.begin() + long(at),
                                           reversed.begin() + long(at + kRate / 2));
-        EXPECT_GT(rz::test::bestLag(expected, heard.slice(0, at, kRate / 2), kRate / 40).correlation,
-                  0.9);
+        EXPECT_GT(
+            rz::test::bestLag(expected, heard.slice(0, at, kRate / 2), kRate / 40).correlation,
+            0.9);
     }
 }
 
