@@ -1,8 +1,13 @@
 // Export speed: a 4.5-minute stereo song written at 0.75x and -200 cents with the R3 engine, as
 // the export writes it (.mov with AAC), against the rubberband command-line tool doing the same
 // stretch with -3 into a WAV file, measured in the same run. Figures are times real time.
+// Export memory: the peak resident memory of the rehearza-render tool writing the same movie.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +26,30 @@ constexpr float kCents = -200.0F;
 
 double secondsOf(const std::chrono::steady_clock::duration& d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// The peak resident memory in MB of the render tool writing `song` to `movie`; 0 when it fails.
+double renderToolPeakMb(const std::string& song, const std::string& movie) {
+    const std::string speed = std::to_string(kSpeed);
+    const std::string cents = std::to_string(kCents);
+    const char* argv[] = {REHEARZA_RENDER_PATH, song.c_str(), movie.c_str(), "--speed",
+                          speed.c_str(),        "--cents",    cents.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return 0;
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return 0;
+    }
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 }  // namespace
@@ -61,6 +90,7 @@ int main() {
     const int peerStatus = std::system(peerCommand.c_str());
     const double peer = kSongSeconds / secondsOf(std::chrono::steady_clock::now() - peerStart);
 
+    const double peakMb = renderToolPeakMb(song, dir + "/tool.mov");
     std::filesystem::remove_all(dir);
     char peerText[32] = "n/a";
     if (peerStatus == 0) {
@@ -70,5 +100,13 @@ int main() {
         "export 4.5 min stereo at 0.75x, -200 cents, R3 (x real time)\t%.1f\t%s\t"
         ">= 2 x peer\n",
         written ? ours : 0.0, peerText);
-    return written ? 0 : 1;
+    if (peakMb > 0) {
+        std::printf(
+            "export 4.5 min stereo at 0.75x, -200 cents: peak memory\t%.0f MB\t-\t"
+            "<= 200 MB at any length\n",
+            peakMb);
+    } else {
+        std::printf("export 4.5 min stereo at 0.75x, -200 cents: peak memory\tfailed\t-\t-\n");
+    }
+    return written && peakMb > 0 ? 0 : 1;
 }

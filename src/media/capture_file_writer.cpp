@@ -16,6 +16,8 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 
+#include "media/ffmpeg_log.h"
+
 namespace rz::media {
 
 namespace {
@@ -159,6 +161,7 @@ struct CaptureFileWriter::Codec {
 };
 
 bool CaptureFileWriter::Codec::openEncoder(int sampleRate, std::string* error) {
+    routeFfmpegLog();
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
     encoder.reset(aac ? avcodec_alloc_context3(aac) : nullptr);
     if (!encoder) {

@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <string_view>
+
+#include "media/ffmpeg_log.h"
 
 namespace rz::media {
 
@@ -26,13 +27,6 @@ int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// FFmpeg writes its diagnostics to standard error, which is where the system log goes: the
-// media layer reports each failure itself, in one sentence, to whoever opened the file.
-void silenceFfmpeg() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
 std::string errnoText(int error) {
@@ -74,7 +68,7 @@ std::string checkPath(const std::string& path, struct stat& info) {
 
 MediaInput::OpenResult MediaInput::open(const std::string& path,
                                         std::chrono::steady_clock::time_point deadline) {
-    silenceFfmpeg();
+    routeFfmpegLog();
     struct stat info {};
     if (std::string error = checkPath(path, info); !error.empty()) {
         return {nullptr, error};

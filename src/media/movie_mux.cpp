@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "media/ffmpeg_log.h"
 #include "media/media_input.h"
 #include "media/movie_video.h"
 
@@ -50,28 +51,27 @@ using OutputPtr = std::unique_ptr<AVFormatContext, OutputFreer>;
 // Encodes the rendered sound, a frame at a time, into packets of one output stream.
 class SoundEncoder {
 public:
-    std::string open(AVFormatContext* output, const std::string& codecName,
-                     const RenderedSound& sound);
+    std::string open(AVFormatContext* output, const std::string& codecName, SoundRender& sound);
     // 1 and a packet in the stream's time base, 0 at the end, or an FFmpeg error.
     int next(AVPacket* packet);
-    double done() const {
-        return sound_->frames() > 0 ? static_cast<double>(fed_) / sound_->frames() : 1.0;
-    }
+    double done() const { return sound_->done(); }
     AVStream* stream() const { return stream_; }
+    // Why the sound stopped coming, when it did.
+    const std::string& renderError() const { return sound_->error(); }
 
 private:
     bool feed();
     int sendFrame();
 
-    const RenderedSound* sound_ = nullptr;
+    SoundRender* sound_ = nullptr;
     AVStream* stream_ = nullptr;
     CodecContextPtr codec_;
     SwrContextPtr resampler_;
     FifoPtr fifo_;
     FramePtr frame_;
+    std::vector<float> rendered_;
     std::vector<uint8_t> converted_;
     int frameSize_ = 0;
-    int64_t fed_ = 0;  // input frames handed to the resampler
     int64_t pts_ = 0;  // output frames sent to the encoder
     bool inputDone_ = false;
     bool sentEnd_ = false;
@@ -91,7 +91,7 @@ int nearestRate(const AVCodec* codec, int rate) {
 }
 
 std::string SoundEncoder::open(AVFormatContext* output, const std::string& codecName,
-                               const RenderedSound& sound) {
+                               SoundRender& sound) {
     sound_ = &sound;
     const AVCodec* codec = avcodec_find_encoder_by_name(codecName.c_str());
     if (!codec) {
@@ -105,7 +105,7 @@ std::string SoundEncoder::open(AVFormatContext* output, const std::string& codec
     }
     AVCodecContext* c = codec_.get();
     c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLT;
-    c->sample_rate = nearestRate(codec, sound.sampleRate);
+    c->sample_rate = nearestRate(codec, sound.sampleRate());
     av_channel_layout_default(&c->ch_layout, kChannels);
     c->time_base = AVRational{1, c->sample_rate};
     if (codec->type == AVMEDIA_TYPE_AUDIO && codecName.rfind("pcm_", 0) != 0) {
@@ -113,6 +113,11 @@ std::string SoundEncoder::open(AVFormatContext* output, const std::string& codec
     }
     if (output->oformat->flags & AVFMT_GLOBALHEADER) {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    if (codecName == "aac") {
+        // FFmpeg's own AAC encoder: its fast coder is the better one at high bit rates and
+        // takes half the time of the default, which otherwise is the slowest stage of a write.
+        av_opt_set(c->priv_data, "aac_coder", "fast", 0);
     }
     if (avcodec_open2(c, codec, nullptr) < 0 ||
         avcodec_parameters_from_context(stream_->codecpar, c) < 0) {
@@ -126,8 +131,9 @@ std::string SoundEncoder::open(AVFormatContext* output, const std::string& codec
     AVChannelLayout stereo{};
     av_channel_layout_default(&stereo, kChannels);
     SwrContext* resampler = nullptr;
-    const int made = swr_alloc_set_opts2(&resampler, &c->ch_layout, c->sample_fmt, c->sample_rate,
-                                         &stereo, AV_SAMPLE_FMT_FLT, sound.sampleRate, 0, nullptr);
+    const int made =
+        swr_alloc_set_opts2(&resampler, &c->ch_layout, c->sample_fmt, c->sample_rate, &stereo,
+                            AV_SAMPLE_FMT_FLT, sound.sampleRate(), 0, nullptr);
     resampler_.reset(resampler);
     fifo_.reset(av_audio_fifo_alloc(c->sample_fmt, kChannels, frameSize_));
     if (made < 0 || swr_init(resampler) < 0 || !fifo_) {
@@ -138,8 +144,12 @@ std::string SoundEncoder::open(AVFormatContext* output, const std::string& codec
 
 // Converts the next block of the rendered sound (or the resampler's tail) into the FIFO.
 bool SoundEncoder::feed() {
-    const int64_t left = sound_->frames() - fed_;
-    const int count = static_cast<int>(std::min<int64_t>(left, kVariableFrameSize));
+    rendered_.resize(static_cast<size_t>(kVariableFrameSize) * kChannels);
+    const int64_t read = sound_->read(rendered_.data(), kVariableFrameSize);
+    if (read < 0) {
+        return false;
+    }
+    const int count = static_cast<int>(read);
     const int capacity = swr_get_out_samples(resampler_.get(), count) + 1;
     const int bytes = av_get_bytes_per_sample(codec_->sample_fmt);
     const bool planar = av_sample_fmt_is_planar(codec_->sample_fmt) != 0;
@@ -147,15 +157,12 @@ bool SoundEncoder::feed() {
         static_cast<size_t>(capacity) * static_cast<size_t>(bytes) * (planar ? 1 : kChannels);
     converted_.resize(planeBytes * kChannels);
     uint8_t* planes[kChannels] = {converted_.data(), converted_.data() + planeBytes};
-    const uint8_t* in =
-        count > 0 ? reinterpret_cast<const uint8_t*>(sound_->interleaved.data() + fed_ * kChannels)
-                  : nullptr;
+    const uint8_t* in = count > 0 ? reinterpret_cast<const uint8_t*>(rendered_.data()) : nullptr;
     const int got =
         swr_convert(resampler_.get(), planes, capacity, count > 0 ? &in : nullptr, count);
     if (got < 0) {
         return false;
     }
-    fed_ += count;
     if (count == 0) {
         inputDone_ = true;
     }
@@ -413,7 +420,8 @@ std::string interleave(AVFormatContext* output, SoundEncoder* sound, VideoPacket
         if (!soundHeld && !soundEnded) {
             const int r = sound->next(soundPacket.get());
             if (r < 0) {
-                return "The sound could not be encoded.";
+                return sound->renderError().empty() ? "The sound could not be encoded."
+                                                    : sound->renderError();
             }
             soundHeld = r == 1;
             soundEnded = r == 0;
@@ -459,9 +467,10 @@ std::string writeErrorText(int averror) {
 }
 
 std::string muxMovie(const std::string& sourcePath, const std::string& outputPath,
-                     const OutputFormat& format, const RenderedSound& sound, float rate,
+                     const OutputFormat& format, SoundRender* sound, float rate,
                      const std::function<void(double)>& progress,
                      const std::atomic<bool>& cancelled) {
+    routeFfmpegLog();
     const AVOutputFormat* container = av_guess_format(format.muxer.c_str(), nullptr, nullptr);
     AVFormatContext* made = nullptr;
     if (!container ||
@@ -471,9 +480,9 @@ std::string muxMovie(const std::string& sourcePath, const std::string& outputPat
     OutputPtr output(made);
 
     SoundEncoder soundEncoder;
-    const bool hasSound = sound.frames() > 0;
+    const bool hasSound = sound != nullptr;
     if (hasSound) {
-        if (std::string error = soundEncoder.open(output.get(), format.audioCodec, sound);
+        if (std::string error = soundEncoder.open(output.get(), format.audioCodec, *sound);
             !error.empty()) {
             return error;
         }

@@ -37,8 +37,8 @@ const std::array<FormatRow, 10> kFormats = {{
     {"avi", {"avi", "libmp3lame", true}},
 }};
 
-// Shares of the whole write: rendering the sound is most of the work.
-constexpr double kRenderShare = 0.85;
+// The progress shown until the file is complete and in place.
+constexpr double kProgressBeforeEnd = 0.99;
 
 std::string extensionOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -188,21 +188,19 @@ void MovieWriter::run(const std::string& sourcePath, const std::string& destinat
     if (temporary.empty()) {
         return;
     }
-    RenderedSound sound = renderSound(
-        sourcePath, settings,
-        [this](double done) { progress_.store(kRenderShare * done, std::memory_order_relaxed); },
-        cancelled_);
+    SoundRender::OpenResult sound = SoundRender::open(sourcePath, settings, cancelled_);
     // A track without sound still has its pictures to write, where the container takes them.
-    if (!sound.error.empty() && !(sound.noSoundTrack && format->video)) {
+    if (!sound.render && !(sound.noSoundTrack && format->video)) {
         error_ = sound.error;
     } else {
+        // The sound is rendered as the encoder takes it: the stretching is most of the work.
         error_ = muxMovie(
-            sourcePath, temporary, *format, sound, settings.rate,
+            sourcePath, temporary, *format, sound.render.get(), settings.rate,
             [this](double done) {
-                progress_.store(kRenderShare + (1.0 - kRenderShare) * done,
-                                std::memory_order_relaxed);
+                progress_.store(kProgressBeforeEnd * done, std::memory_order_relaxed);
             },
             cancelled_);
+        sound.render.reset();  // its workers stopped before the file is synced
     }
     if (error_.empty() && !syncFile(temporary)) {
         error_ = folderErrorText(errno, folderOf(destination));

@@ -5,7 +5,8 @@
 // its timestamps stretched by 1/|rate|. The speed is in the written sound and pictures, so every
 // player opens the file at the practice speed and pitch.
 //
-// The work runs on a worker thread of its own, faster than real time, into a temporary file in
+// The work runs on a worker thread of its own (a long track is stretched in pieces on workers
+// of theirs, see movie_render.h), faster than real time, into a temporary file in
 // the destination's folder that is renamed over the destination only once it is complete: a
 // failure (no room, no permission, a bad name) or a cancel leaves any earlier file untouched and
 // nothing of the new one behind.

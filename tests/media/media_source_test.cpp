@@ -13,6 +13,8 @@
 #include <fstream>
 #include <future>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,20 @@ std::vector<float> readAll(const PcmStore& store) {
     const int64_t got = store.read(0, samples.data(), store.framesAvailable());
     samples.resize(static_cast<size_t>(got * PcmStore::kChannels));
     return samples;
+}
+
+// Whether every line of `text` is a line of the system log passing on an error of FFmpeg's: none
+// of FFmpeg's own output reaches standard error as it is.
+bool onlyFfmpegErrorsLogged(const std::string& text) {
+    static const std::regex logged(
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} rehearza\[\d+\] FFmpeg: .+)");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_match(line, logged)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
@@ -208,7 +224,7 @@ TEST(MediaSource, GivesNoSourceForWhatIsNotPlayableMedia) {
          {"missing.mp3", "folder.mp3", "pipe.mp3", "empty.wav", "truncated.mp3", "truncated.m4a",
           "noise.mp3", "notes.txt", "lyrics.mp3", "playlist.mp3", "list.m4a", "protected.m4a"}) {
         SCOPED_TRACE(name);
-        ::testing::internal::CaptureStderr();  // the caller logs the reason; opening does not
+        ::testing::internal::CaptureStderr();  // the caller logs the reason; opening only FFmpeg's
         auto pending = std::async(std::launch::async,
                                   [path = dir.file(name)] { return MediaSource::open(path); });
         // Opening gives up within about two seconds; a blocked open (of the FIFO, say) never
@@ -224,7 +240,8 @@ TEST(MediaSource, GivesNoSourceForWhatIsNotPlayableMedia) {
             continue;
         }
         const auto result = pending.get();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(onlyFfmpegErrorsLogged(logged)) << logged;
         EXPECT_FALSE(result.source);
         EXPECT_FALSE(result.error.empty());
         EXPECT_EQ(result.error.back(), '.');  // one sentence, ready for the log

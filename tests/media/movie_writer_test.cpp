@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/movie_writer.h"
@@ -400,6 +402,42 @@ TEST(MovieWriterTest, ACancelledWriteLeavesTheEarlierFile) {
     std::ifstream in(out);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "earlier");
     EXPECT_EQ(namesIn(dir.path()).size(), 2U);
+}
+
+// The threads of this process with a given name.
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        std::getline(comm, text);
+        count += text == name ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(MovieWriterTest, ACancelDuringTheStretchStopsEveryWorker) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("long.wav");
+    // A minute: many pieces, several of them stretching at once.
+    rz::test::makeTone(source, 440, 60.0);
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    movie->setPreferredRate(0.75F);
+    auto writer = movie->startWriting(dir.file("out.mov"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (writer->progress() < 0.02 && !writer->isFinished() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(writer->isFinished());
+    EXPECT_GT(threadsNamed("rz-stretch"), 0);
+    writer->cancel();
+    std::string error;
+    EXPECT_FALSE(writer->wait(&error));
+    EXPECT_EQ(error, "Cancelled.");
+    EXPECT_EQ(threadsNamed("rz-stretch"), 0);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"long.wav"});
 }
 
 }  // namespace

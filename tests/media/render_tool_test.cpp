@@ -22,6 +22,8 @@ TEST(RenderTool, WritesTheFileAndRefusesBadInput) {
     const rz::test::ToolResult written =
         rz::test::runTool({kRenderTool, source, out, "--speed", "0.5", "--cents", "1200"});
     ASSERT_EQ(written.exitCode, 0) << written.output;
+    // Off a terminal a write says nothing: no progress bar, and none of the encoder's chatter.
+    EXPECT_EQ(written.output, "");
     const std::string raw = dir.file("decoded.raw");
     rz::test::ffmpeg({"-i", out, "-ac", "2", "-ar", "44100", "-f", "f32le", raw});
     const rz::test::StereoSound sound = rz::test::readDiskAudio(raw, 44100);
