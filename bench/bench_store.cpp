@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,7 +114,8 @@ bool makeMusic(const std::string& name, int seconds) {
     return true;
 }
 
-// The child: opens the file and waits until the whole of it is decoded into the store.
+// The child: opens the file, asks for all of it (as a seek to its end does: the decoder
+// otherwise keeps only a lead ahead of the playhead) and waits until it is decoded into the store.
 int decodeWhole(const std::string& path) {
     auto opened = rz::media::MediaSource::open(path);
     if (!opened.source || !opened.source->store()) {
@@ -121,6 +123,7 @@ int decodeWhole(const std::string& path) {
         return 1;
     }
     const auto store = opened.source->store();
+    store->setPlayhead(std::numeric_limits<int64_t>::max() / 2, +1);
     while (!store->isFinished()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
