@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, HeardPosition,
                                          PositionCase{1.0f, 700}, PositionCase{1.0f, 1200},
                                          PositionCase{2.5f, -1200}, PositionCase{-0.35f, -1200},
                                          PositionCase{1.0f, 0, -1200}, PositionCase{1.0f, 0, 700},
-                                         PositionCase{0.5f, 0, 1200}, PositionCase{-1.0f, 300, -900}),
+                                         PositionCase{0.5f, 0, 1200},
+                                         PositionCase{-1.0f, 300, -900}),
                          [](const testing::TestParamInfo<PositionCase>& c) {
                              std::string name = caseName(c.param.rate, c.param.cents);
                              if (c.param.centsAtClick != c.param.cents) {
