@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_fixtures.h"
 #include "media/audio_output.h"
 #include "media/qt_movie.h"
 #include "support/media_fixtures.h"
@@ -38,11 +39,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string kDir = "/tmp/rehearza-bench";
-
-std::string fixture(const std::string& name) {
-    return kDir + "/" + name;
-}
+using rz::bench::fixture;
+using rz::bench::makeMusic;
+using rz::bench::makeOnce;
 
 // A file of this run alone: another run of the benchmarks may share the fixtures' folder.
 std::string scratch(const std::string& name) {
@@ -51,52 +50,6 @@ std::string scratch(const std::string& name) {
 
 bool exists(const std::string& path) {
     return std::filesystem::exists(path);
-}
-
-// Makes a fixture once with ffmpeg; later runs reuse it.
-bool makeOnce(const std::string& name, const std::vector<std::string>& args) {
-    const std::string path = fixture(name);
-    if (exists(path)) {
-        return true;
-    }
-    std::vector<std::string> argv = {"ffmpeg",    "-nostdin", "-hide_banner",
-                                     "-loglevel", "error",    "-y"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    // Written under another name and renamed when complete, so that an interrupted run leaves
-    // nothing half made; ffmpeg picks the container by the name's extension.
-    argv.push_back(path + ".part" + std::filesystem::path(path).extension().string());
-    const auto result = rz::test::runTool(argv, 10min);
-    if (result.exitCode != 0) {
-        std::fprintf(stderr, "cannot make %s: %s\n", name.c_str(), result.output.c_str());
-        return false;
-    }
-    std::filesystem::rename(argv.back(), path);
-    return true;
-}
-
-// Music-like sound: two steady tones a fifth apart over pink noise, stereo, encoded to mp3.
-bool makeMusic(const std::string& name, int seconds) {
-    const std::string d = ":d=" + std::to_string(seconds);
-    return makeOnce(name, {"-f",
-                           "lavfi",
-                           "-i",
-                           "sine=f=220" + d,
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "sine=f=330" + d,
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "anoisesrc=color=pink:a=0.05" + d,
-                           "-filter_complex",
-                           "amix=inputs=3,aformat=channel_layouts=stereo",
-                           "-ar",
-                           "44100",
-                           "-c:a",
-                           "libmp3lame",
-                           "-b:a",
-                           "192k"});
 }
 
 bool makeExpression(const std::string& name, const std::string& expression, double seconds) {
@@ -404,7 +357,6 @@ void row(const std::string& figure, const std::string& ours, const std::string& 
 }  // namespace
 
 int main() {
-    std::filesystem::create_directories(kDir);
     const bool made =
         makeMusic("music-5min.mp3", 5 * 60) && makeMusic("music-60min.mp3", 60 * 60) &&
         makeOnce("music-15s.wav", {"-i", fixture("music-5min.mp3"), "-t", "15"}) &&
