@@ -227,7 +227,7 @@ private:
     int pull(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
     void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
     void startLanes(const Block& block);
-    bool retune(Lane& lane, const Block& block);
+    void retune(Lane& lane, const Block& block);  // a change of pitch alone, in place
     void adoptReadyLane();
     void requestLane(const Start& start, int crossfadeFrames);
     static void addRecord(Lane& lane, double stream, int64_t position);

@@ -423,13 +423,13 @@ void Voice::publish(double position, double velocity, int64_t audibleAtNs, doubl
     sequence_.store(s + 2, std::memory_order_release);
 }
 
-bool Voice::retune(Lane& lane, const Block& k) {
+void Voice::retune(Lane& lane, const Block& k) {
     const bool pitchOnly = audible_ && k.moving && primed_ && !seekPending_ &&
                            lane.pitchScale != k.pitchScale && lane.timeRatio == k.timeRatio &&
                            lane.cursor.direction == k.direction && lane.skipOutput == 0 &&
                            !lane.flushing;
     if (!pitchOnly) {
-        return false;
+        return;
     }
     // The sound already stretched comes out at the new pitch, played out a little faster or
     // slower: for a few blocks the lane's timing drifts from its count, by up to the change of
@@ -437,7 +437,6 @@ bool Voice::retune(Lane& lane, const Block& k) {
     lane.stretcher->setPitchScale(k.pitchScale);
     lane.pitchScale = k.pitchScale;
     lane.retuned = true;
-    return true;
 }
 
 void Voice::startLanes(const Block& k) {
