@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_fixtures.h"
 #include "media/audio_output.h"
 #include "media/qt_movie.h"
 #include "support/media_fixtures.h"
@@ -38,11 +39,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string kDir = "/tmp/rehearza-bench";
-
-std::string fixture(const std::string& name) {
-    return kDir + "/" + name;
-}
+using rz::bench::fixture;
+using rz::bench::makeMusic;
+using rz::bench::makeOnce;
 
 // A file of this run alone: another run of the benchmarks may share the fixtures' folder.
 std::string scratch(const std::string& name) {
@@ -51,52 +50,6 @@ std::string scratch(const std::string& name) {
 
 bool exists(const std::string& path) {
     return std::filesystem::exists(path);
-}
-
-// Makes a fixture once with ffmpeg; later runs reuse it.
-bool makeOnce(const std::string& name, const std::vector<std::string>& args) {
-    const std::string path = fixture(name);
-    if (exists(path)) {
-        return true;
-    }
-    std::vector<std::string> argv = {"ffmpeg",    "-nostdin", "-hide_banner",
-                                     "-loglevel", "error",    "-y"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    // Written under another name and renamed when complete, so that an interrupted run leaves
-    // nothing half made; ffmpeg picks the container by the name's extension.
-    argv.push_back(path + ".part" + std::filesystem::path(path).extension().string());
-    const auto result = rz::test::runTool(argv, 10min);
-    if (result.exitCode != 0) {
-        std::fprintf(stderr, "cannot make %s: %s\n", name.c_str(), result.output.c_str());
-        return false;
-    }
-    std::filesystem::rename(argv.back(), path);
-    return true;
-}
-
-// Music-like sound: two steady tones a fifth apart over pink noise, stereo, encoded to mp3.
-bool makeMusic(const std::string& name, int seconds) {
-    const std::string d = ":d=" + std::to_string(seconds);
-    return makeOnce(name, {"-f",
-                           "lavfi",
-                           "-i",
-                           "sine=f=220" + d,
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "sine=f=330" + d,
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "anoisesrc=color=pink:a=0.05" + d,
-                           "-filter_complex",
-                           "amix=inputs=3,aformat=channel_layouts=stereo",
-                           "-ar",
-                           "44100",
-                           "-c:a",
-                           "libmp3lame",
-                           "-b:a",
-                           "192k"});
 }
 
 bool makeExpression(const std::string& name, const std::string& expression, double seconds) {
@@ -286,12 +239,13 @@ Finder frequencyFinder(double hz) {
     };
 }
 
-// Where a sweep's frequency bends: where a change of speed is heard. The frequency is measured
-// over 10 ms windows every 1 ms from 300 ms before `mark` to 300 ms after it, and a line with one
-// bend, f = a + b t + c max(0, t - knee), is fitted by least squares for every knee from `mark`
-// on, 1 ms apart; the knee that fits best is the answer. Fitting the whole bend rather than
-// waiting for a departure keeps the stretcher's scatter from delaying the answer.
-long sweepKnee(const rz::test::StereoSound& sound, size_t mark) {
+// Where a sweep first departs from the line it drew before the change: where a change of speed
+// is heard. The frequency is measured over 10 ms windows every 1 ms; a line fitted to the 300 ms
+// before `mark` is what the sound would have gone on doing, and the answer is the centre of the
+// first window, of four in a row, that is off that line by more than the stretcher's scatter
+// (four times the fit's standard deviation, and at least 3 Hz). A fitted bend would be
+// answered early by a voice that jumps to where the new speed has taken the sound by then.
+long sweepDeparture(const rz::test::StereoSound& sound, size_t mark) {
     const size_t window = size_t(sound.sampleRate / 100);
     const size_t hop = size_t(sound.sampleRate / 1000);
     const size_t span = size_t(sound.sampleRate * 3 / 10);
@@ -303,51 +257,37 @@ long sweepKnee(const rz::test::StereoSound& sound, size_t mark) {
         ts.push_back(double(s + window / 2));
         fs.push_back(rz::test::frequencyHz(sound.left.data() + s, window, sound.sampleRate));
     }
-    double bestResidual = INFINITY;
-    long bestKnee = -1;
-    for (size_t knee = mark; knee < mark + span - span / 4; knee += hop) {
-        // Normal equations of the three unknowns, solved by Cramer's rule.
-        double m[3][3] = {}, v[3] = {};
-        for (size_t i = 0; i < ts.size(); ++i) {
-            const double x[3] = {1.0, ts[i] - double(mark), std::max(0.0, ts[i] - double(knee))};
-            for (int r = 0; r < 3; ++r) {
-                v[r] += x[r] * fs[i];
-                for (int c = 0; c < 3; ++c) {
-                    m[r][c] += x[r] * x[c];
-                }
-            }
-        }
-        auto det = [](const double a[3][3]) {
-            return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-                   a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-                   a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-        };
-        const double d = det(m);
-        if (std::fabs(d) < 1e-300) {
+    double n = 0, st = 0, sf = 0, stt = 0, stf = 0;
+    for (size_t i = 0; i < ts.size() && ts[i] + double(window / 2) <= double(mark); ++i) {
+        const double t = ts[i] - double(mark);
+        n += 1;
+        st += t;
+        sf += fs[i];
+        stt += t * t;
+        stf += t * fs[i];
+    }
+    const double slope = (n * stf - st * sf) / (n * stt - st * st);
+    const double intercept = (sf - slope * st) / n;
+    auto line = [&](size_t i) { return intercept + slope * (ts[i] - double(mark)); };
+    double squares = 0;
+    for (size_t i = 0; i < size_t(n); ++i) {
+        squares += (fs[i] - line(i)) * (fs[i] - line(i));
+    }
+    const double threshold = std::max(3.0, 4.0 * std::sqrt(squares / n));
+    constexpr size_t kSteadyWindows = 4;  // the departure must hold, not be one stray window
+    for (size_t i = 0; i + kSteadyWindows <= ts.size(); ++i) {
+        if (ts[i] < double(mark)) {
             continue;
         }
-        double coefficients[3];
-        for (int k = 0; k < 3; ++k) {
-            double mk[3][3];
-            for (int r = 0; r < 3; ++r) {
-                for (int c = 0; c < 3; ++c) {
-                    mk[r][c] = c == k ? v[r] : m[r][c];
-                }
-            }
-            coefficients[k] = det(mk) / d;
+        bool off = true;
+        for (size_t k = 0; k < kSteadyWindows && off; ++k) {
+            off = std::fabs(fs[i + k] - line(i + k)) > threshold;
         }
-        double residual = 0;
-        for (size_t i = 0; i < ts.size(); ++i) {
-            const double fit = coefficients[0] + coefficients[1] * (ts[i] - double(mark)) +
-                               coefficients[2] * std::max(0.0, ts[i] - double(knee));
-            residual += (fs[i] - fit) * (fs[i] - fit);
-        }
-        if (residual < bestResidual) {
-            bestResidual = residual;
-            bestKnee = long(knee);
+        if (off) {
+            return long(ts[i]);
         }
     }
-    return bestKnee;
+    return -1;
 }
 
 // The largest pitch error in cents over -1200..+1200 at one speed, as the device got it.
@@ -417,7 +357,6 @@ void row(const std::string& figure, const std::string& ours, const std::string& 
 }  // namespace
 
 int main() {
-    std::filesystem::create_directories(kDir);
     const bool made =
         makeMusic("music-5min.mp3", 5 * 60) && makeMusic("music-60min.mp3", 60 * 60) &&
         makeOnce("music-15s.wav", {"-i", fixture("music-5min.mp3"), "-t", "15"}) &&
@@ -441,9 +380,13 @@ int main() {
                                                "--cents", "-200", "--seconds", "20"},
                                               {{"SDL_AUDIODRIVER", "dummy"}}, 90s)
                                    : ChildUse{};
+    // mpv's filter is set as our stretchers are (its own defaults preserve formants and
+    // process the channels together, which costs more and sounds different).
     const ChildUse mpv =
         haveMpv ? runChild({"mpv", "--no-config", "--no-video", "--ao=null", "--speed=0.75",
-                            "--af=rubberband=pitch-scale=" + number(pitchScale, "%.6f"),
+                            "--af=rubberband=engine=finer:pitch=consistency:formant=shifted:"
+                            "channels=apart:pitch-scale=" +
+                                number(pitchScale, "%.6f"),
                             "--length=15", fixture("music-5min.mp3")},
                            {}, 90s)
                 : ChildUse{};
@@ -490,7 +433,7 @@ int main() {
     double rateMs = NAN, pitchMs = NAN, seekMs = NAN;
     if (auto sweep = open(fixture("sweep.wav"))) {
         rateMs = changeLatencyMs(
-            *sweep, 1.0, [] {}, [&] { sweep->setRate(2.0f); }, sweepKnee);
+            *sweep, 1.0, [] {}, [&] { sweep->setRate(2.0f); }, sweepDeparture);
     }
     if (auto tone = open(fixture("tone440.wav"))) {
         pitchMs = changeLatencyMs(

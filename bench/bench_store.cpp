@@ -14,11 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_fixtures.h"
 #include "media/media_source.h"
 
 extern char** environ;
@@ -26,8 +27,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const std::string kDir = "/tmp/rehearza-bench";
 
 struct ChildUse {
     bool ran = false;
@@ -66,54 +65,8 @@ ChildUse runChild(const std::vector<std::string>& argv) {
     return use;
 }
 
-// The same music as the playback benchmark makes (two tones a fifth apart over pink noise,
-// stereo mp3 at 192 kb/s) under the same name, made once and reused by both.
-bool makeMusic(const std::string& name, int seconds) {
-    const std::string path = kDir + "/" + name;
-    if (std::filesystem::exists(path)) {
-        return true;
-    }
-    std::filesystem::create_directories(kDir);
-    const std::string d = ":d=" + std::to_string(seconds);
-    // Made under another name and renamed when complete, so that an interrupted run leaves
-    // nothing half made.
-    const std::string part = path + ".part.mp3";
-    const ChildUse made = runChild({"ffmpeg",
-                                    "-nostdin",
-                                    "-hide_banner",
-                                    "-loglevel",
-                                    "error",
-                                    "-y",
-                                    "-f",
-                                    "lavfi",
-                                    "-i",
-                                    "sine=f=220" + d,
-                                    "-f",
-                                    "lavfi",
-                                    "-i",
-                                    "sine=f=330" + d,
-                                    "-f",
-                                    "lavfi",
-                                    "-i",
-                                    "anoisesrc=color=pink:a=0.05" + d,
-                                    "-filter_complex",
-                                    "amix=inputs=3,aformat=channel_layouts=stereo",
-                                    "-ar",
-                                    "44100",
-                                    "-c:a",
-                                    "libmp3lame",
-                                    "-b:a",
-                                    "192k",
-                                    part});
-    if (!made.ran) {
-        std::fprintf(stderr, "cannot make %s\n", path.c_str());
-        return false;
-    }
-    std::filesystem::rename(part, path);
-    return true;
-}
-
-// The child: opens the file and waits until the whole of it is decoded into the store.
+// The child: opens the file, asks for all of it (as a seek to its end does: the decoder
+// otherwise keeps only a lead ahead of the playhead) and waits until it is decoded into the store.
 int decodeWhole(const std::string& path) {
     auto opened = rz::media::MediaSource::open(path);
     if (!opened.source || !opened.source->store()) {
@@ -121,6 +74,7 @@ int decodeWhole(const std::string& path) {
         return 1;
     }
     const auto store = opened.source->store();
+    store->setPlayhead(std::numeric_limits<int64_t>::max() / 2, +1);
     while (!store->isFinished()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -155,9 +109,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--decode") {
         return decodeWhole(argv[2]);
     }
-    const std::string shortFile = kDir + "/music-5min.mp3";
-    const std::string longFile = kDir + "/music-60min.mp3";
-    if (!makeMusic("music-5min.mp3", 300) || !makeMusic("music-60min.mp3", 3600)) {
+    const std::string shortFile = rz::bench::fixture("music-5min.mp3");
+    const std::string longFile = rz::bench::fixture("music-60min.mp3");
+    if (!rz::bench::makeMusic("music-5min.mp3", 300) ||
+        !rz::bench::makeMusic("music-60min.mp3", 3600)) {
         return 1;
     }
 

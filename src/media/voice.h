@@ -5,13 +5,18 @@
 // Band in real-time mode with the R3 engine (speed, pitch, and the change from the file's rate to
 // the device's folded into its ratios), then bass and treble, balance, volume and mute.
 //
-// Two stretchers take turns: a seek, a change of speed, pitch or direction has the idle one
-// started at the new place (or where the sound will be by then) and crossfades to it, so the
-// change is heard as soon as that stretcher is ready instead of after its own latency. Starting
-// a stretcher costs several blocks' worth of work: for a change of speed, pitch or direction of
-// a sounding voice the voice's preparing thread does it, off the audio thread, while the old
-// one plays on; a seek (a jump, with no continuity to keep) and a silent voice start theirs in
-// the block itself. A stopped voice keeps its stretcher ready, so that playing starts at once.
+// Two stretchers take turns: a seek, a change of speed or direction has the idle one started at
+// the new place (or where the sound will be by then) and crossfades to it, so the change is
+// heard as soon as that stretcher is ready instead of after its own latency. Starting a
+// stretcher costs several blocks' worth of work: for a change of speed or direction of a
+// sounding voice the voice's preparing thread does it, off the audio thread, while the old one
+// plays on; a seek (a jump, with no continuity to keep) and a silent voice start theirs in the
+// block itself. A stopped voice keeps its stretcher ready, so that playing starts at once.
+//
+// A change of pitch alone is heard in the next block: the sounding stretcher takes the new
+// pitch scale at once (its resampler comes last). That moves its output against its input by
+// up to the change of its start delay, so the idle stretcher is then started at the new pitch
+// as for a change of speed, and the voice crossfades to it to be exact again.
 //
 // Threads: the constructor, the destructor and `send` belong to the GUI thread; the setters may
 // be called from any one thread at a time (they store atomics read once per block); `render`
@@ -192,6 +197,7 @@ private:
         double outStream = 0;    // stream frames that came out so far
         bool flushing = false;   // at the bound: zeros go in so that the tail comes out
         bool drained = false;    // everything real came out
+        bool retuned = false;    // its pitch changed in place: its timing is only estimated
         std::array<Record, kRecords> records{};
         int recordCount = 0;
     };
@@ -221,6 +227,7 @@ private:
     int pull(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
     void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
     void startLanes(const Block& block);
+    void retune(Lane& lane, const Block& block);  // a change of pitch alone, in place
     void adoptReadyLane();
     void requestLane(const Start& start, int crossfadeFrames);
     static void addRecord(Lane& lane, double stream, int64_t position);

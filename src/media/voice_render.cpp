@@ -86,6 +86,8 @@ void Voice::takeCommands() {
             case Command::Kind::kSeek:
                 seekPending_ = true;
                 seekPosition_ = std::clamp<int64_t>(command.position, 0, store_->lengthFrames());
+                // The decoder gets on towards the new place before the voice plays from it.
+                store_->setPlayhead(seekPosition_, playing_ ? lastDirection_ : 0);
                 break;
             case Command::Kind::kLoop:
                 loop_.start = std::min(command.loopStart, command.loopEnd);
@@ -163,6 +165,7 @@ void Voice::prime(Lane& lane, const Start& start) {
     lane.outStream = 0;
     lane.flushing = false;
     lane.drained = false;
+    lane.retuned = false;
     lane.recordCount = 0;
     addRecord(lane, 0, start.position);
 }
@@ -420,12 +423,30 @@ void Voice::publish(double position, double velocity, int64_t audibleAtNs, doubl
     sequence_.store(s + 2, std::memory_order_release);
 }
 
+void Voice::retune(Lane& lane, const Block& k) {
+    const bool pitchOnly = audible_ && k.moving && primed_ && !seekPending_ &&
+                           lane.pitchScale != k.pitchScale && lane.timeRatio == k.timeRatio &&
+                           lane.cursor.direction == k.direction && lane.skipOutput == 0 &&
+                           !lane.flushing;
+    if (!pitchOnly) {
+        return;
+    }
+    // The sound already stretched comes out at the new pitch, played out a little faster or
+    // slower: for a few blocks the lane's timing drifts from its count, by up to the change of
+    // its start delay (46 ms for an octave down), until an exact lane replaces it.
+    lane.stretcher->setPitchScale(k.pitchScale);
+    lane.pitchScale = k.pitchScale;
+    lane.retuned = true;
+}
+
 void Voice::startLanes(const Block& k) {
     adoptReadyLane();
-    const Lane& current = lanes_[active_];
+    Lane& current = lanes_[active_];
+    retune(current, k);
     const bool changed =
         seekPending_ || !primed_ || current.timeRatio != k.timeRatio ||
         current.pitchScale != k.pitchScale || current.cursor.direction != k.direction ||
+        current.retuned ||
         (current.flushing && !cursorAtBound(current.cursor.position, k.direction, k.bounds));
     if (crossfadeLeft_ != 0 || !changed) {
         return;
@@ -453,9 +474,10 @@ void Voice::startLanes(const Block& k) {
             seekPending_ = false;
             return;
         }
-        // A change of speed, pitch or direction: the lane plays on while the preparing thread
-        // starts the other one, so the sound never breaks up. That one starts where the sound
-        // will be when it is ready, judged by how many blocks the last start took.
+        // A change of speed, pitch or direction, or a retuned lane to replace by an exact one:
+        // the lane plays on while the preparing thread starts the other one, so the sound never
+        // breaks up. That one starts where the sound will be when it is ready, judged by how
+        // many blocks the last start took.
         const double ahead = current.cursor.direction * k.speed * sourceRate_ *
                              static_cast<double>((prepareBlocks_ + 1) * k.frames) / k.deviceRate;
         start.position = std::clamp<int64_t>(std::llround(here + ahead), 0, store_->lengthFrames());

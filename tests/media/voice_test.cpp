@@ -193,10 +193,12 @@ INSTANTIATE_TEST_SUITE_P(Rates, LoopSeam,
                          });
 
 // The published position must be the one being heard: a click in the source at a known place
-// comes out in the block whose position says that place.
+// comes out in the block whose position says that place. In some cases the pitch changes just
+// before the click, so that the sounding stretcher, retuned in place, plays it.
 struct PositionCase {
     float rate;
     float cents;
+    float centsAtClick = cents;  // taken 15 ms of the track before the click
 };
 
 class HeardPosition : public testing::TestWithParam<PositionCase> {};
@@ -216,7 +218,10 @@ TEST_P(HeardPosition, MatchesWhereTheSoundComesOut) {
     rig.voice().setRate(rate);
     rig.voice().setPitchCents(GetParam().cents);
     rig.send(Kind::kPlay);
-    rig.render(0.6 / std::fabs(rate) + 0.5);
+    const double untilChange = 0.585 / std::fabs(rate);
+    rig.render(untilChange);
+    rig.voice().setPitchCents(GetParam().centsAtClick);
+    rig.render(0.6 / std::fabs(rate) + 0.5 - untilChange);
 
     size_t loudest = 0;
     for (size_t i = 0; i < rig.left.size(); ++i) {
@@ -239,9 +244,16 @@ INSTANTIATE_TEST_SUITE_P(Rates, HeardPosition,
                          testing::Values(PositionCase{1.0f, 0}, PositionCase{0.5f, 0},
                                          PositionCase{2.5f, 0}, PositionCase{-1.0f, 0},
                                          PositionCase{1.0f, 700}, PositionCase{1.0f, 1200},
-                                         PositionCase{2.5f, -1200}, PositionCase{-0.35f, -1200}),
+                                         PositionCase{2.5f, -1200}, PositionCase{-0.35f, -1200},
+                                         PositionCase{1.0f, 0, -1200}, PositionCase{1.0f, 0, 700},
+                                         PositionCase{0.5f, 0, 1200},
+                                         PositionCase{-1.0f, 300, -900}),
                          [](const testing::TestParamInfo<PositionCase>& c) {
-                             return caseName(c.param.rate, c.param.cents);
+                             std::string name = caseName(c.param.rate, c.param.cents);
+                             if (c.param.centsAtClick != c.param.cents) {
+                                 name += "_to_" + caseName(0, c.param.centsAtClick).substr(13);
+                             }
+                             return name;
                          });
 
 // A seek drops what the stretcher holds: the old place gives way to the new one, which is
@@ -273,8 +285,9 @@ TEST(VoiceSeek, TheNewPlaceReplacesTheOld) {
     EXPECT_EQ(levelCrossing(rig.left, static_cast<size_t>(back), -12.0, true), -1);
 }
 
-// A change of pitch goes through a second stretcher started where the sound will be: after the
-// crossfade the tone is an octave up and stays there. How soon is a benchmark's figure.
+// A change of pitch retunes the sounding stretcher, then crossfades to a second one started at
+// the new pitch where the sound will be: the tone goes an octave up and stays there, through
+// both. How soon is a benchmark's figure.
 TEST(VoicePitch, ChangeIsHeardAndHolds) {
     Rig rig(tone(440, 3.0));
     rig.voice().setRate(1);
@@ -282,12 +295,14 @@ TEST(VoicePitch, ChangeIsHeardAndHolds) {
     rig.render(0.5);
     const size_t changed = rig.left.size();
     rig.voice().setPitchCents(1200);
-    rig.render(1.0);
+    rig.render(1.5);
     const long onset = rz::test::onsetOfFrequency(rig.left, kDeviceRate, changed, 880.0, 10.0,
                                                   kDeviceRate / 200, kDeviceRate / 1000);
     ASSERT_GE(onset, 0);
+    // From 0.4 s on, when the second stretcher has long taken over (its crossfade may shift the
+    // phase a little, which a frequency measured across it would count).
     const std::vector<float> after =
-        slice(rig.left, static_cast<size_t>(onset) + kDeviceRate / 50, kDeviceRate / 2);
+        slice(rig.left, static_cast<size_t>(onset) + 2 * kDeviceRate / 5, kDeviceRate / 2);
     // Over half a second a steady tone's frequency comes out within a fraction of a cent.
     EXPECT_NEAR(rz::test::centsBetween(880.0, rz::test::frequencyHz(after, kDeviceRate)), 0.0, 1.0);
     // The switch has neither a click nor a gap.
