@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,8 +64,7 @@ ChildUse runChild(const std::vector<std::string>& argv) {
     return use;
 }
 
-// The child: opens the file, asks for all of it (as a seek to its end does: the decoder
-// otherwise keeps only a lead ahead of the playhead) and waits until it is decoded into the store.
+// The child: opens the file and waits until the whole of it is decoded into the store.
 int decodeWhole(const std::string& path) {
     auto opened = rz::media::MediaSource::open(path);
     if (!opened.source || !opened.source->store()) {
@@ -74,7 +72,6 @@ int decodeWhole(const std::string& path) {
         return 1;
     }
     const auto store = opened.source->store();
-    store->setPlayhead(std::numeric_limits<int64_t>::max() / 2, +1);
     while (!store->isFinished()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

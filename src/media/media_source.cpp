@@ -28,11 +28,6 @@ constexpr int kMaxSampleRate = 768000;
 // A film's header and its index of pictures agree to within a frame or two; a header that claims
 // this much more than the pictures the file holds is damaged, or the file was cut short.
 constexpr double kClaimSlackSeconds = 0.5;
-// The decoder keeps this much of the track decoded ahead of the playhead and then rests: 12 s
-// of playing at the fastest speed (2.5x), while it decodes a hundred times faster than real
-// time. A seek further on has it decode up to there at full speed.
-constexpr double kDecodeLeadSeconds = 30.0;
-constexpr std::chrono::milliseconds kRestPeriod{20};  // how often a resting decoder looks again
 
 constexpr uint32_t fourCc(char a, char b, char c, char d) {
     return static_cast<uint32_t>(static_cast<unsigned char>(a)) |
@@ -168,20 +163,14 @@ struct MediaSource::Impl {
     std::unique_ptr<AudioDecoder> decoder;
     std::thread thread;
 
-    // The decoder thread: the rest of the file, a lead ahead of the playhead, until its end, a
-    // failure, or the destructor.
+    // The decoder thread: the rest of the file, until its end, a failure, or the destructor.
+    // It runs ahead without rest: a skip or seek anywhere in the track is then heard at once,
+    // and decoding costs a hundredth of real time.
     void decodeRest() {
         pthread_setname_np(pthread_self(), "rz-decode");
-        const auto lead = static_cast<int64_t>(kDecodeLeadSeconds * store->sampleRate());
         AudioDecoder::Step step = AudioDecoder::Step::kMore;
         while (step == AudioDecoder::Step::kMore) {
-            if (store->framesAvailable() - store->playhead() < lead) {
-                step = decoder->step();
-            } else if (decoder->input().interrupted()) {
-                step = AudioDecoder::Step::kStopped;
-            } else {
-                std::this_thread::sleep_for(kRestPeriod);
-            }
+            step = decoder->step();
         }
         store->finish(step == AudioDecoder::Step::kEnd);
     }

@@ -32,7 +32,7 @@ public:
     // GUI thread (any thread in tests). Gives up within about two seconds whatever the file.
     static OpenResult open(const std::string& path);
 
-    // Stops the decoder thread and joins it (within a packet's decoding or its rest).
+    // Stops the decoder thread and joins it (within a packet's decoding).
     ~MediaSource();
     MediaSource(const MediaSource&) = delete;
     MediaSource& operator=(const MediaSource&) = delete;
@@ -40,11 +40,10 @@ public:
     // Any thread; fixed once opened.
     const std::string& path() const;
     const StreamInfo& info() const;
-    // Any thread. The decoded sound, half a minute ahead of the store's playhead (decoding
-    // rests there and goes on as the playhead moves); empty when the file has no sound track.
-    // Shared with the voice that plays it, which may outlive this source by a block. Whoever
-    // drops the last reference runs the store's destructor (it joins the prefetch thread):
-    // never the audio thread.
+    // Any thread. The decoded sound; empty when the file has no sound track. Shared with the
+    // voice that plays it, which may outlive this source by a block. Whoever drops the last
+    // reference runs the store's destructor (it joins the prefetch thread): never the audio
+    // thread.
     std::shared_ptr<PcmStore> store() const;
 
 private:

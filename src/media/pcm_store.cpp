@@ -472,10 +472,6 @@ void PcmStore::setPlayhead(int64_t position, int direction) {
     impl_->playheadDirection.store(direction, std::memory_order_relaxed);
 }
 
-int64_t PcmStore::playhead() const {
-    return impl_->playheadPosition.load(std::memory_order_relaxed);
-}
-
 int64_t PcmStore::residentBytes() const {
     return impl_->residentBytes.load(std::memory_order_relaxed);
 }

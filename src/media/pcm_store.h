@@ -55,12 +55,9 @@ public:
 
     // Any thread; wait-free. Where the playhead stands and which way it moves (+1, -1, or 0),
     // so that the prefetch thread keeps the chunks ahead of it resident (several seconds of
-    // playing at 2.5x ahead, a shorter stretch behind) and the decoder decodes on ahead of it.
-    // The reader that plays calls it every block; once the store spills, reads far from the
-    // playhead may come back short.
+    // playing at 2.5x ahead, a shorter stretch behind). The reader that plays calls it every
+    // block; once the store spills, reads far from the playhead may come back short.
     void setPlayhead(int64_t position, int direction);
-    // Any thread; wait-free. Where the playhead was put last (0 before that).
-    int64_t playhead() const;
 
     // Any thread. RAM held by decoded sound; at most the budget (or three chunks, if more).
     int64_t residentBytes() const;

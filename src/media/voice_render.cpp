@@ -86,8 +86,6 @@ void Voice::takeCommands() {
             case Command::Kind::kSeek:
                 seekPending_ = true;
                 seekPosition_ = std::clamp<int64_t>(command.position, 0, store_->lengthFrames());
-                // The decoder gets on towards the new place before the voice plays from it.
-                store_->setPlayhead(seekPosition_, playing_ ? lastDirection_ : 0);
                 break;
             case Command::Kind::kLoop:
                 loop_.start = std::min(command.loopStart, command.loopEnd);

@@ -323,7 +323,6 @@ TEST(MediaSource, ALongTrackSpillsAndReadsBackExactly) {
     }
     ASSERT_TRUE(opened.source) << opened.error;
     auto store = opened.source->store();
-    store->setPlayhead(kFrames, +1);  // all of it, as a seek to the end asks
     ASSERT_TRUE(waitUntilFinished(*store));
     ASSERT_EQ(store->framesAvailable(), kFrames);
     EXPECT_LE(store->residentBytes(), PcmStore::Options{}.residentBudgetBytes);
@@ -357,43 +356,6 @@ TEST(MediaSource, ALongTrackSpillsAndReadsBackExactly) {
     for (int64_t position = kFrames - kBlock; position >= 0; position -= kBlock) {
         ASSERT_TRUE(check(position, -1));
     }
-}
-
-// The decoder keeps half a minute ahead of the playhead and rests there; moved on, the
-// playhead has it decode on to the end, frame for frame.
-TEST(MediaSource, DecodesHalfAMinuteAheadOfThePlayhead) {
-    TempDir dir;
-    constexpr int64_t kFrames = 75 * 44100;
-    constexpr int64_t kLead = 30 * 44100;
-    // A packet's worth past the lead is decoded before the decoder looks again.
-    constexpr int64_t kSlack = 44100 / 10;
-    ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=75", "-c:a", "pcm_s16le",
-            dir.file("long.wav")});
-    auto opened = MediaSource::open(dir.file("long.wav"));
-    ASSERT_TRUE(opened.source) << opened.error;
-    auto store = opened.source->store();
-    const auto reaches = [&](int64_t frames) {
-        const auto deadline = std::chrono::steady_clock::now() + kDecodeTimeout;
-        while (store->framesAvailable() < frames) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    };
-    ASSERT_TRUE(reaches(kLead));
-    // Flat out, the rest of the file would take a few milliseconds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LE(store->framesAvailable(), kLead + kSlack);
-    EXPECT_FALSE(store->isFinished());
-
-    store->setPlayhead(20 * 44100, +1);
-    ASSERT_TRUE(reaches(50 * 44100));
-    store->setPlayhead(kFrames, +1);
-    ASSERT_TRUE(waitUntilFinished(*store));
-    EXPECT_TRUE(store->isComplete());
-    EXPECT_EQ(store->framesAvailable(), kFrames);
 }
 
 // Mono is heard in both ears at its own level, not 3 dB down.
