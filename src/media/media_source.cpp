@@ -28,6 +28,19 @@ constexpr int kMaxSampleRate = 768000;
 // A film's header and its index of pictures agree to within a frame or two; a header that claims
 // this much more than the pictures the file holds is damaged, or the file was cut short.
 constexpr double kClaimSlackSeconds = 0.5;
+// The stretchers cost in proportion to the rate they run at, and above this one a track at 96 kHz
+// or more would need a whole core or more; what lies above half of it is inaudible.
+constexpr int kMaxStoreRate = 48000;
+
+// The rate a source is stored and played at: its own, or for a high-resolution file the
+// nearest fraction of it in whole halves (88.2 kHz as 44.1, 192 kHz as 48), else the cap.
+int storeRateFor(int sourceRate) {
+    int rate = sourceRate;
+    while (rate > kMaxStoreRate && rate % 2 == 0 && rate / 2 >= 44100) {
+        rate /= 2;
+    }
+    return std::min(rate, kMaxStoreRate);
+}
 
 constexpr uint32_t fourCc(char a, char b, char c, char d) {
     return static_cast<uint32_t>(static_cast<unsigned char>(a)) |
@@ -202,9 +215,10 @@ MediaSource::OpenResult MediaSource::open(const std::string& path) {
         return {nullptr, "The file's sound has an implausible sample rate (" +
                              std::to_string(sampleRate) + " Hz)."};
     }
-    impl->info = describe(format, audioStream, sampleRate, opened.input->fileBytes());
+    const int storeRate = storeRateFor(sampleRate);
+    impl->info = describe(format, audioStream, storeRate, opened.input->fileBytes());
     impl->store = std::make_shared<PcmStore>(
-        PcmStore::Options{.sampleRate = sampleRate, .expectedFrames = impl->info.containerFrames});
+        PcmStore::Options{.sampleRate = storeRate, .expectedFrames = impl->info.containerFrames});
     AudioDecoder::CreateResult created =
         AudioDecoder::create(std::move(opened.input), audioStream, impl->store);
     if (!created.decoder) {

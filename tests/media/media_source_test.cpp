@@ -84,6 +84,8 @@ struct FormatCase {
     // The decoded length is exactly the source's: raw PCM, and mp3 whose encoder tag gives the
     // priming and padding. FFmpeg trims only the priming of AAC in mp4.
     bool exactLength;
+    // High-resolution sound is kept and played at a lower rate (0: the file's own).
+    int storedRate = 0;
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) {
@@ -94,6 +96,7 @@ class OpensEveryFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(OpensEveryFormat, DecodesTheWholeSound) {
     const FormatCase& c = GetParam();
+    const int stored = c.storedRate ? c.storedRate : c.rate;
     TempDir dir;
     const std::string path = dir.file(c.name);
     std::vector<std::string> args;
@@ -118,23 +121,23 @@ TEST_P(OpensEveryFormat, DecodesTheWholeSound) {
     const auto& info = opened.source->info();
     EXPECT_TRUE(info.hasAudio);
     EXPECT_EQ(info.hasVideo, c.video);
-    EXPECT_EQ(info.sampleRate, c.rate);
+    EXPECT_EQ(info.sampleRate, stored);
     EXPECT_EQ(info.sourceChannels, c.channels);
     EXPECT_EQ(info.fileBytes, static_cast<int64_t>(std::filesystem::file_size(path)));
     EXPECT_EQ(opened.source->path(), path);
 
     auto store = opened.source->store();
     ASSERT_TRUE(store);
-    EXPECT_EQ(store->sampleRate(), c.rate);
+    EXPECT_EQ(store->sampleRate(), stored);
     ASSERT_TRUE(waitUntilFinished(*store));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(store->isComplete());
     if (c.exactLength) {
-        EXPECT_EQ(store->framesAvailable(), c.rate);
+        EXPECT_EQ(store->framesAvailable(), stored);
     } else {
         // Containers without gapless information keep the codec's priming and padding: a
         // frame or two of the codec (up to 2048 samples for the audio codecs used here).
-        EXPECT_NEAR(static_cast<double>(store->framesAvailable()), c.rate, 2 * 2048.0);
+        EXPECT_NEAR(static_cast<double>(store->framesAvailable()), stored, 2 * 2048.0);
     }
     // lavfi's sine is at 1/8 of full scale, and ffmpeg's up-mix to more channels lowers it by
     // 3 dB: the tone is heard at one of those levels (lossy codecs overshoot a little), neither
@@ -152,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FormatCase{"tone.mp3", {}, false, 44100, 2, true},
                       FormatCase{"tone.m4a", {"-c:a", "aac"}, false, 44100, 2, false},
                       FormatCase{"lossless.m4a", {"-c:a", "alac"}, false, 44100, 2, true},
-                      FormatCase{"tone.flac", {}, false, 96000, 2, true},
+                      FormatCase{"tone.flac", {}, false, 96000, 2, true, 48000},
+                      FormatCase{"hires.wav", {"-c:a", "pcm_s24le"}, false, 192000, 2, true, 48000},
+                      FormatCase{"hires.aiff", {}, false, 88200, 2, true, 44100},
                       FormatCase{"tone.aiff", {}, false, 44100, 2, true},
                       FormatCase{"tone.aif", {}, false, 22050, 1, true},
                       FormatCase{"tone.aifc", {"-c:a", "pcm_f32be"}, false, 48000, 2, true},
