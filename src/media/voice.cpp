@@ -24,8 +24,10 @@ struct SilentLogger : RubberBand::RubberBandStretcher::Logger {
 };
 
 constexpr int kSeamMilliseconds = 4;  // long enough not to click, short enough not to smear
-// Enough silence through each stretcher, at its longest feed, to have every part of it run.
-constexpr int kWarmUpRounds = 4;
+// Enough silence through each stretcher, at its longest feed, to have every part of it run
+// once: the first feed only fills its input, the second is analysed and synthesised. Each
+// further round costs as much as playing it would (about 30 ms here), with the window waiting.
+constexpr int kWarmUpRounds = 2;
 // How long opening may wait for the decoder to get ahead of the first start: it decodes many
 // times faster than real time, so this is only reached on a stalled or very slow source.
 constexpr auto kFirstStartPatience = std::chrono::milliseconds(200);
