@@ -142,16 +142,21 @@ TEST_F(PracticeSound, HalfSpeedKeepsThePitch) {
     ASSERT_EQ(c().qtMovie->rate(), 0.5F);
     next(0.3);  // clear of the stretcher's start
 
+    // The disk driver renders several times faster than real time, so the device may have
+    // been handed more blocks by the time this thread reads the clock: the sound heard is
+    // counted by what the device had at each reading, not by what was waited for.
+    const size_t fromFrame = written();
     const double startClock = clock();
-    const StereoSound sound = next(2.0);
+    ASSERT_TRUE(waitForFrames(fromFrame, frames(3.0))) << "the device stopped writing";
     const double advanced = clock() - startClock;
-    // Two seconds heard move the track on by one. The clock is read on this thread while the
-    // disk driver renders several times faster than real time, so each block this thread is
-    // late costs ~11 ms of sound: 5 % allows a few, and still tells 0.5x from 0.45x or 0.55x.
-    EXPECT_NEAR(advanced / sound.seconds(), 0.5, 0.5 * 0.05);
+    const double heard = double(written() - fromFrame) / deviceRate();
+    const StereoSound sound = captured(fromFrame, fromFrame + frames(3.0));
+    // Three seconds heard move the track on by one and a half; a block read late either side
+    // costs ~11 ms, and 5 % still tells 0.5x from 0.45x or 0.55x.
+    EXPECT_NEAR(advanced / heard, 0.5, 0.5 * 0.05);
     // The stretcher keeps the pitch to within a cent.
     const double hz = rz::test::frequencyHz(sound.left, sound.sampleRate);
-    RecordProperty("speed", std::to_string(advanced / sound.seconds()));
+    RecordProperty("speed", std::to_string(advanced / heard));
     RecordProperty("hz", std::to_string(hz));
     EXPECT_NEAR(rz::test::centsBetween(440.0, hz), 0.0, 1.0) << hz << " Hz";
 }
