@@ -357,8 +357,8 @@ TEST_P(FullDiskRecording, EndsByItselfAndKeepsTheWholeSecondsWhereTheUserSaves) 
     expectIdle();
     EXPECT_EQ(kept, isController() ? take : home("Music/Rehearza.mov"));
     EXPECT_EQ(recordingPath(), kept);
-    EXPECT_EQ(disk.names(), isController() ? QStringList{QStringLiteral("Rehearza.mov")}
-                                           : QStringList{});
+    EXPECT_EQ(disk.names(),
+              isController() ? QStringList{QStringLiteral("Rehearza.mov")} : QStringList{});
     // Whole fragments of a second each (1024-frame packets make one 1.003 s).
     const rz::test::ToolResult probe =
         rz::test::runTool({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
