@@ -162,6 +162,12 @@ void AudioRecord::finishRecordingAtExit() {
 }
 
 void AudioRecord::updateAudioRecordTime(QTimer* timer) {
+    // The clock must not go on over a recording that is no longer kept: it ends as the button
+    // ends it, which also ends the timer and resets the time.
+    if (rz::captureEndedEarly(recordingStatus, captureMovieFileOutput.get())) {
+        toggleRecordSession(nullptr);
+        return;
+    }
     if (const auto parts = rz::tickElapsedTime(timer, recordingStatus, audioRecordTimer,
                                                audioRecordStartTime, audioRecordingTime)) {
         auhours = parts->hours;

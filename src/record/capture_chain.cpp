@@ -6,6 +6,7 @@
 #include "media/capture_movie_file_output.h"
 #include "media/capture_session.h"
 #include "media/system_log.h"
+#include "ui/run_loop_mode.h"
 
 namespace rz {
 
@@ -46,6 +47,10 @@ void finishCapture(std::string_view logPrefix, QTCaptureMovieFileOutput* output,
     if (session != nullptr && session->isRunning()) {
         session->stopRunning();
     }
+}
+
+bool captureEndedEarly(bool recording, const QTCaptureMovieFileOutput* output) {
+    return recording && output != nullptr && !output->isRecording() && !userIsTrackingOrModal();
 }
 
 }  // namespace rz

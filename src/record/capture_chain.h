@@ -30,4 +30,10 @@ void openCaptureChain(std::string_view logPrefix, std::shared_ptr<QTCaptureSessi
 void finishCapture(std::string_view logPrefix, QTCaptureMovieFileOutput* output,
                    QTCaptureSession* session);
 
+// A recorder that is `recording` into `output` should end now, as its stop button would: the
+// output stopped writing by itself (the disk filled up, the device was lost), so nothing more
+// is kept. Not while the user holds a control or a dialog is up, where a stop's save panel
+// has no place; a later tick ends it.
+bool captureEndedEarly(bool recording, const QTCaptureMovieFileOutput* output);
+
 }  // namespace rz

@@ -139,6 +139,11 @@ void RZController::audioRecordClose(QObject* sender) {
 }
 
 void RZController::updateAudioRecorder(QTimer* timer) {
+    // The light and the clock must not go on over a recording that is no longer kept: it ends
+    // as the button ends it, and this tick, the first after that stop, ends the timer.
+    if (rz::captureEndedEarly(isRecording, captureMovieFileOutput.get())) {
+        audioStartRecord(nullptr);
+    }
     if (const auto parts = rz::tickElapsedTime(timer, isRecording, audioRecordTimer,
                                                audioRecordStartTime, audioRecordingTime)) {
         auhours = parts->hours;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -28,6 +31,7 @@
 #include "record/record_fixture.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
+#include "ui/images.h"
 
 namespace {
 
@@ -219,68 +223,160 @@ TEST_F(FullDisk, ARecordingStopsSaysWhyAndLeavesNoEmptyTakeBesideTheEarlierOne) 
     EXPECT_EQ(disk.names(), QStringList{QStringLiteral("Rehearza.mov")});
 }
 
-// The recorder of the main window: it learns of the failure when the user stops, logs it, and
-// has no take to offer for saving.
-TEST_F(FullDisk, TheRecorderLogsWhyAndOffersNoEmptyTakeToSave) {
-    SmallDisk disk(home("Desktop"));
-    MOUNT_OR_SKIP(disk);
-    const QByteArray earlier = "an earlier take";
-    writeFile(home("Desktop/Rehearza.mov"), earlier);
-    disk.fillLeaving(kBytesLeft);
-    useToneInput();
-    start();
-    menuItem("actionRecorder")->trigger();
-    c().audioRecordButton->click();
-    ASSERT_TRUE(c().isRecording);
-    const QString take = home("Desktop/Rehearza 2.mov");
-    EXPECT_EQ(c().audioRecordPath, take);
-    // The first whole second of sound does not fit: the recording ends by itself.
-    constexpr int kDeadlineMs = 15000;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !c().captureMovieFileOutput->isRecording(); }, kDeadlineMs));
+// Both recorders through their real windows. The disk fills while they record: each ends the
+// recording by itself at its next tick, as its button would, so the light and the clock do not
+// go on over a recording that is no longer kept.
+enum class Recorder { kController, kWindow };
 
-    testing::internal::CaptureStderr();
-    pressWithoutDialog(c().audioRecordButton);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("audioStopRecord: Writing \"" + take.toStdString() +
-                       "\" failed: No space left on device."),
-              std::string::npos)
-        << log;
-    EXPECT_FALSE(c().isRecording);
-    EXPECT_EQ(readFile(home("Desktop/Rehearza.mov")), earlier);
-    EXPECT_EQ(disk.names(), QStringList{QStringLiteral("Rehearza.mov")});
+struct RecorderCase {
+    const char* name;
+    Recorder recorder;
+    const char* folder;     // where it records, under the home folder
+    const char* logPrefix;  // of the lines its stop logs
+};
+
+const RecorderCase kRecorders[] = {
+    {"TheRecorder", Recorder::kController, "Desktop", "audioStopRecord: "},
+    {"TheRecordingWindow", Recorder::kWindow, "Library/Application Support/Rehearza",
+     "stopAudioRecording: "},
+};
+
+void PrintTo(const RecorderCase& recorder, std::ostream* out) {
+    *out << recorder.name;
 }
 
-TEST_F(FullDisk, TheRecordingWindowLogsWhyAndOffersNoEmptyTakeToSave) {
-    SmallDisk disk(home_.supportFolder());
+class FullDiskRecording : public FullDisk, public testing::WithParamInterface<RecorderCase> {
+protected:
+    // Generous: the disk driver keeps real time, and a loaded machine may be slow to tick.
+    static constexpr int kDeadlineMs = 30000;
+
+    bool isController() const { return GetParam().recorder == Recorder::kController; }
+    AudioRecord& window() const { return interface().audioRecord(); }
+    QString folder() const { return home(GetParam().folder); }
+
+    void openAndRecord() {
+        useToneInput();
+        start();
+        menuItem(isController() ? "actionRecorder" : "actionRecordingWindow")->trigger();
+        button()->click();
+        ASSERT_TRUE(recording());
+    }
+    QAbstractButton* button() const {
+        return isController() ? c().audioRecordButton : window().recordingStartStopButton;
+    }
+    bool recording() const { return isController() ? c().isRecording : window().recordingStatus; }
+    QString recordingPath() const {
+        return isController() ? c().audioRecordPath : window().recordingPath;
+    }
+
+    // Waits for the recording to end by itself, and gives what was logged meanwhile.
+    std::string waitForTheEnd() {
+        testing::internal::CaptureStderr();
+        const bool ended = QTest::qWaitFor([&] { return !recording(); }, kDeadlineMs);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ended) << "it went on recording after the disk filled up";
+        return log;
+    }
+
+    void expectTheStopLogged(const std::string& log, const QString& take) const {
+        EXPECT_NE(log.find(GetParam().logPrefix + ("Writing \"" + take.toStdString()) +
+                           "\" failed: No space left on device."),
+                  std::string::npos)
+            << log;
+    }
+
+    void expectIdle() const {
+        EXPECT_FALSE(recording());
+        if (isController()) {
+            EXPECT_EQ(rz::imageNameOf(c().audioRecordButton),
+                      QStringLiteral("db_start_recording_off.png"));
+            EXPECT_EQ(rz::imageNameOf(c().audioRecordStatus), QStringLiteral("db_rec_ind_off.png"));
+            EXPECT_EQ(c().audioRecordingTime->text(), QStringLiteral("00:00:00"));
+            EXPECT_EQ(c().audioRecordTimer, nullptr);
+        } else {
+            EXPECT_EQ(window().recordingStartStopButton->icon().cacheKey(),
+                      window().recordImage.cacheKey());
+            EXPECT_EQ(window().audioRecordingTime->text(), QStringLiteral("00:00:00"));
+            EXPECT_EQ(window().audioRecordTimer, nullptr);
+        }
+    }
+};
+
+// Not one whole second fits: there is nothing to offer for saving, and the take before stays.
+TEST_P(FullDiskRecording, EndsByItselfAndLeavesNoEmptyTakeBesideTheEarlierOne) {
+    SmallDisk disk(folder());
     MOUNT_OR_SKIP(disk);
-    const QString earlierTake = home_.supportFolder() + QStringLiteral("/Rehearza.mov");
-    const QByteArray earlier = "a take a crash cut short";
+    const QString earlierTake = folder() + QStringLiteral("/Rehearza.mov");
+    const QByteArray earlier = "an earlier take";
     writeFile(earlierTake, earlier);
     disk.fillLeaving(kBytesLeft);
-    useToneInput();
-    start();
-    AudioRecord& recorder = interface().audioRecord();
-    menuItem("actionRecordingWindow")->trigger();
-    recorder.recordingStartStopButton->click();
-    ASSERT_TRUE(recorder.recordingStatus);
-    const QString take = home_.supportFolder() + QStringLiteral("/Rehearza 2.mov");
-    EXPECT_EQ(recorder.recordingPath, take);
-    constexpr int kDeadlineMs = 15000;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.captureMovieFileOutput->isRecording(); },
-                                kDeadlineMs));
+    openAndRecord();
+    const QString take = folder() + QStringLiteral("/Rehearza 2.mov");
+    EXPECT_EQ(recordingPath(), take);
 
-    testing::internal::CaptureStderr();
-    pressWithoutDialog(recorder.recordingStartStopButton);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("stopAudioRecording: Writing \"" + take.toStdString() +
-                       "\" failed: No space left on device."),
-              std::string::npos)
-        << log;
-    EXPECT_FALSE(recorder.recordingStatus);
-    EXPECT_EQ(recorder.audioRecordingTime->text(), QStringLiteral("00:00:00"));
+    // No dialog comes up: a save panel would offer an empty take.
+    QTimer noDialog;
+    QObject::connect(&noDialog, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "a dialog came up: " << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    noDialog.start(10);
+    const std::string log = waitForTheEnd();
+
+    expectTheStopLogged(log, take);
+    expectIdle();
     EXPECT_EQ(readFile(earlierTake), earlier);
     EXPECT_EQ(disk.names(), QStringList{QStringLiteral("Rehearza.mov")});
 }
+
+// A few whole seconds fit: the save panel comes up by itself and the take is kept up to its
+// last whole second, a movie that plays to its end.
+TEST_P(FullDiskRecording, EndsByItselfAndKeepsTheWholeSecondsWhereTheUserSaves) {
+    SmallDisk disk(folder());
+    MOUNT_OR_SKIP(disk);
+    // A header and a second or two of sound, far less than the minute of tone at the input.
+    constexpr off_t kRoomForSeconds = 48 * 1024;
+    disk.fillLeaving(kRoomForSeconds);
+    ASSERT_TRUE(QDir().mkpath(home("Music")));
+    openAndRecord();
+    const QString take = folder() + QStringLiteral("/Rehearza.mov");
+    EXPECT_EQ(recordingPath(), take);
+
+    QString kept;
+    rz::test::answerModal<QFileDialog>(
+        [&](QFileDialog* panel) {
+            kept = panel->selectedFiles().value(0);
+            QMetaObject::invokeMethod(panel, "accept");
+        },
+        std::chrono::milliseconds(kDeadlineMs));
+    const std::string log = waitForTheEnd();
+
+    expectTheStopLogged(log, take);
+    expectIdle();
+    EXPECT_EQ(kept, isController() ? take : home("Music/Rehearza.mov"));
+    EXPECT_EQ(recordingPath(), kept);
+    EXPECT_EQ(disk.names(),
+              isController() ? QStringList{QStringLiteral("Rehearza.mov")} : QStringList{});
+    // Whole fragments of a second each (1024-frame packets make one 1.003 s).
+    const rz::test::ToolResult probe =
+        rz::test::runTool({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                           "default=noprint_wrappers=1:nokey=1", kept.toStdString()});
+    ASSERT_EQ(probe.exitCode, 0) << probe.output;
+    const double seconds = std::atof(probe.output.c_str());
+    EXPECT_GE(seconds, 0.95);
+    EXPECT_NEAR(seconds, std::round(seconds), 0.05);
+    const std::vector<float> sound = decodeLeft(kept);
+    constexpr size_t kEdge = 4096;  // clear of the encoder's ramps at either end
+    ASSERT_GT(sound.size(), 2 * kEdge);
+    const std::vector<float> inner(sound.begin() + kEdge, sound.end() - kEdge);
+    EXPECT_NEAR(rz::test::frequencyHz(inner, kRate), kToneHz, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRecorders, FullDiskRecording, testing::ValuesIn(kRecorders),
+                         [](const testing::TestParamInfo<RecorderCase>& param) {
+                             return param.param.name;
+                         });
 
 }  // namespace
