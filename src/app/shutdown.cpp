@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include <QMainWindow>
-#include <QSaveFile>
 #include <QSettings>
 #include <QToolBar>
 
 #include "app/controller.h"
+#include "app/file_save.h"
 #include "app/paths.h"
 #include "app/window_frame.h"
 #include "prefs/settings_keys.h"
@@ -44,10 +44,8 @@ void RZController::cleanupWhenClosing() {
     if (text.isEmpty()) {
         return;
     }
-    // Through a temporary file, so an interrupted write never leaves half a frame behind.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(text.toLatin1());
-        file.commit();
-    }
+    // Through a temporary file, so an interrupted write never leaves half a frame behind. A
+    // frame that cannot be saved only costs the window its place at the next start.
+    QString error;
+    rz::saveFileWhole(path, text.toLatin1(), &error);
 }

@@ -1,14 +1,14 @@
 #include "playlist/play_list_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <plist/plist.h>
+
+#include "app/file_save.h"
 
 namespace rz {
 namespace {
@@ -205,24 +205,7 @@ bool writePlayListFile(const QString& path, const QList<PlayListEntry>& entries,
         *error = QStringLiteral("the list could not be put in property-list form");
         return false;
     }
-    QSaveFile file(path);
-    errno = 0;  // so that a reason found below is this save's
-    // The explicit flush catches a full disk: commit alone lets an error of the final flush
-    // pass, and would then rename a cut-off file over the old one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml, length) != qint64{length} ||
-        !file.flush()) {
-        // Qt keeps no reason for a failed write ("Unknown error"); the system's is the one.
-        const int reason = errno;
-        *error = file.error() == QFileDevice::WriteError && reason != 0
-                     ? QString::fromLocal8Bit(std::strerror(reason))
-                     : file.errorString();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return saveFileWhole(path, QByteArray(xml, static_cast<qsizetype>(length)), error);
 }
 
 }  // namespace rz

@@ -24,7 +24,8 @@ struct PlayListFileContents {
 PlayListFileContents readPlayListFile(const QString& path);
 
 // Writes the entries through a temporary file beside `path` that is renamed over it when
-// complete, so the old file stays whole if anything fails. False, with `error` set, on failure.
+// complete (saveFileWhole), so the old file stays whole if anything fails. False, with `error`
+// set, on failure.
 bool writePlayListFile(const QString& path, const QList<PlayListEntry>& entries, QString* error);
 
 }  // namespace rz

@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "support/interface_fixture.h"
+#include "support/media_fixtures.h"
 
 namespace {
 
@@ -30,6 +31,20 @@ TEST_F(InterfaceTest, FirstQuitMakesTheFolderWithTheListAndTheFrame) {
     EXPECT_TRUE(QFile::exists(frameFile()));
     EXPECT_TRUE(readFile(listFile()).contains("<array/>"));
     EXPECT_TRUE(c().prefs->value(QStringLiteral("ToolbarOpen")).toBool());
+}
+
+TEST_F(InterfaceTest, QuitRemovesWhatEarlierKilledSavesOfTheListAndTheFrameLeft) {
+    ASSERT_TRUE(QDir().mkpath(home_.supportFolder()));
+    const QStringList leftovers = {listFile() + QStringLiteral(".saving-Ab12Cd"),
+                                   frameFile() + QStringLiteral(".saving-Xy34Zw")};
+    for (const QString& leftover : leftovers) {
+        writeFile(leftover, "half");
+        rz::test::makeOlder(leftover.toStdString(), 2 * 60);
+    }
+    start();
+    c().applicationWillTerminate();
+    EXPECT_EQ(QDir(home_.supportFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("Rehearza.xml"), QStringLiteral("windowposition")}));
 }
 
 TEST_F(InterfaceTest, QuitRecordsWhetherTheToolbarShowed) {

@@ -95,16 +95,26 @@ TEST(InterruptedSave, AKilledSaveLeavesTheOldOrTheNewListNeverADamagedOne) {
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
 
-    // A save killed between naming its finished file and renaming it over the list leaves that
-    // file behind: under a name of its own, which the reader never opens.
+    // A save killed before renaming its temporary over the list leaves that file behind: under
+    // a name of its own, which the reader never opens.
     const QStringList names =
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_TRUE(names.contains(QStringLiteral("Rehearza.xml")));
     for (const QString& name : names) {
         EXPECT_TRUE(name == QStringLiteral("Rehearza.xml") ||
-                    name.startsWith(QStringLiteral("Rehearza.xml.")))
+                    name.startsWith(QStringLiteral("Rehearza.xml.saving-")))
             << name.toStdString();
     }
+
+    // Once such leftovers are old enough that no running save can own them, the next ordinary
+    // save removes every one.
+    for (const QString& name : names) {
+        rz::test::makeOlder((folder + QLatin1Char('/') + name).toStdString(), 2 * 60);
+    }
+    ASSERT_TRUE(rz::writePlayListFile(path, oldList, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Rehearza.xml")});
+    EXPECT_TRUE(sameList(rz::readPlayListFile(path).entries, oldList));
 }
 
 }  // namespace

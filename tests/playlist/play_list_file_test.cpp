@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "support/media_fixtures.h"
@@ -223,6 +224,80 @@ TEST(PlayListFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readText(path), before);
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Rehearza.xml")});
+}
+
+TEST(PlayListFile, ASaveRemovesTheStaleTemporariesOfTheListAndNothingElse) {
+    rz::test::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    const QString path = pathIn(dir, "Rehearza.xml");
+    QString error;
+    ASSERT_TRUE(rz::writePlayListFile(path, {entry("/old.mp3", 1, 600, 1, 2)}, &error));
+    constexpr int kLongAgo = 2 * 60;
+    const std::vector<std::string> stale = {"Rehearza.xml.saving-Ab12Cd",
+                                            "Rehearza.xml.saving-zzzzzz"};
+    const std::vector<std::string> kept = {
+        "Rehearza.xml.saving-Fresh1",            // another save may be writing it now
+        "Rehearza.xml.damaged-20261218-153012",  // a copy of a list that could not be read
+        "Rehearza.xml.bak",
+        "Rehearza.xml.saving-Ab12Cd7",  // not the temporary's pattern
+        "Rehearza.xml.saving-Ab1-Cd",
+        "Other.xml.saving-Ab12Cd",  // another file's temporary
+        "Rehearza.xml.saving-Link12",
+        "Rehearza.xml.saving-Fold12",
+    };
+    for (const std::string& name : stale) {
+        writeText(QString::fromStdString(dir.file(name)), "<?xml half a list");
+    }
+    for (const std::string& name : kept) {
+        if (name.ends_with("Link12")) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("Rehearza.xml.bak"),
+                                    QString::fromStdString(dir.file(name))));
+        } else if (name.ends_with("Fold12")) {
+            ASSERT_TRUE(QDir(folder).mkdir(QString::fromStdString(name)));
+        } else {
+            writeText(QString::fromStdString(dir.file(name)), "the user's");
+        }
+    }
+    for (const std::string& name : stale) {
+        rz::test::makeOlder(dir.file(name), kLongAgo);
+    }
+    for (const std::string& name : kept) {
+        if (!name.ends_with("Fresh1")) {
+            rz::test::makeOlder(dir.file(name), kLongAgo);
+        }
+    }
+    rz::test::makeOlder(dir.file("Rehearza.xml"), kLongAgo);
+
+    const QList<PlayListEntry> list = {entry("/new.mp3", 7, 600, 3, 4)};
+    ASSERT_TRUE(rz::writePlayListFile(path, list, &error)) << error.toStdString();
+
+    QStringList expected{QStringLiteral("Rehearza.xml")};
+    for (const std::string& name : kept) {
+        expected.append(QString::fromStdString(name));
+    }
+    expected.sort();
+    EXPECT_EQ(
+        QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        expected);
+    EXPECT_EQ(readText(pathIn(dir, "Rehearza.xml.bak")), "the user's");
+    const rz::PlayListFileContents read = rz::readPlayListFile(path);
+    ASSERT_EQ(read.entries.size(), 1);
+    EXPECT_EQ(read.entries[0].track, QStringLiteral("/new.mp3"));
+}
+
+TEST(PlayListFile, ASaveKeepsThePermissionsOfTheListItReplaces) {
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    QString error;
+    ASSERT_TRUE(rz::writePlayListFile(path, {}, &error));
+    const auto chosen = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, chosen));
+    ASSERT_TRUE(rz::writePlayListFile(path, {entry("/a.mp3", 1, 600, 1, 2)}, &error));
+    EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), chosen);
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ private:
     std::string path_;
 };
 
+// Moves the modification time of a file (of a link itself, not what it points to) `seconds`
+// into the past, as if it had been left there that long ago.
+void makeOlder(const std::string& path, int seconds);
+
 struct ToolResult {
     int exitCode = -1;   // -1 when it could not start or was killed at the deadline
     std::string output;  // standard output and standard error together
