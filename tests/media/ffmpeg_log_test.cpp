@@ -3,12 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -17,29 +14,21 @@ extern "C" {
 }
 
 #include "media/ffmpeg_log.h"
-#include "support/media_fixtures.h"
+#include "support/standard_error_capture.h"
 
 namespace {
 
 // Everything written to standard error while `body` runs.
 template <typename Body>
-std::string standardErrorOf(const rz::test::TempDir& dir, Body body) {
-    const std::string path = dir.file("stderr.txt");
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int saved = ::dup(STDERR_FILENO);
-    ::dup2(file, STDERR_FILENO);
+std::string standardErrorOf(Body body) {
+    rz::test::StandardErrorCapture capture;
     body();
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    ::close(file);
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return capture.text();
 }
 
 TEST(FfmpegLogTest, ErrorsBecomeSystemLogLinesAndChatterIsDropped) {
-    rz::test::TempDir dir;
     rz::media::routeFfmpegLog();
-    const std::string written = standardErrorOf(dir, [] {
+    const std::string written = standardErrorOf([] {
         // As an encoder's thread logs: its statistics, and an error given in two calls.
         std::thread ffmpegThread([] {
             av_log(nullptr, AV_LOG_INFO, "Qavg: %.3f\n", 1234.5);
@@ -51,7 +40,10 @@ TEST(FfmpegLogTest, ErrorsBecomeSystemLogLinesAndChatterIsDropped) {
         rz::media::routeFfmpegLog();  // a second call changes nothing
         av_log(nullptr, AV_LOG_FATAL, "out of memory\n");
     });
-    const std::string pid = "[" + std::to_string(::getpid()) + "] ";
+    // Built up, not "[" + ... : GCC 12 warns falsely of an overlapping copy on that form.
+    std::string pid = "[";
+    pid += std::to_string(::getpid());
+    pid += "] ";
     EXPECT_EQ(written.find("Qavg"), std::string::npos) << written;
     EXPECT_EQ(written.find("warning"), std::string::npos) << written;
     const size_t encoding = written.find(pid + "FFmpeg: Error while encoding 7\n");

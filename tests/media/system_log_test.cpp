@@ -3,32 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "support/standard_error_capture.h"
 
 namespace {
 
 // Runs `body` with standard error sent to a temporary file and returns what it wrote.
 template <typename Body>
 std::string captureStandardError(Body body) {
-    char path[] = "/tmp/rehearza-log-XXXXXX";
-    const int file = ::mkstemp(path);
-    EXPECT_GE(file, 0);
-    std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    ::dup2(file, STDERR_FILENO);
+    rz::test::StandardErrorCapture capture;
     body();
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-    ::close(file);
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    ::unlink(path);
-    return text.str();
+    return capture.text();
 }
 
 TEST(SystemLog, OneStampedLinePerMessageWithTheTextAsGiven) {
