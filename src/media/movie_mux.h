@@ -1,7 +1,7 @@
 #pragma once
 
-// The second half of writing a movie: the sound encoded as it is rendered and the source's video stream
-// copied (timestamps stretched by 1/|rate|) into one container file, interleaved by time.
+// The second half of writing a movie: the sound encoded as it is rendered and the source's video
+// stream copied (timestamps stretched by 1/|rate|) into one container file, interleaved by time.
 
 #include <atomic>
 #include <functional>
