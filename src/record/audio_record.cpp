@@ -71,29 +71,12 @@ void AudioRecord::startAudioRecording() {
         stopAudioRecording();
         return;
     }
-    if (!captureSession) {
-        return;
-    }
-    if (!captureSession->isRunning()) {
-        captureSession->startRunning();
-    }
-    if (!captureSession->isRunning() || !captureMovieFileOutput) {
-        return;
-    }
     // The support folder exists once the play list has been saved, which a first run has not
     // done yet. A file left in it (a crash cut its recording short) is kept, not replaced.
-    const QString folder = rz::applicationSupportFolder();
-    QString error;
-    const QString path = rz::freeRecordingPath(folder, recordingName());
-    std::string outputError;
-    if (!rz::makeRecordingFolder(folder, &error) ||
-        !captureMovieFileOutput->recordToOutputFileURL(path.toStdString(), &outputError)) {
-        if (error.isEmpty()) {
-            error = QString::fromStdString(outputError);
-        }
-        systemLog("startAudioRecording: " + error.toStdString());
-        rz::showRecordingAlert(recordingWindow, QStringLiteral("The recording could not start."),
-                               error);
+    const std::optional<QString> path = rz::startCaptureInto(
+        "startAudioRecording: ", captureSession.get(), captureMovieFileOutput.get(),
+        rz::applicationSupportFolder(), recordingName(), recordingWindow);
+    if (!path) {
         return;
     }
     audioRecordStartTime = QDateTime::currentDateTime();
@@ -106,7 +89,7 @@ void AudioRecord::startAudioRecording() {
     QTimer* timer = audioRecordTimer;
     connect(timer, &QTimer::timeout, this, [this, timer] { updateAudioRecordTime(timer); });
     timer->start(kDisplayIntervalMs);
-    recordingPath = path;
+    recordingPath = *path;
 }
 
 void AudioRecord::stopAudioRecording() {

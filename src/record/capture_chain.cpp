@@ -6,9 +6,37 @@
 #include "media/capture_movie_file_output.h"
 #include "media/capture_session.h"
 #include "media/system_log.h"
+#include "record/recording_file.h"
 #include "ui/run_loop_mode.h"
 
 namespace rz {
+
+std::optional<QString> startCaptureInto(std::string_view logPrefix, QTCaptureSession* session,
+                                        QTCaptureMovieFileOutput* output, const QString& folder,
+                                        const QString& name, QWidget* window) {
+    if (!session) {
+        return std::nullopt;
+    }
+    if (!session->isRunning()) {
+        session->startRunning();
+    }
+    if (!session->isRunning() || !output) {
+        return std::nullopt;
+    }
+    QString error;
+    const QString path = freeRecordingPath(folder, name);
+    std::string outputError;
+    if (!makeRecordingFolder(folder, &error) ||
+        !output->recordToOutputFileURL(path.toStdString(), &outputError)) {
+        if (error.isEmpty()) {
+            error = QString::fromStdString(outputError);
+        }
+        systemLog(std::string(logPrefix) + error.toStdString());
+        showRecordingAlert(window, QStringLiteral("The recording could not start."), error);
+        return std::nullopt;
+    }
+    return path;
+}
 
 void openCaptureChain(std::string_view logPrefix, std::shared_ptr<QTCaptureSession>& session,
                       std::shared_ptr<QTCaptureDevice>& device,

@@ -4,12 +4,16 @@
 // movie-file output, and the end of a recording on it. GUI thread.
 
 #include <memory>
+#include <optional>
 #include <string_view>
+
+#include <QString>
 
 class QTCaptureDevice;
 class QTCaptureDeviceInput;
 class QTCaptureMovieFileOutput;
 class QTCaptureSession;
+class QWidget;
 
 namespace rz {
 
@@ -22,6 +26,14 @@ void openCaptureChain(std::string_view logPrefix, std::shared_ptr<QTCaptureSessi
                       std::shared_ptr<QTCaptureDevice>& device,
                       std::shared_ptr<QTCaptureDeviceInput>& input,
                       std::shared_ptr<QTCaptureMovieFileOutput>& output);
+
+// Starts `output` recording into a free name for `name` in `folder` (made when missing), so that
+// no recording takes an earlier one's place, starting `session` first. Gives the file's path,
+// or nothing when there is no running chain to record with, or when the recording could not
+// start: that is logged after `logPrefix` with its reason and shown in an alert on `window`.
+std::optional<QString> startCaptureInto(std::string_view logPrefix, QTCaptureSession* session,
+                                        QTCaptureMovieFileOutput* output, const QString& folder,
+                                        const QString& name, QWidget* window);
 
 // Finishes the recording `output` is writing, so that its file is complete, and stops
 // `session` when it runs; either may be null. A recording that had ended early (the device was

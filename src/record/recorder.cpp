@@ -50,28 +50,12 @@ void RZController::audioStartRecord(QObject* sender) {
         audioStopRecord(sender);
         return;
     }
-    if (!captureSession) {
-        return;
-    }
-    if (!captureSession->isRunning()) {
-        captureSession->startRunning();
-    }
-    if (!captureSession->isRunning() || !captureMovieFileOutput) {
-        return;
-    }
     // A recording never takes the place of an earlier one left on the desktop: one the user
     // kept at the proposed path, or one a crash cut short.
-    QString error;
-    const QString path = rz::freeRecordingPath(rz::desktopFolder(), recordingName());
-    std::string outputError;
-    if (!rz::makeRecordingFolder(rz::desktopFolder(), &error) ||
-        !captureMovieFileOutput->recordToOutputFileURL(path.toStdString(), &outputError)) {
-        if (error.isEmpty()) {
-            error = QString::fromStdString(outputError);
-        }
-        systemLog("audioStartRecord: " + error.toStdString());
-        rz::showRecordingAlert(audioRecordingWindow,
-                               QStringLiteral("The recording could not start."), error);
+    const std::optional<QString> path = rz::startCaptureInto(
+        "audioStartRecord: ", captureSession.get(), captureMovieFileOutput.get(),
+        rz::desktopFolder(), recordingName(), audioRecordingWindow);
+    if (!path) {
         return;
     }
     audioRecordStartTime = QDateTime::currentDateTime();
@@ -87,7 +71,7 @@ void RZController::audioStartRecord(QObject* sender) {
     QTimer* timer = audioRecordTimer;
     connect(timer, &QTimer::timeout, this, [this, timer] { updateAudioRecorder(timer); });
     timer->start(kDisplayIntervalMs);
-    audioRecordPath = path;
+    audioRecordPath = *path;
     rz::setButtonImage(audioRecordButton, QStringLiteral("db_stop_recording_off.png"));
     rz::setViewImage(audioRecordStatus, QStringLiteral("db_rec_ind_on.png"));
 }
