@@ -93,15 +93,14 @@ void RZController::awakeFromNib() {
         }
     }
 
-    auto makeItem = [this](const char* identifier, const char* image, const char* label) {
-        auto* item = new QAction(rz::imageNamed(QString::fromLatin1(image)),
-                                 QString::fromLatin1(label), this);
+    auto makeItem = [this](const char* identifier, const char* image, const QString& label) {
+        auto* item = new QAction(rz::imageNamed(QString::fromLatin1(image)), label, this);
         item->setObjectName(QString::fromLatin1(identifier));
         return item;
     };
-    generalToolbarItem = makeItem("GeneralItem", "preficon_general.png", "General");
-    updateToolbarItem = makeItem("UpdateItem", "preficon_SWUpdate.png", "Software Update");
-    audioDefaultToolbarItem = makeItem("VolumeItem", "default.tiff", "Volume");
+    generalToolbarItem = makeItem("GeneralItem", "preficon_general.png", tr("General"));
+    updateToolbarItem = makeItem("UpdateItem", "preficon_SWUpdate.png", tr("Software Update"));
+    audioDefaultToolbarItem = makeItem("VolumeItem", "default.tiff", tr("Volume"));
 
     prefsToolbar = new QToolBar(prefsWindow);
     prefsToolbar->setObjectName(QStringLiteral("prefs toolbar"));

@@ -32,9 +32,9 @@ void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path) {
     const std::unique_ptr<rz::media::MovieWriter> writer =
         movie.startWriting(QFile::encodeName(path).toStdString());
     QProgressDialog progress(
-        QStringLiteral("Exporting \u201c%1\u201d\u2026").arg(QFileInfo(path).fileName()),
-        QStringLiteral("Cancel"), 0, kProgressSteps, parent);
-    progress.setWindowTitle(QStringLiteral("Export"));
+        RZController::tr("Exporting \u201c%1\u201d\u2026").arg(QFileInfo(path).fileName()),
+        RZController::tr("Cancel"), 0, kProgressSteps, parent);
+    progress.setWindowTitle(RZController::tr("Export"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
@@ -67,8 +67,8 @@ void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path) {
         return;
     }
     // A lost export is a lost file: the user is told why it failed.
-    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Export"),
-                      QStringLiteral("The movie \u201c%1\u201d could not be written.")
+    QMessageBox alert(QMessageBox::Warning, RZController::tr("Export"),
+                      RZController::tr("The movie \u201c%1\u201d could not be written.")
                           .arg(QFileInfo(path).fileName()),
                       QMessageBox::Ok, parent);
     alert.setInformativeText(QString::fromStdString(error));
@@ -83,15 +83,14 @@ void RZController::exportMovie(QObject*) {
     }
     if (QFileInfo(loadedPath).suffix().compare(QLatin1String("m4p"), Qt::CaseInsensitive) == 0) {
         displayAlert(
-            QStringLiteral(
-                "This file contains DRM protection, added by the producer of the audio/video."),
-            QStringLiteral("It cannot be edited."), QStringLiteral("Cancel"));
+            tr("This file contains DRM protection, added by the producer of the audio/video."),
+            tr("It cannot be edited."), tr("Cancel"));
         return;
     }
     if (!qtMovie) {
         return;
     }
-    QFileDialog panel(mainWindow, QStringLiteral("Export"));
+    QFileDialog panel(mainWindow, tr("Export"));
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
     panel.setDirectory(rz::desktopFolder());

@@ -40,7 +40,7 @@ void RZController::movieMetaData() {
             }
         }
         if (text.isEmpty()) {
-            text = QStringLiteral("MPEG-1 Muxed");
+            text = tr("MPEG-1 Muxed");
         }
         format->setText(text);
         formatInInfo->setText(text);

@@ -112,10 +112,9 @@ void AudioRecord::stopAudioRecording() {
             recordingPath = *chosen;
         } else {
             systemLog("stopAudioRecording: " + moveError.toStdString());
-            rz::showRecordingAlert(
-                recordingWindow,
-                QStringLiteral("The recording stays at \u201c%1\u201d.").arg(recordingPath),
-                moveError);
+            rz::showRecordingAlert(recordingWindow,
+                                   tr("The recording stays at \u201c%1\u201d.").arg(recordingPath),
+                                   moveError);
         }
     } else {
         recordingWindow->hide();

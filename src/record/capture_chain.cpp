@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <QCoreApplication>
+
 #include "base/system_log.h"
 #include "media/capture/capture_device.h"
 #include "media/capture/capture_movie_file_output.h"
@@ -38,7 +40,9 @@ std::optional<QString> startCaptureInto(std::string_view logPrefix, QTCaptureSes
             error = QString::fromStdString(outputError);
         }
         systemLog(std::string(logPrefix) + error.toStdString());
-        showRecordingAlert(window, QStringLiteral("The recording could not start."), error);
+        showRecordingAlert(
+            window, QCoreApplication::translate("Recording", "The recording could not start."),
+            error);
         return std::nullopt;
     }
     return path;

@@ -94,9 +94,9 @@ void RZController::audioStopRecord(QObject*) {
     QString moveError;
     if (!rz::moveRecording(recorded, *chosen, &moveError)) {
         systemLog("audioStopRecord: " + moveError.toStdString());
-        rz::showRecordingAlert(
-            audioRecordingWindow,
-            QStringLiteral("The recording stays at \u201c%1\u201d.").arg(recorded), moveError);
+        rz::showRecordingAlert(audioRecordingWindow,
+                               tr("The recording stays at \u201c%1\u201d.").arg(recorded),
+                               moveError);
         audioRecordPath = recorded;
     }
 }

@@ -1,5 +1,6 @@
 #include "record/recording_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -30,7 +31,9 @@ bool makeRecordingFolder(const QString& folder, QString* error) {
     if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) {
         return true;
     }
-    *error = QStringLiteral("The folder \u201c%1\u201d could not be made.").arg(folder);
+    *error =
+        QCoreApplication::translate("Recording", "The folder \u201c%1\u201d could not be made.")
+            .arg(folder);
     return false;
 }
 
@@ -39,8 +42,9 @@ bool moveRecording(const QString& from, const QString& to, QString* error) {
         return true;
     }
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
-        *error = QStringLiteral("A file named \u201c%1\u201d exists already.")
-                     .arg(QFileInfo(to).fileName());
+        *error =
+            QCoreApplication::translate("Recording", "A file named \u201c%1\u201d exists already.")
+                .arg(QFileInfo(to).fileName());
         return false;
     }
     // QFile copies and then removes when the two places are on different file systems.
@@ -58,7 +62,7 @@ QString savePanelFolder(const QString& folder) {
 
 std::optional<QString> runRecordingSavePanel(QWidget* parent, const QString& folder,
                                              const QString& name) {
-    QFileDialog panel(parent, QStringLiteral("Save Recording"));
+    QFileDialog panel(parent, QCoreApplication::translate("Recording", "Save Recording"));
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
     // An existing file is never replaced (the move says so instead), and the proposed name may

@@ -30,12 +30,12 @@ BoundedFetch::BoundedFetch(QNetworkAccessManager& network, const QUrl& url,
     idle_.setSingleShot(true);
     idle_.setInterval(limits.idle);
     connect(&idle_, &QTimer::timeout, this,
-            [this] { abort(QStringLiteral("the update server did not answer in time")); });
+            [this] { abort(tr("the update server did not answer in time")); });
     idle_.start();
     if (limits.whole.count() > 0) {
         whole_.setSingleShot(true);
         connect(&whole_, &QTimer::timeout, this,
-                [this] { abort(QStringLiteral("the update server took too long to send it")); });
+                [this] { abort(tr("the update server took too long to send it")); });
         whole_.start(limits.whole);
     }
 
@@ -69,7 +69,7 @@ void BoundedFetch::headersArrived() {
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     expected_ = length.isValid() ? length.toLongLong() : -1;
     if (expected_ > maxBytes_) {
-        abort(QStringLiteral("the server offers %1, more than the %2 allowed")
+        abort(tr("the server offers %1, more than the %2 allowed")
                   .arg(sizeText(expected_), sizeText(maxBytes_)));
     }
 }
@@ -88,10 +88,10 @@ QString BoundedFetch::drain() {
         return {};
     }
     if (received_ + chunk.size() > maxBytes_) {
-        return QStringLiteral("the server sent more than the %1 allowed").arg(sizeText(maxBytes_));
+        return tr("the server sent more than the %1 allowed").arg(sizeText(maxBytes_));
     }
     if (sink_.write(chunk) != chunk.size()) {
-        return QStringLiteral("cannot write: %1").arg(sink_.errorString());
+        return tr("cannot write: %1").arg(sink_.errorString());
     }
     received_ += chunk.size();
     emit progress(received_, expected_);
@@ -113,9 +113,7 @@ void BoundedFetch::transferEnded() {
         error = drain();  // whatever came with the end of the transfer
     }
     if (error.isEmpty() && expected_ >= 0 && received_ != expected_) {
-        error = QStringLiteral("the transfer was cut off after %1 of %2 bytes")
-                    .arg(received_)
-                    .arg(expected_);
+        error = tr("the transfer was cut off after %1 of %2 bytes").arg(received_).arg(expected_);
     }
     reply_->deleteLater();
     emit finished(error);
@@ -124,17 +122,17 @@ void BoundedFetch::transferEnded() {
 QString BoundedFetch::failureOf(QNetworkReply::NetworkError code) const {
     switch (code) {
         case QNetworkReply::InsecureRedirectError:
-            return QStringLiteral("the server redirected from https to plain http");
+            return tr("the server redirected from https to plain http");
         case QNetworkReply::TimeoutError:
-            return QStringLiteral("the update server did not answer in time");
+            return tr("the update server did not answer in time");
         case QNetworkReply::RemoteHostClosedError:
-            return QStringLiteral("the update server closed the connection early");
+            return tr("the update server closed the connection early");
         default:
             break;
     }
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
-        return QStringLiteral("the update server answered %1 %2")
+        return tr("the update server answered %1 %2")
             .arg(status.toInt())
             .arg(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }

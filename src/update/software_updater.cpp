@@ -107,17 +107,16 @@ void SoftwareUpdater::versionListArrived(const QString& fetchError) {
         // version, so a manual check says what went wrong instead.
         log(QStringLiteral("checkForUpdate: Unable to check for a new version: %1.").arg(error));
         if (runningManual_) {
-            showMessage(
-                QStringLiteral("Unable to check for a new version of Rehearza: %1.").arg(error));
+            showMessage(tr("Unable to check for a new version of Rehearza: %1.").arg(error));
             loadPanel();
         }
     } else if (isNewer(latestVersionInfo_, current)) {
-        showMessage(QStringLiteral("A new version of Rehearza is available."));
+        showMessage(tr("A new version of Rehearza is available."));
         ui_->softwareUpdateDownloadButton->setEnabled(true);
         ui_->softwareUpdateVisitVantroButton->setEnabled(true);
         loadPanel();
     } else if (runningManual_) {
-        showMessage(QStringLiteral("You have the latest version of Rehearza."));
+        showMessage(tr("You have the latest version of Rehearza."));
         loadPanel();
     }
     systemLog("Finished software update check for Rehearza.");
@@ -152,7 +151,7 @@ void SoftwareUpdater::downloadNewDiscImage() {
     // stays untouched and no partial one ever stands under the name.
     discImageFile_ = std::make_unique<QSaveFile>(desktop + QStringLiteral("/Rehearza.dmg"));
     if (!QDir().mkpath(desktop) || !discImageFile_->open(QIODevice::WriteOnly)) {
-        downloadFailed(QStringLiteral("cannot write to %1: %2")
+        downloadFailed(tr("cannot write to %1: %2")
                            .arg(QDir::toNativeSeparators(desktop), discImageFile_->errorString()));
         return;
     }
@@ -177,7 +176,7 @@ void SoftwareUpdater::discImageArrived(const QString& error) {
         return;
     }
     if (discImageFile_->size() == 0) {
-        downloadFailed(QStringLiteral("the server sent an empty file"));
+        downloadFailed(tr("the server sent an empty file"));
         return;
     }
     if (!discImageFile_->commit()) {
@@ -188,9 +187,9 @@ void SoftwareUpdater::discImageArrived(const QString& error) {
     downloading_ = false;
     ui_->updateProgress->setHidden(true);
     downloadOnDesktop_ = true;
-    ui_->updateMsg->setText(QStringLiteral(
-        "A disc image containing the new version of Rehearza has been downloaded to your "
-        "desktop."));
+    ui_->updateMsg->setText(
+        tr("A disc image containing the new version of Rehearza has been downloaded to your "
+           "desktop."));
 }
 
 void SoftwareUpdater::downloadFailed(const QString& reason) {
@@ -200,8 +199,7 @@ void SoftwareUpdater::downloadFailed(const QString& reason) {
     log(QStringLiteral("downloadNewDiscImage: The disc image could not be downloaded: %1.")
             .arg(reason));
     ui_->updateProgress->setHidden(true);
-    ui_->updateMsg->setText(
-        QStringLiteral("The disc image could not be downloaded: %1.").arg(reason));
+    ui_->updateMsg->setText(tr("The disc image could not be downloaded: %1.").arg(reason));
     ui_->softwareUpdateDownloadButton->setEnabled(true);  // the user may try again
 }
 
@@ -212,7 +210,7 @@ void SoftwareUpdater::doVisitVantroSite() {
 void SoftwareUpdater::closePanel() {
     if (downloading_) {
         // Nothing would show how the download ends, so it ends now, leaving no file.
-        fetch_->abort(QStringLiteral("the panel was closed"));
+        fetch_->abort(tr("the panel was closed"));
     }
     ui_->updateMsg->setText(QStringLiteral(" "));
     softwareUpdatePanel_->close();
@@ -230,7 +228,7 @@ void SoftwareUpdater::windowWillClose(QObject* window) {
         return;
     }
     if (downloading_) {
-        fetch_->abort(QStringLiteral("the panel was closed"));
+        fetch_->abort(tr("the panel was closed"));
     }
     if (mainWindow_ != nullptr) {
         mainWindow_->show();

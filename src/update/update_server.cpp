@@ -1,5 +1,6 @@
 #include "update/update_server.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 #include <algorithm>
@@ -50,10 +51,11 @@ UpdateServer updateServerFromSettings() {
     if (!base.isValid() ||
         (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https")) ||
         base.host().isEmpty()) {
-        server.error = QStringLiteral(
-                           "the update server address \"%1\" is not an http or https "
-                           "address")
-                           .arg(text);
+        server.error =
+            QCoreApplication::translate("UpdateServer",
+                                        "the update server address \"%1\" is not an http or https "
+                                        "address")
+                .arg(text);
         return server;
     }
     base.setQuery(QString());

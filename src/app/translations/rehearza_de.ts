@@ -1,0 +1,927 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AboutPanel</name>
+    <message>
+        <source>About Rehearza</source>
+        <translation>Über Rehearza</translation>
+    </message>
+    <message>
+        <source>Rehearza</source>
+        <translation>Rehearza</translation>
+    </message>
+    <message>
+        <source>Version 5.91 (82)</source>
+        <translation>Version 5.91 (82)</translation>
+    </message>
+    <message>
+        <source>A player for musicians who learn music by ear: slow a passage down, shift its pitch, loop it from A to B and play it backwards.</source>
+        <translation>Ein Player für Musikerinnen und Musiker, die nach Gehör lernen: eine Passage verlangsamen, ihre Tonhöhe verschieben, sie von A bis B als Schleife wiederholen und rückwärts abspielen.</translation>
+    </message>
+</context>
+<context>
+    <name>AudioDefaultPrefView</name>
+    <message>
+        <source>Rehearza starts with the gain you use now when you press the button below.</source>
+        <translation>Wenn Sie auf die Taste unten klicken, startet Rehearza künftig mit der jetzt eingestellten Verstärkung.</translation>
+    </message>
+    <message>
+        <source>Use the Current Gain at Start-up</source>
+        <translation>Aktuelle Verstärkung beim Start verwenden</translation>
+    </message>
+</context>
+<context>
+    <name>AudioLevelsPanel</name>
+    <message>
+        <source>Levels</source>
+        <translation>Pegel</translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation>dB</translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+</context>
+<context>
+    <name>AudioRecord</name>
+    <message>
+        <source>The recording stays at “%1”.</source>
+        <translation>Die Aufnahme bleibt unter „%1“.</translation>
+    </message>
+</context>
+<context>
+    <name>AudioRecordingWindow</name>
+    <message>
+        <source>Recorder</source>
+        <translation>Rekorder</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>00:00:00</source>
+        <translation>00:00:00</translation>
+    </message>
+    <message>
+        <source>Start or stop recording</source>
+        <translation>Aufnahme starten oder beenden</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Stop and close the recorder</source>
+        <translation>Aufnahme beenden und den Rekorder schließen</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralPrefView</name>
+    <message>
+        <source>Show the audio level indicators</source>
+        <translation>Pegelanzeigen einblenden</translation>
+    </message>
+    <message>
+        <source>Colour of the scales and level read-outs:</source>
+        <translation>Farbe der Skalen und Pegelwerte:</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Weiß</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Rehearza</source>
+        <translation>Rehearza</translation>
+    </message>
+    <message>
+        <source>POSITION</source>
+        <translation>POSITION</translation>
+    </message>
+    <message>
+        <source>0:00:00.00</source>
+        <translation>0:00:00.00</translation>
+    </message>
+    <message>
+        <source>REMAINING</source>
+        <translation>RESTZEIT</translation>
+    </message>
+    <message>
+        <source>00:00:00</source>
+        <translation>00:00:00</translation>
+    </message>
+    <message>
+        <source>Position in the track</source>
+        <translation>Position im Titel</translation>
+    </message>
+    <message>
+        <source>|◀</source>
+        <translation>|◀</translation>
+    </message>
+    <message>
+        <source>Go to the start (or to mark A while looping)</source>
+        <translation>Zum Anfang (in der Schleife zu Marke A)</translation>
+    </message>
+    <message>
+        <source>−60</source>
+        <translation>−60</translation>
+    </message>
+    <message>
+        <source>Back 60 seconds</source>
+        <translation>60 Sekunden zurück</translation>
+    </message>
+    <message>
+        <source>−10</source>
+        <translation>−10</translation>
+    </message>
+    <message>
+        <source>Back 10 seconds</source>
+        <translation>10 Sekunden zurück</translation>
+    </message>
+    <message>
+        <source>−1</source>
+        <translation>−1</translation>
+    </message>
+    <message>
+        <source>Back 1 second</source>
+        <translation>1 Sekunde zurück</translation>
+    </message>
+    <message>
+        <source>Play backward</source>
+        <translation>Rückwärts abspielen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Play / pause</source>
+        <translation>Wiedergabe / Pause</translation>
+    </message>
+    <message>
+        <source>+1</source>
+        <translation>+1</translation>
+    </message>
+    <message>
+        <source>Forward 1 second</source>
+        <translation>1 Sekunde vor</translation>
+    </message>
+    <message>
+        <source>+10</source>
+        <translation>+10</translation>
+    </message>
+    <message>
+        <source>Forward 10 seconds</source>
+        <translation>10 Sekunden vor</translation>
+    </message>
+    <message>
+        <source>+30</source>
+        <translation>+30</translation>
+    </message>
+    <message>
+        <source>Forward 30 seconds</source>
+        <translation>30 Sekunden vor</translation>
+    </message>
+    <message>
+        <source>+60</source>
+        <translation>+60</translation>
+    </message>
+    <message>
+        <source>Forward 60 seconds</source>
+        <translation>60 Sekunden vor</translation>
+    </message>
+    <message>
+        <source>+300</source>
+        <translation>+300</translation>
+    </message>
+    <message>
+        <source>Forward 5 minutes</source>
+        <translation>5 Minuten vor</translation>
+    </message>
+    <message>
+        <source>Set mark A at the position</source>
+        <translation>Marke A an die aktuelle Position setzen</translation>
+    </message>
+    <message>
+        <source>Set mark B at the position</source>
+        <translation>Marke B an die aktuelle Position setzen</translation>
+    </message>
+    <message>
+        <source>Repeat the passage from A to B</source>
+        <translation>Die Passage von A bis B als Schleife wiederholen</translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Reset A/B</source>
+        <translation>A/B zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Put A back at the start and B at the end</source>
+        <translation>Marke A wieder an den Anfang und Marke B an das Ende setzen</translation>
+    </message>
+    <message>
+        <source>SPEED</source>
+        <translation>GESCHWINDIGKEIT</translation>
+    </message>
+    <message>
+        <source>−</source>
+        <translation>−</translation>
+    </message>
+    <message>
+        <source>Slower by 0.05</source>
+        <translation>Um 0.05 langsamer</translation>
+    </message>
+    <message>
+        <source>Speed (negative plays backward)</source>
+        <translation>Geschwindigkeit (negative Werte spielen rückwärts)</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Faster by 0.05</source>
+        <translation>Um 0.05 schneller</translation>
+    </message>
+    <message>
+        <source>1.0</source>
+        <translation>1.0</translation>
+    </message>
+    <message>
+        <source>Back to normal speed</source>
+        <translation>Zurück zur normalen Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>-2</source>
+        <translation>-2</translation>
+    </message>
+    <message>
+        <source>-1</source>
+        <translation>-1</translation>
+    </message>
+    <message>
+        <source>-.5</source>
+        <translation>-.5</translation>
+    </message>
+    <message>
+        <source>•</source>
+        <translation>•</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>.5</source>
+        <translation>.5</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>0.5×</source>
+        <translation>0.5×</translation>
+    </message>
+    <message>
+        <source>0.75×</source>
+        <translation>0.75×</translation>
+    </message>
+    <message>
+        <source>1.5×</source>
+        <translation>1.5×</translation>
+    </message>
+    <message>
+        <source>2×</source>
+        <translation>2×</translation>
+    </message>
+    <message>
+        <source>1 = normal speed</source>
+        <translation>1 = normale Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>PITCH</source>
+        <translation>TONHÖHE</translation>
+    </message>
+    <message>
+        <source>♭</source>
+        <translation>♭</translation>
+    </message>
+    <message>
+        <source>Down a semitone</source>
+        <translation>Einen Halbton tiefer</translation>
+    </message>
+    <message>
+        <source>Pitch shift in cents</source>
+        <translation>Tonhöhenverschiebung in Cent</translation>
+    </message>
+    <message>
+        <source>♯</source>
+        <translation>♯</translation>
+    </message>
+    <message>
+        <source>Up a semitone</source>
+        <translation>Einen Halbton höher</translation>
+    </message>
+    <message>
+        <source>No pitch shift</source>
+        <translation>Keine Tonhöhenverschiebung</translation>
+    </message>
+    <message>
+        <source>-12</source>
+        <translation>-12</translation>
+    </message>
+    <message>
+        <source>+12</source>
+        <translation>+12</translation>
+    </message>
+    <message>
+        <source>semitones</source>
+        <translation>Halbtöne</translation>
+    </message>
+    <message>
+        <source>BASS</source>
+        <translation>BÄSSE</translation>
+    </message>
+    <message>
+        <source>256</source>
+        <translation>256</translation>
+    </message>
+    <message>
+        <source>128</source>
+        <translation>128</translation>
+    </message>
+    <message>
+        <source>TREBLE</source>
+        <translation>HÖHEN</translation>
+    </message>
+    <message>
+        <source>BALANCE</source>
+        <translation>BALANCE</translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>GAIN</source>
+        <translation>VERSTÄRKUNG</translation>
+    </message>
+    <message>
+        <source>0.5</source>
+        <translation>0.5</translation>
+    </message>
+    <message>
+        <source>Reset all</source>
+        <translation>Alles zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Gain, tone, balance, speed and pitch back to their defaults</source>
+        <translation>Verstärkung, Klang, Balance, Geschwindigkeit und Tonhöhe auf ihre Standardwerte zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Double-click a track to play it</source>
+        <translation>Doppelklick auf einen Titel spielt ihn ab</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Interpret</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Add files to the play list</source>
+        <translation>Dateien zur Wiedergabeliste hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove the selected track from the play list</source>
+        <translation>Den ausgewählten Titel aus der Wiedergabeliste entfernen</translation>
+    </message>
+    <message>
+        <source>0 items</source>
+        <translation>0 Titel</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Controls</source>
+        <translation>&amp;Steuerung</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Toolbar</source>
+        <translation>Werkzeugleiste</translation>
+    </message>
+    <message>
+        <source>&amp;Open…</source>
+        <translation>&amp;Öffnen…</translation>
+    </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>&amp;Exportieren…</translation>
+    </message>
+    <message>
+        <source>&amp;Remove from Play List</source>
+        <translation>Aus Wiedergabeliste ent&amp;fernen</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Play List…</source>
+        <translation>Wiedergabeliste &amp;leeren…</translation>
+    </message>
+    <message>
+        <source>&amp;Preferences…</source>
+        <translation>E&amp;instellungen…</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Play / Pause</source>
+        <translation>&amp;Wiedergabe / Pause</translation>
+    </message>
+    <message>
+        <source>Play &amp;Backward</source>
+        <translation>&amp;Rückwärts abspielen</translation>
+    </message>
+    <message>
+        <source>Go to &amp;Start</source>
+        <translation>Zum An&amp;fang</translation>
+    </message>
+    <message>
+        <source>Back 1 Second</source>
+        <translation>1 Sekunde zurück</translation>
+    </message>
+    <message>
+        <source>Forward 1 Second</source>
+        <translation>1 Sekunde vor</translation>
+    </message>
+    <message>
+        <source>Back 10 Seconds</source>
+        <translation>10 Sekunden zurück</translation>
+    </message>
+    <message>
+        <source>Forward 10 Seconds</source>
+        <translation>10 Sekunden vor</translation>
+    </message>
+    <message>
+        <source>Forward 30 Seconds</source>
+        <translation>30 Sekunden vor</translation>
+    </message>
+    <message>
+        <source>Back 60 Seconds</source>
+        <translation>60 Sekunden zurück</translation>
+    </message>
+    <message>
+        <source>Forward 60 Seconds</source>
+        <translation>60 Sekunden vor</translation>
+    </message>
+    <message>
+        <source>Forward 5 Minutes</source>
+        <translation>5 Minuten vor</translation>
+    </message>
+    <message>
+        <source>Set Mark &amp;A</source>
+        <translation>Marke &amp;A setzen</translation>
+    </message>
+    <message>
+        <source>Set Mark &amp;B</source>
+        <translation>Marke &amp;B setzen</translation>
+    </message>
+    <message>
+        <source>&amp;Loop A to B</source>
+        <translation>&amp;Schleife von A bis B</translation>
+    </message>
+    <message>
+        <source>&amp;Level Meters</source>
+        <translation>&amp;Pegelanzeige</translation>
+    </message>
+    <message>
+        <source>&amp;Video</source>
+        <translation>&amp;Video</translation>
+    </message>
+    <message>
+        <source>Track &amp;Information</source>
+        <translation>Titel&amp;informationen</translation>
+    </message>
+    <message>
+        <source>Track &amp;Format</source>
+        <translation>Titel&amp;format</translation>
+    </message>
+    <message>
+        <source>Show or hide the track&apos;s format below the transport</source>
+        <translation>Das Format des Titels unter den Wiedergabetasten ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <source>&amp;Recorder</source>
+        <translation>&amp;Rekorder</translation>
+    </message>
+    <message>
+        <source>Recording &amp;Window</source>
+        <translation>&amp;Aufnahmefenster</translation>
+    </message>
+    <message>
+        <source>&amp;About Rehearza</source>
+        <translation>&amp;Über Rehearza</translation>
+    </message>
+    <message>
+        <source>Check for &amp;Updates…</source>
+        <translation>Nach &amp;Updates suchen…</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Liste leeren</translation>
+    </message>
+    <message>
+        <source>Empty the play list</source>
+        <translation>Die Wiedergabeliste leeren</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Show or hide the track information</source>
+        <translation>Titelinformationen ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <source>Levels</source>
+        <translation>Pegel</translation>
+    </message>
+    <message>
+        <source>Show or hide the level meters</source>
+        <translation>Pegelanzeige ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Show or hide the video</source>
+        <translation>Video ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Save the track as it plays now</source>
+        <translation>Den Titel so speichern, wie er gerade abgespielt wird</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Aufnehmen</translation>
+    </message>
+    <message>
+        <source>Open the recorder</source>
+        <translation>Den Rekorder öffnen</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+</context>
+<context>
+    <name>PrefsWindow</name>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+</context>
+<context>
+    <name>RZController</name>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Softwareaktualisierung</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>R%1</source>
+        <extracomment>The balance on its reset button: R (right) or L (left) and the amount, &quot;R0.25&quot;.</extracomment>
+        <translation>R%1</translation>
+    </message>
+    <message>
+        <source>L%1</source>
+        <translation>L%1</translation>
+    </message>
+    <message>
+        <source>Exporting “%1”…</source>
+        <translation>„%1“ wird exportiert…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>The movie “%1” could not be written.</source>
+        <translation>Der Film „%1“ konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>This file contains DRM protection, added by the producer of the audio/video.</source>
+        <translation>Diese Datei enthält einen DRM-Kopierschutz, den der Hersteller des Audio- oder Videomaterials hinzugefügt hat.</translation>
+    </message>
+    <message>
+        <source>It cannot be edited.</source>
+        <translation>Sie kann nicht bearbeitet werden.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n track(s)</source>
+        <extracomment>The count below the play list; in English &quot;1 Track&quot;, &quot;2 items&quot;.</extracomment>
+        <translation>
+            <numerusform>%n Titel</numerusform>
+            <numerusform>%n Titel</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Audio and video files (%1)</source>
+        <translation>Audio- und Videodateien (%1)</translation>
+    </message>
+    <message>
+        <source>Your Rehearza play list will be cleared.</source>
+        <translation>Ihre Rehearza-Wiedergabeliste wird geleert.</translation>
+    </message>
+    <message>
+        <source>Clear list</source>
+        <translation>Liste leeren</translation>
+    </message>
+    <message>
+        <source>MPEG-1 Muxed</source>
+        <translation>MPEG-1 Muxed</translation>
+    </message>
+    <message>
+        <source>Turn on/off the audio level indicators.</source>
+        <translation>Die Pegelanzeigen ein- oder ausschalten.</translation>
+    </message>
+    <message>
+        <source>Turn on/off the automatic software update check.</source>
+        <translation>Die automatische Suche nach Softwareaktualisierungen ein- oder ausschalten.</translation>
+    </message>
+    <message>
+        <source>Set the audio level used when Rehearza starts up.</source>
+        <translation>Die Lautstärke festlegen, mit der Rehearza startet.</translation>
+    </message>
+    <message>
+        <source>The recording stays at “%1”.</source>
+        <translation>Die Aufnahme bleibt unter „%1“.</translation>
+    </message>
+</context>
+<context>
+    <name>Recording</name>
+    <message>
+        <source>The recording could not start.</source>
+        <translation>Die Aufnahme konnte nicht beginnen.</translation>
+    </message>
+    <message>
+        <source>The folder “%1” could not be made.</source>
+        <translation>Der Ordner „%1“ konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>A file named “%1” exists already.</source>
+        <translation>Eine Datei namens „%1“ ist bereits vorhanden.</translation>
+    </message>
+    <message>
+        <source>Save Recording</source>
+        <translation>Aufnahme speichern</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingWindow</name>
+    <message>
+        <source>Recording</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>Start or stop recording</source>
+        <translation>Aufnahme starten oder beenden</translation>
+    </message>
+    <message>
+        <source>00:00:00</source>
+        <translation>00:00:00</translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareUpdate</name>
+    <message>
+        <source>Software Update</source>
+        <translation>Softwareaktualisierung</translation>
+    </message>
+    <message>
+        <source>Rehearza Software Update</source>
+        <translation>Rehearza-Softwareaktualisierung</translation>
+    </message>
+    <message>
+        <source>Visit Web Page</source>
+        <translation>Webseite besuchen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+</context>
+<context>
+    <name>TrackInfoWindow</name>
+    <message>
+        <source>Track Information</source>
+        <translation>Titelinformationen</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Size (bytes)</source>
+        <translation>Größe (Bytes)</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePrefView</name>
+    <message>
+        <source>Check for a newer version when Rehearza starts</source>
+        <translation>Beim Start von Rehearza nach einer neueren Version suchen</translation>
+    </message>
+    <message>
+        <source>Check Now</source>
+        <translation>Jetzt suchen</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateServer</name>
+    <message>
+        <source>the update server address &quot;%1&quot; is not an http or https address</source>
+        <translation>die Adresse des Update-Servers „%1“ ist keine http- oder https-Adresse</translation>
+    </message>
+</context>
+<context>
+    <name>VideoPanel</name>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+</context>
+<context>
+    <name>rz::BoundedFetch</name>
+    <message>
+        <source>the update server did not answer in time</source>
+        <translation>der Update-Server hat nicht rechtzeitig geantwortet</translation>
+    </message>
+    <message>
+        <source>the update server took too long to send it</source>
+        <translation>der Update-Server hat zu lange zum Senden gebraucht</translation>
+    </message>
+    <message>
+        <source>the server offers %1, more than the %2 allowed</source>
+        <translation>der Server bietet %1 an, mehr als die erlaubten %2</translation>
+    </message>
+    <message>
+        <source>the server sent more than the %1 allowed</source>
+        <translation>der Server hat mehr als die erlaubten %1 gesendet</translation>
+    </message>
+    <message>
+        <source>cannot write: %1</source>
+        <translation>Schreiben nicht möglich: %1</translation>
+    </message>
+    <message>
+        <source>the transfer was cut off after %1 of %2 bytes</source>
+        <translation>die Übertragung brach nach %1 von %2 Bytes ab</translation>
+    </message>
+    <message>
+        <source>the server redirected from https to plain http</source>
+        <translation>der Server hat von https auf unverschlüsseltes http umgeleitet</translation>
+    </message>
+    <message>
+        <source>the update server closed the connection early</source>
+        <translation>der Update-Server hat die Verbindung vorzeitig geschlossen</translation>
+    </message>
+    <message>
+        <source>the update server answered %1 %2</source>
+        <translation>der Update-Server antwortete mit %1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>rz::SoftwareUpdater</name>
+    <message>
+        <source>Unable to check for a new version of Rehearza: %1.</source>
+        <translation>Es konnte nicht nach einer neuen Version von Rehearza gesucht werden: %1.</translation>
+    </message>
+    <message>
+        <source>A new version of Rehearza is available.</source>
+        <translation>Eine neue Version von Rehearza ist verfügbar.</translation>
+    </message>
+    <message>
+        <source>You have the latest version of Rehearza.</source>
+        <translation>Sie haben die neueste Version von Rehearza.</translation>
+    </message>
+    <message>
+        <source>cannot write to %1: %2</source>
+        <translation>in %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>the server sent an empty file</source>
+        <translation>der Server hat eine leere Datei gesendet</translation>
+    </message>
+    <message>
+        <source>A disc image containing the new version of Rehearza has been downloaded to your desktop.</source>
+        <translation>Ein Disk-Image mit der neuen Version von Rehearza wurde auf Ihren Schreibtisch heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>The disc image could not be downloaded: %1.</source>
+        <translation>Das Disk-Image konnte nicht heruntergeladen werden: %1.</translation>
+    </message>
+    <message>
+        <source>the panel was closed</source>
+        <translation>das Fenster wurde geschlossen</translation>
+    </message>
+</context>
+</TS>
