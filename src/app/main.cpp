@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(REHEARZA_VERSION));
     // Matches the installed desktop entry, so that the desktop links windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.rehearza.Rehearza"));
-    rz::installTranslations(application);
+    rz::installTranslations(application, QLocale::system());
     try {
         rz::MainInterface interface;
         // The files a file manager opens with the program ("Exec=rehearza %F"); QApplication

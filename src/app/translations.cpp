@@ -27,15 +27,14 @@ const QTranslator* installLoaded(QCoreApplication& application, Load load) {
 
 }  // namespace
 
-void installTranslations(QCoreApplication& application) {
+void installTranslations(QCoreApplication& application, const QLocale& locale) {
     const QString folder = QString::fromLatin1(kTranslationFolder);
     // First, so that a translation installed after it is asked before it.
     installLoaded(application, [&](QTranslator& english) {
         return english.load(QStringLiteral("rehearza_en"), folder);
     });
     const QTranslator* own = installLoaded(application, [&](QTranslator& translator) {
-        return translator.load(QLocale::system(), QStringLiteral("rehearza"), QStringLiteral("_"),
-                               folder);
+        return translator.load(locale, QStringLiteral("rehearza"), QStringLiteral("_"), folder);
     });
     if (own == nullptr) {
         return;

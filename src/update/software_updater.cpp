@@ -6,6 +6,7 @@
 #include "ui_SoftwareUpdate.h"
 #include "update/bounded_fetch.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -92,12 +93,15 @@ void SoftwareUpdater::checkForUpdate() {
 void SoftwareUpdater::versionListArrived(const QString& fetchError) {
     versionList_.close();
     QString error = fetchError;
+    QString shownError = fetchError;
     if (error.isEmpty()) {
         const QByteArray& bytes = versionList_.data();
         const VersionListReading reading =
             readVersionList(std::string_view(bytes.constData(), size_t(bytes.size())));
         latestVersionInfo_ = reading.version;
+        // The reader's clause goes to the log as it is, and to the panel in the user's language.
         error = QString::fromStdString(reading.error);
+        shownError = QCoreApplication::translate("VersionList", reading.error.c_str());
     }
     versionList_.setData(QByteArray());
 
@@ -107,7 +111,7 @@ void SoftwareUpdater::versionListArrived(const QString& fetchError) {
         // version, so a manual check says what went wrong instead.
         log(QStringLiteral("checkForUpdate: Unable to check for a new version: %1.").arg(error));
         if (runningManual_) {
-            showMessage(tr("Unable to check for a new version of Rehearza: %1.").arg(error));
+            showMessage(tr("Unable to check for a new version of Rehearza: %1.").arg(shownError));
             loadPanel();
         }
     } else if (isNewer(latestVersionInfo_, current)) {

@@ -72,14 +72,18 @@ protected:
         } else {
             qunsetenv("LANGUAGE");
         }
-        rz::installTranslations(*qApp);
+        // In place of the English ones the test main installed, what the program installs.
+        removeTranslations();
+        rz::installTranslations(*qApp, QLocale::system());
     }
     void TearDown() override {
         stop();
-        // A translator leaves the application as it is destroyed, so that the next case in
-        // this process starts in English again.
-        qDeleteAll(qApp->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly));
+        removeTranslations();
         qunsetenv("LANGUAGE");
+    }
+    // A translator leaves the application as it is destroyed.
+    static void removeTranslations() {
+        qDeleteAll(qApp->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly));
     }
 
     // Starts the player on a stored play list of `n` tracks.

@@ -844,6 +844,25 @@
     </message>
 </context>
 <context>
+    <name>VersionList</name>
+    <message>
+        <source>the version list is empty</source>
+        <translation>die Versionsliste ist leer</translation>
+    </message>
+    <message>
+        <source>the version list is larger than 64 KiB</source>
+        <translation>die Versionsliste ist größer als 64 KiB</translation>
+    </message>
+    <message>
+        <source>the version list is not a property list</source>
+        <translation>die Versionsliste ist keine Eigenschaftsliste</translation>
+    </message>
+    <message>
+        <source>the version list holds no dictionary</source>
+        <translation>die Versionsliste enthält kein Dictionary</translation>
+    </message>
+</context>
+<context>
     <name>VideoPanel</name>
     <message>
         <source>Video</source>
