@@ -2,6 +2,7 @@
 // no German locale, so nothing else may be needed), Qt's own texts in the same language, the
 // English texts unchanged without one, and the shipped translations current and complete.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -20,6 +21,7 @@
 #include <QXmlStreamReader>
 
 #include "app/translations.h"
+#include "media/movie/qt_movie.h"
 #include "support/interface_fixture.h"
 
 namespace {
@@ -30,23 +32,36 @@ struct LanguageCase {
     const char* fileMenu;
     const char* qtCancel;   // a standard button, from Qt's own translations
     const char* counts[4];  // below the play list for 0, 1, 2 and 21 tracks
+    const char* format;     // the track information's format of a mono float WAV file
 };
 
 const LanguageCase kLanguages[] = {
-    {"NoLanguage", "", "&File", "Cancel", {"0 items", "1 Track", "2 items", "21 items"}},
-    {"German", "de", "&Datei", "Abbrechen", {"0 Titel", "1 Titel", "2 Titel", "21 Titel"}},
+    {"NoLanguage",
+     "",
+     "&File",
+     "Cancel",
+     {"0 items", "1 Track", "2 items", "21 items"},
+     "Linear PCM, Mono, 8.000 kHz, 32-bit float"},
+    {"German",
+     "de",
+     "&Datei",
+     "Abbrechen",
+     {"0 Titel", "1 Titel", "2 Titel", "21 Titel"},
+     "Linear PCM, Mono, 8.000 kHz, 32 Bit Gleitkomma"},
     // The first language with a translation wins, and Qt's texts follow it, not French.
     {"FrenchThenGerman",
      "fr:de",
      "&Datei",
      "Abbrechen",
-     {"0 Titel", "1 Titel", "2 Titel", "21 Titel"}},
+     {"0 Titel", "1 Titel", "2 Titel", "21 Titel"},
+     "Linear PCM, Mono, 8.000 kHz, 32 Bit Gleitkomma"},
     // English asked for before German stays English.
     {"EnglishThenGerman",
      "en_GB:de",
      "&File",
      "Cancel",
-     {"0 items", "1 Track", "2 items", "21 items"}},
+     {"0 items", "1 Track", "2 items", "21 items"},
+     "Linear PCM, Mono, 8.000 kHz, 32-bit float"},
 };
 
 void PrintTo(const LanguageCase& language, std::ostream* out) {
@@ -120,6 +135,13 @@ TEST_P(TranslationTest, WindowSpeaksTheFirstLanguageWithATranslation) {
         startWithTracks(counts[i]);
         EXPECT_EQ(c().trackTotal->text().toStdString(), want.counts[i]) << counts[i] << " tracks";
     }
+
+    const std::string wav = home_.path().toStdString() + "/float.wav";
+    rz::test::makeTone(wav, 440, 0.2, 8000, 1, 0.5, {"-c:a", "pcm_f32le"});
+    std::string error;
+    const auto movie = rz::media::QTMovie::movieWithFile(wav, &error);
+    ASSERT_TRUE(movie) << error;
+    EXPECT_THAT(movie->trackFormatSummaries(), testing::ElementsAre(want.format));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslationTest, testing::ValuesIn(kLanguages),

@@ -85,6 +85,42 @@
     </message>
 </context>
 <context>
+    <name>FormatSummary</name>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n channels</source>
+        <translation>
+            <numerusform>%n Kanal</numerusform>
+            <numerusform>%n Kanäle</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n-bit float</source>
+        <translation>
+            <numerusform>%n Bit Gleitkomma</numerusform>
+            <numerusform>%n Bit Gleitkomma</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n-bit</source>
+        <translation>
+            <numerusform>%n Bit</numerusform>
+            <numerusform>%n Bit</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>GeneralPrefView</name>
     <message>
         <source>Show the audio level indicators</source>
