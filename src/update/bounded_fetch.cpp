@@ -8,6 +8,12 @@ namespace {
 // Enough for a mirror or two; a loop of redirects ends quickly.
 constexpr int kMaxRedirects = 5;
 
+// A reason of the fetch, in English for the log and in the user's language for the panel; its
+// text is marked for lupdate with QT_TR_NOOP where it is written.
+Reason said(const char* text) {
+    return Reason::translated(BoundedFetch::staticMetaObject.className(), text);
+}
+
 QString sizeText(qint64 bytes) {
     return bytes >= (qint64{1} << 30)   ? QStringLiteral("%1 GiB").arg(bytes >> 30)
            : bytes >= (qint64{1} << 20) ? QStringLiteral("%1 MiB").arg(bytes >> 20)
@@ -30,12 +36,12 @@ BoundedFetch::BoundedFetch(QNetworkAccessManager& network, const QUrl& url,
     idle_.setSingleShot(true);
     idle_.setInterval(limits.idle);
     connect(&idle_, &QTimer::timeout, this,
-            [this] { abort(tr("the update server did not answer in time")); });
+            [this] { abort(said(QT_TR_NOOP("the update server did not answer in time"))); });
     idle_.start();
     if (limits.whole.count() > 0) {
         whole_.setSingleShot(true);
         connect(&whole_, &QTimer::timeout, this,
-                [this] { abort(tr("the update server took too long to send it")); });
+                [this] { abort(said(QT_TR_NOOP("the update server took too long to send it"))); });
         whole_.start(limits.whole);
     }
 
@@ -52,7 +58,7 @@ BoundedFetch::~BoundedFetch() {
     }
 }
 
-void BoundedFetch::abort(const QString& reason) {
+void BoundedFetch::abort(const Reason& reason) {
     if (done_ || reply_ == nullptr) {
         return;
     }
@@ -69,29 +75,30 @@ void BoundedFetch::headersArrived() {
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     expected_ = length.isValid() ? length.toLongLong() : -1;
     if (expected_ > maxBytes_) {
-        abort(tr("the server offers %1, more than the %2 allowed")
+        abort(said(QT_TR_NOOP("the server offers %1, more than the %2 allowed"))
                   .arg(sizeText(expected_), sizeText(maxBytes_)));
     }
 }
 
 void BoundedFetch::bodyArrived() {
     idle_.start();
-    const QString error = drain();
+    const Reason error = drain();
     if (!error.isEmpty()) {
         abort(error);
     }
 }
 
-QString BoundedFetch::drain() {
+Reason BoundedFetch::drain() {
     const QByteArray chunk = reply_->readAll();
     if (chunk.isEmpty()) {
         return {};
     }
     if (received_ + chunk.size() > maxBytes_) {
-        return tr("the server sent more than the %1 allowed").arg(sizeText(maxBytes_));
+        return said(QT_TR_NOOP("the server sent more than the %1 allowed"))
+            .arg(sizeText(maxBytes_));
     }
     if (sink_.write(chunk) != chunk.size()) {
-        return tr("cannot write: %1").arg(sink_.errorString());
+        return said(QT_TR_NOOP("cannot write: %1")).arg(sink_.errorString());
     }
     received_ += chunk.size();
     emit progress(received_, expected_);
@@ -105,7 +112,7 @@ void BoundedFetch::transferEnded() {
     done_ = true;
     idle_.stop();
     whole_.stop();
-    QString error = reason_;
+    Reason error = reason_;
     if (error.isEmpty() && reply_->error() != QNetworkReply::NoError) {
         error = failureOf(reply_->error());
     }
@@ -113,30 +120,32 @@ void BoundedFetch::transferEnded() {
         error = drain();  // whatever came with the end of the transfer
     }
     if (error.isEmpty() && expected_ >= 0 && received_ != expected_) {
-        error = tr("the transfer was cut off after %1 of %2 bytes").arg(received_).arg(expected_);
+        error = said(QT_TR_NOOP("the transfer was cut off after %1 of %2 bytes"))
+                    .arg(received_)
+                    .arg(expected_);
     }
     reply_->deleteLater();
     emit finished(error);
 }
 
-QString BoundedFetch::failureOf(QNetworkReply::NetworkError code) const {
+Reason BoundedFetch::failureOf(QNetworkReply::NetworkError code) const {
     switch (code) {
         case QNetworkReply::InsecureRedirectError:
-            return tr("the server redirected from https to plain http");
+            return said(QT_TR_NOOP("the server redirected from https to plain http"));
         case QNetworkReply::TimeoutError:
-            return tr("the update server did not answer in time");
+            return said(QT_TR_NOOP("the update server did not answer in time"));
         case QNetworkReply::RemoteHostClosedError:
-            return tr("the update server closed the connection early");
+            return said(QT_TR_NOOP("the update server closed the connection early"));
         default:
             break;
     }
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
-        return tr("the update server answered %1 %2")
+        return said(QT_TR_NOOP("the update server answered %1 %2"))
             .arg(status.toInt())
             .arg(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }
-    return reply_->errorString();
+    return Reason::as(reply_->errorString());
 }
 
 }  // namespace rz

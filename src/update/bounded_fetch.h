@@ -5,6 +5,8 @@
 // thread of its network manager (the GUI thread here); Qt moves the bytes on its own thread and
 // delivers them to us by queued signals, so no one waits.
 
+#include "base/reason.h"
+
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -34,21 +36,21 @@ public:
     ~BoundedFetch() override;
 
     // Stops the transfer; `finished` follows with `reason`.
-    void abort(const QString& reason);
+    void abort(const Reason& reason);
 
 signals:
     // `total` is -1 while the server has not said how long the body is.
     void progress(qint64 received, qint64 total);
     // Exactly once, possibly from inside abort(). `error` is empty when the whole body reached
     // the sink. A receiver that is done with the fetch disposes of it with deleteLater().
-    void finished(const QString& error);
+    void finished(const rz::Reason& error);
 
 private:
     void headersArrived();
     void bodyArrived();
-    QString drain();  // moves what has arrived into the sink; returns why it could not
+    Reason drain();  // moves what has arrived into the sink; returns why it could not
     void transferEnded();
-    QString failureOf(QNetworkReply::NetworkError code) const;
+    Reason failureOf(QNetworkReply::NetworkError code) const;
 
     QPointer<QNetworkReply> reply_;
     QIODevice& sink_;
@@ -57,7 +59,7 @@ private:
     qint64 expected_ = -1;  // the Content-Length, once known
     QTimer idle_;           // restarted by every byte that arrives
     QTimer whole_;
-    QString reason_;  // why we stopped the transfer ourselves
+    Reason reason_;  // why we stopped the transfer ourselves
     bool done_ = false;
 };
 

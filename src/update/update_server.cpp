@@ -1,6 +1,5 @@
 #include "update/update_server.h"
 
-#include <QCoreApplication>
 #include <QSettings>
 
 #include <algorithm>
@@ -51,11 +50,12 @@ UpdateServer updateServerFromSettings() {
     if (!base.isValid() ||
         (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https")) ||
         base.host().isEmpty()) {
-        server.error =
-            QCoreApplication::translate("UpdateServer",
-                                        "the update server address \"%1\" is not an http or https "
-                                        "address")
-                .arg(text);
+        server.error = Reason::translated(
+                           "UpdateServer",
+                           QT_TRANSLATE_NOOP("UpdateServer",
+                                             "the update server address \"%1\" is not an http or "
+                                             "https address"))
+                           .arg(text);
         return server;
     }
     base.setQuery(QString());

@@ -17,12 +17,15 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
 #include "app/translations.h"
 #include "media/movie/qt_movie.h"
 #include "support/interface_fixture.h"
+#include "support/standard_error_capture.h"
+#include "update/software_updater.h"
 
 namespace {
 
@@ -30,9 +33,10 @@ struct LanguageCase {
     const char* name;
     const char* language;  // LANGUAGE; empty: unset
     const char* fileMenu;
-    const char* qtCancel;   // a standard button, from Qt's own translations
-    const char* counts[4];  // below the play list for 0, 1, 2 and 21 tracks
-    const char* format;     // the track information's format of a mono float WAV file
+    const char* qtCancel;       // a standard button, from Qt's own translations
+    const char* counts[4];      // below the play list for 0, 1, 2 and 21 tracks
+    const char* format;         // the track information's format of a mono float WAV file
+    const char* updateFailure;  // the update panel on a server address that is not the web's
 };
 
 const LanguageCase kLanguages[] = {
@@ -41,27 +45,35 @@ const LanguageCase kLanguages[] = {
      "&File",
      "Cancel",
      {"0 items", "1 Track", "2 items", "21 items"},
-     "Linear PCM, Mono, 8.000 kHz, 32-bit float"},
+     "Linear PCM, Mono, 8.000 kHz, 32-bit float",
+     "Unable to check for a new version of Rehearza: the update server address \"file:///etc\" "
+     "is not an http or https address."},
     {"German",
      "de",
      "&Datei",
      "Abbrechen",
      {"0 Titel", "1 Titel", "2 Titel", "21 Titel"},
-     "Linear PCM, Mono, 8.000 kHz, 32 Bit Gleitkomma"},
+     "Linear PCM, Mono, 8.000 kHz, 32 Bit Gleitkomma",
+     "Es konnte nicht nach einer neuen Version von Rehearza gesucht werden: die Adresse des "
+     "Update-Servers \u201efile:///etc\u201c ist keine http- oder https-Adresse."},
     // The first language with a translation wins, and Qt's texts follow it, not French.
     {"FrenchThenGerman",
      "fr:de",
      "&Datei",
      "Abbrechen",
      {"0 Titel", "1 Titel", "2 Titel", "21 Titel"},
-     "Linear PCM, Mono, 8.000 kHz, 32 Bit Gleitkomma"},
+     "Linear PCM, Mono, 8.000 kHz, 32 Bit Gleitkomma",
+     "Es konnte nicht nach einer neuen Version von Rehearza gesucht werden: die Adresse des "
+     "Update-Servers \u201efile:///etc\u201c ist keine http- oder https-Adresse."},
     // English asked for before German stays English.
     {"EnglishThenGerman",
      "en_GB:de",
      "&File",
      "Cancel",
      {"0 items", "1 Track", "2 items", "21 items"},
-     "Linear PCM, Mono, 8.000 kHz, 32-bit float"},
+     "Linear PCM, Mono, 8.000 kHz, 32-bit float",
+     "Unable to check for a new version of Rehearza: the update server address \"file:///etc\" "
+     "is not an http or https address."},
 };
 
 void PrintTo(const LanguageCase& language, std::ostream* out) {
@@ -142,6 +154,28 @@ TEST_P(TranslationTest, WindowSpeaksTheFirstLanguageWithATranslation) {
     const auto movie = rz::media::QTMovie::movieWithFile(wav, &error);
     ASSERT_TRUE(movie) << error;
     EXPECT_THAT(movie->trackFormatSummaries(), testing::ElementsAre(want.format));
+}
+
+// A reason the user reads in their language goes to the system log in English.
+TEST_P(TranslationTest, TheLogStaysEnglish) {
+    QSettings(QStringLiteral("Rehearza"), QStringLiteral("Rehearza"))
+        .setValue(QStringLiteral("SoftwareUpdateServer"), QStringLiteral("file:///etc"));
+    rz::test::StandardErrorCapture log;
+    rz::SoftwareUpdater updater(nullptr);
+    updater.initManual();  // the address is refused before anything is fetched
+
+    QLabel* message = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* label = window->findChild<QLabel*>(QStringLiteral("updateMsg"));
+            label != nullptr && window->isVisible()) {
+            message = label;
+        }
+    }
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text().toStdString(), GetParam().updateFailure);
+    EXPECT_THAT(log.text(), testing::HasSubstr("checkForUpdate: Unable to check for a new version: "
+                                               "the update server address \"file:///etc\" is "
+                                               "not an http or https address."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslationTest, testing::ValuesIn(kLanguages),
