@@ -70,6 +70,13 @@ void RZController::insertPlayListEntry(int index, const PlayListEntry& entry) {
     trebleArray.insert(index, entry.treble);
     markAarray.insert(index, entry.markA);
     markBarray.insert(index, entry.markB);
+    // The loaded entry, and the chosen one, are the same entries after the rows moved.
+    if (mostRecentlySelected >= index) {
+        ++mostRecentlySelected;
+    }
+    if (playListModel != nullptr) {
+        playListModel->moveSelectionWithEntries(index, 1);
+    }
 }
 
 void RZController::removePlayListEntry(int index) {
@@ -83,6 +90,15 @@ void RZController::removePlayListEntry(int index) {
     trebleArray.removeAt(index);
     markAarray.removeAt(index);
     markBarray.removeAt(index);
+    // With its entry gone, the next play loads whatever row is chosen then.
+    if (mostRecentlySelected == index) {
+        mostRecentlySelected = -1;
+    } else if (mostRecentlySelected > index) {
+        --mostRecentlySelected;
+    }
+    if (playListModel != nullptr) {
+        playListModel->moveSelectionWithEntries(index, -1);
+    }
 }
 
 void RZController::reloadPlayList() {

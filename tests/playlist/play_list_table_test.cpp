@@ -164,7 +164,7 @@ TEST_F(PlayListTable, RemovingTakesTheSelectedEntryFromEveryArray) {
     EXPECT_EQ(c().trackArray, (QList<QString>{QStringLiteral("/a.mp3"), QStringLiteral("/c.mp3")}));
     EXPECT_EQ(c().bassArray, (QList<int16_t>{1, 3}));
     EXPECT_EQ(c().durations, (QList<int64_t>{1, 3}));
-    EXPECT_EQ(c().mostRecentlySelected, 2);
+    EXPECT_EQ(c().mostRecentlySelected, 1);  // c.mp3, now one row up
     EXPECT_EQ(c().trackTotal->text(), QStringLiteral("2 items"));
 }
 
@@ -181,7 +181,7 @@ TEST_F(PlayListTable, ClearingAsksFirst) {
     c().clearListToolbarItem->trigger();
     expectArraysInStep(0);
     EXPECT_EQ(c().trackTotal->text(), QStringLiteral("0 items"));
-    EXPECT_EQ(c().mostRecentlySelected, 1);
+    EXPECT_EQ(c().mostRecentlySelected, -1);  // its entry went with the rest
 
     // A cleared list is stored as an empty one.
     c().applicationWillTerminate();
@@ -328,6 +328,50 @@ TEST_F(PlayListWithMedia, DoubleClickLoadsAndPlaysTheSelectedEntry) {
     c().rowDoubleClicked(c().playList);
     EXPECT_EQ(rz::imageNameOf(c().playForwardButton), QStringLiteral("db_Play_F_off.png"));
     EXPECT_EQ(rz::imageNameOf(c().playBackwardButton), QStringLiteral("db_Play_R_on.png"));
+}
+
+// Rows inserted or removed above the chosen entry move it; its row, its marks and its tone go
+// with it, and so does the record of what was loaded from the list.
+TEST_F(PlayListWithMedia, TheChosenEntryStaysChosenWhenRowsComeAndGoAboveIt) {
+    start();
+    for (const char* name : {"A.wav", "B.wav", "C.mp3"}) {
+        c().loadFile(path(name), true);
+    }
+    select(2);
+    c().rowDoubleClicked(c().playList);
+    ASSERT_EQ(c().loadedPath, path("A.wav"));
+    ASSERT_EQ(c().mostRecentlySelected, 2);
+
+    chooseInOpenPanel(folder_, {QStringLiteral("B.wav"), QStringLiteral("C.mp3")});
+    c().openFile(nullptr);
+    expectArraysInStep(5);
+    ASSERT_EQ(c().selectedRow(), 4);
+    EXPECT_EQ(c().trackArray[4], path("A.wav"));
+    EXPECT_EQ(c().mostRecentlySelected, 4);
+    EXPECT_EQ(cell("IBicon", 4).value<QIcon>().cacheKey(), c().trackIcon.cacheKey());
+
+    // Marks and tone set now are the chosen entry's.
+    c().qtMovie->setTimeValue(22050);
+    c().markAUpdate(nullptr);
+    c().bassSlider->setDoubleValue(60);
+    c().bassUpdate(c().bassSlider);
+    EXPECT_EQ(c().markAarray[4], 22050);
+    EXPECT_EQ(c().bassArray[4], 60);
+    for (const int other : {0, 1, 2, 3}) {
+        EXPECT_EQ(c().markAarray[other], 0) << other;
+    }
+
+    // A row above goes: the entry moves up with its marks and tone.
+    select(0);
+    c().removeListEntry(nullptr);
+    select(3);
+    ASSERT_EQ(c().trackArray[3], path("A.wav"));
+    EXPECT_EQ(c().mostRecentlySelected, 3);
+    EXPECT_EQ(c().markAarray[3], 22050);
+    EXPECT_EQ(c().bassArray[3], 60);
+    // The entry itself goes: no row is the loaded one any more.
+    c().removeListEntry(nullptr);
+    EXPECT_EQ(c().mostRecentlySelected, -1);
 }
 
 TEST_F(PlayListWithMedia, ADoubleClickWithNoSelectionDoesNothing) {
