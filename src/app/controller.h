@@ -434,6 +434,9 @@ private:
     void insertPlayListEntry(int index, const PlayListEntry& entry);
     void removePlayListEntry(int index);
     void reloadPlayList();
+    // The entry just added at the top for `path`, when it loaded, becomes the chosen row and
+    // the one loaded from the list: a file brought in with no row chosen can then be played.
+    void chooseAddedRow(const QString& path);
     void setTextColor(const QColor& colour);
     bool restoreWindowFrame();
     // Transport: loads the selected row unless its index is the one loaded last; false when

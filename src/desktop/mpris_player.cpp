@@ -143,7 +143,8 @@ double MprisPlayerAdaptor::maximumRate() const {
 }
 
 bool MprisPlayerAdaptor::canPlay() const {
-    return service_.controller().selectedRow() >= 0;
+    const RZController& c = service_.controller();
+    return c.qtMovie != nullptr || c.selectedRow() >= 0;
 }
 
 bool MprisPlayerAdaptor::canPause() const {

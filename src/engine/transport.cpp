@@ -30,8 +30,9 @@ void showTransportImages(const RZController& controller, TransportImages set) {
 
 bool RZController::loadSelectedRowForPlay() {
     const int row = selectedRow();
+    // With no row chosen, what is loaded is what plays.
     if (row < 0) {
-        return false;
+        return qtMovie != nullptr;
     }
     // By index only: a row that now holds another file but has the index last loaded plays
     // what is loaded.

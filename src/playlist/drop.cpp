@@ -70,6 +70,10 @@ bool RZController::acceptDrop(QTableView*, const QMimeData* info, int, rz::Table
     if (!isValidFileForDrop(paths.first())) {
         return false;
     }
+    const bool hadChosenRow = selectedRow() >= 0;
     loadFile(paths.first(), true);
+    if (!hadChosenRow) {
+        chooseAddedRow(paths.first());
+    }
     return true;
 }

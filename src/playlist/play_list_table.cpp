@@ -170,7 +170,19 @@ void RZController::openFile(QObject*) {
     openFiles(panel.selectedFiles());
 }
 
+void RZController::chooseAddedRow(const QString& path) {
+    if (!qtMovie || trackArray.isEmpty() || trackArray.first() != path) {
+        return;
+    }
+    mostRecentlySelected = 0;
+    playList->selectionModel()->select(
+        playListModel->index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void RZController::openFiles(const QStringList& paths) {
+    // With no row chosen, each file that loads is chosen in its turn, so the last one plays.
+    const bool hadChosenRow = selectedRow() >= 0;
     for (const QString& given : paths) {
         const QFileInfo file(given);
         const QString path = file.absoluteFilePath();
@@ -189,6 +201,9 @@ void RZController::openFiles(const QStringList& paths) {
             continue;
         }
         loadFile(path, true);
+        if (!hadChosenRow) {
+            chooseAddedRow(path);
+        }
     }
 }
 

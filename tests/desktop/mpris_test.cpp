@@ -225,12 +225,15 @@ TEST_F(Mpris, MetadataOfTheLoadedFile) {
 }
 
 TEST_F(Mpris, PlayAndPauseFollowTheTransportRules) {
-    // Loaded but with no row selected, the play button has nothing to play; nor has Play.
+    // Loaded with no row chosen, what is loaded is what plays.
     c().loadFile(song_, true);
     c().playList->clearSelection();
-    EXPECT_FALSE(property(kPlayer, QStringLiteral("CanPlay")).toBool());
+    EXPECT_TRUE(property(kPlayer, QStringLiteral("CanPlay")).toBool());
     playerctl({QStringLiteral("play")});
-    EXPECT_FALSE(c().isPlaying);
+    EXPECT_TRUE(c().isPlaying);
+    EXPECT_EQ(c().loadedPath, song_);
+    playerctl({QStringLiteral("pause")});
+    ASSERT_FALSE(c().isPlaying);
 
     load(song_);
     struct Step {

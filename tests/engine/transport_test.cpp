@@ -220,28 +220,30 @@ TEST_F(Transport, APlayCommandLoadsTheSelectedRowByItsIndex) {
     EXPECT_EQ(c().mostRecentlySelected, 1);
     c().pause(nullptr);
 
-    // A new row at the top: the selection keeps index 1, which now holds long.wav, but index 1
-    // is the one last loaded, so what is loaded (the added file) plays.
+    // A new row at the top: the selection and the row last loaded move down with their entry,
+    // so a play does not load the list again and what is loaded (the added file) plays.
     rz::test::makeTone(media_.file("third.wav"), 550, 25.0, kLongRate, 1);
     c().loadFile(path("third.wav"), true);
-    ASSERT_EQ(c().selectedRow(), 1);
+    ASSERT_EQ(c().selectedRow(), 2);
+    EXPECT_EQ(c().mostRecentlySelected, 2);
     c().playForward(nullptr);
     EXPECT_TRUE(c().isPlaying);
     EXPECT_EQ(c().loadedPath, path("third.wav"));
     c().pause(nullptr);
 
-    select(2);
+    select(1);
     c().playBackward(nullptr);
-    EXPECT_EQ(c().loadedPath, path("short.wav"));
-    EXPECT_EQ(c().mostRecentlySelected, 2);
+    EXPECT_EQ(c().loadedPath, path("long.wav"));
+    EXPECT_EQ(c().mostRecentlySelected, 1);
 }
 
-TEST_F(Transport, WithoutARowOrAMovieNothingPlays) {
+TEST_F(Transport, WithoutARowTheLoadedTrackPlaysAndWithoutAMovieNothing) {
+    // No row chosen: the loaded track is what plays.
     c().playList->clearSelection();
     c().playForward(nullptr);
-    c().playBackward(nullptr);
-    EXPECT_FALSE(c().isPlaying);
+    EXPECT_TRUE(c().isPlaying);
     EXPECT_EQ(c().loadedPath, path("long.wav"));
+    c().pause(nullptr);
 
     // The selected row's file has gone: the load leaves no movie and the buttons as they were.
     ASSERT_TRUE(QFile::remove(path("short.wav")));

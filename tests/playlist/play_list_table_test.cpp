@@ -374,6 +374,26 @@ TEST_F(PlayListWithMedia, TheChosenEntryStaysChosenWhenRowsComeAndGoAboveIt) {
     EXPECT_EQ(c().mostRecentlySelected, -1);
 }
 
+// A file brought in with no row chosen becomes the chosen row, so that play plays it; a row
+// the user chose stays chosen.
+TEST_F(PlayListWithMedia, AnOpenWithNoRowChosenChoosesTheLoadedRow) {
+    start();
+    chooseInOpenPanel(folder_, {QStringLiteral("A.wav"), QStringLiteral("B.wav")});
+    c().openFile(nullptr);
+    EXPECT_EQ(c().selectedRow(), 0);
+    EXPECT_EQ(c().mostRecentlySelected, 0);
+    EXPECT_EQ(c().loadedPath, path("B.wav"));
+    c().playForwardButton->click();
+    EXPECT_TRUE(c().isPlaying);
+    EXPECT_EQ(c().loadedPath, path("B.wav"));
+    c().pauseButton->click();
+
+    select(1);
+    c().openFiles({path("C.mp3")});
+    EXPECT_EQ(c().loadedPath, path("C.mp3"));
+    EXPECT_EQ(c().trackArray[c().selectedRow()], path("A.wav"));
+}
+
 TEST_F(PlayListWithMedia, ADoubleClickWithNoSelectionDoesNothing) {
     start();
     c().loadFile(path("A.wav"), true);
