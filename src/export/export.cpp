@@ -1,6 +1,7 @@
 // Export: the loaded track written as a new movie that plays at the practice speed.
 
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -98,7 +99,9 @@ void RZController::exportMovie(QObject*) {
     QFileDialog panel(mainWindow, QStringLiteral("Export"));
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
-    panel.setDirectory(rz::desktopFolder());
+    // Made when missing, as the recorders make theirs; where it cannot be, home will do.
+    const QString desktop = rz::desktopFolder();
+    panel.setDirectory(QDir().mkpath(desktop) ? desktop : rz::homeFolder());
     panel.selectFile(rz::proposedExportName(loadedPath));
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
         return;

@@ -257,4 +257,29 @@ TEST_F(ExportTest, AWriteThatFailsAtOnceLeavesNoProgressDialogBehind) {
     }
 }
 
+// The save panel opens on the Desktop, made when it is missing; where it cannot be made, in
+// the home folder.
+TEST_F(ExportTest, TheSavePanelMakesAMissingDesktopOrOpensAtHome) {
+    const std::string source = dir_.file("song.wav");
+    rz::test::makeTone(source, 440, 0.5, 44100, 2, 0.5);
+    load(source);
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked);
+        ASSERT_TRUE(QDir(desktop()).removeRecursively());
+        if (blocked) {
+            writeFile(desktop(), "a file where the folder would go");
+        }
+        const QString expected = blocked ? home_.path() : desktop();
+        QString opened;
+        answerModal<QFileDialog>([&opened](QFileDialog* panel) {
+            opened = QDir(panel->directory()).canonicalPath();
+            panel->reject();
+        });
+        pressExport();
+        EXPECT_EQ(opened, QDir(expected).canonicalPath());
+        EXPECT_EQ(QFileInfo(desktop()).isDir(), !blocked);
+    }
+    QFile::remove(desktop());
+}
+
 }  // namespace
