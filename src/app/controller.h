@@ -449,6 +449,12 @@ private:
 
     // Practice controls (controls/).
     bool setMark(QList<int64_t>& marks, QAbstractButton* button, const QString& image);
+    void showLoopFields(int row);
+    // After a load: the loop fields and the mark buttons show that row's marks.
+    void showLoadedMarks(int row);
+    // The slider and the time fields show where the movie is now, also while the cue timer
+    // waits (paused, or stopped at the end).
+    void showPosition();
     void rearmLoop();
     void armLoop();
     void applyRate();

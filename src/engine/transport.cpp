@@ -10,6 +10,7 @@
 #include "controls/value_rules.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
+#include "ui/level_indicator.h"
 #include "ui/text_attributes.h"
 
 namespace rz {
@@ -107,6 +108,10 @@ void RZController::pause(QObject*) {
     rz::showTransportImages(*this, rz::TransportImages::Paused);
     audioLevelLeft->setText(QStringLiteral("dB"));
     audioLevelRight->setText(QStringLiteral("dB"));
+    // Nothing is heard now; the meters would otherwise hold the last reading.
+    for (rz::LevelIndicator* indicator : mArray) {
+        indicator->setDoubleValue(0.0);
+    }
 }
 
 void RZController::goToStart(QObject*) {
@@ -117,10 +122,10 @@ void RZController::goToStart(QObject*) {
     // mark to read, and the track's start stands in for it.
     if (const int row = selectedRow(); isLooping && row >= 0 && row < markAarray.size()) {
         qtMovie->setCurrentTime(QTMakeTime(markAarray[row], qtMovie->timeScale()));
-        return;
+    } else {
+        qtMovie->setTimeValue(0);
     }
-    qtMovie->setTimeValue(0);
-    cueSlider->setDoubleValue(0.0);
+    showPosition();
 }
 
 void RZController::skip(int32_t seconds) {
@@ -137,6 +142,7 @@ void RZController::skip(int32_t seconds) {
     const QTTime offset = QTMakeTime(int64_t{seconds} * timeScale, timeScale);
     // The movie keeps a position past either end on that end.
     qtMovie->setCurrentTime(QTTimeIncrement(position, offset));
+    showPosition();
 }
 
 void RZController::skip1(QObject*) {

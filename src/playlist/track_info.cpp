@@ -25,9 +25,7 @@ void RZController::movieMetaData() {
     copyright->setText(
         copyrightText && !copyrightText->empty() ? QString::fromStdString(*copyrightText) : blank);
 
-    if (const int row = selectedRow(); row >= 0 && row < trackArray.size()) {
-        movieName->setText(trackArray[row]);
-    }
+    movieName->setText(loadedPath);
 
     const std::vector<std::string> summaries = qtMovie->trackFormatSummaries();
     if (!summaries.empty()) {

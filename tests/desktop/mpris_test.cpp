@@ -411,6 +411,18 @@ TEST_F(Mpris, OpenUriAddsAtTheTopAndPlaysItsRow) {
     }
 }
 
+// A track that played to its end stands there: Paused, at its length and not past it.
+TEST_F(Mpris, AtTheEndOfATrackItIsPausedThere) {
+    load(other_);
+    playerctl({QStringLiteral("play")});
+    ASSERT_TRUE(c().isPlaying);
+    ASSERT_TRUE(spinUntil([this] { return c().qtMovie->isDone(); }));
+    EXPECT_EQ(playerctl({QStringLiteral("status")}).out, QStringLiteral("Paused"));
+    const qlonglong length = qlonglong(2.0 * 1e6);
+    EXPECT_LE(property(kPlayer, QStringLiteral("Position")).toLongLong(), length);
+    EXPECT_GT(property(kPlayer, QStringLiteral("Position")).toLongLong(), length - 100000);
+}
+
 // Whatever changed the player, a click in the window or a remote command, the bus is told.
 TEST_F(Mpris, ChangesReachTheBus) {
     load(song_);

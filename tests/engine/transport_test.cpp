@@ -356,6 +356,34 @@ TEST_F(Transport, MovingTheSliderMovesTheMovieAndTheTimeCode) {
     EXPECT_EQ(c().cueSlider->doubleValue(), 0.0);
 }
 
+// Go to start and the skips show the new place at once, also while the cue timer waits: paused,
+// or stopped at the end of the track.
+TEST_F(Transport, TheTimeFieldsFollowEveryMoveAtOnce) {
+    select(0);
+    c().playForward(nullptr);
+    c().pause(nullptr);
+    setSeconds(10.0);
+    c().goToStart(nullptr);
+    EXPECT_EQ(c().timecode->text(), QStringLiteral("0:00:00.00"));
+    EXPECT_EQ(c().timeRemaining->text(), QStringLiteral("00:00:25"));
+    c().skip10(nullptr);
+    EXPECT_EQ(c().timecode->text(), QStringLiteral("0:00:10.00"));
+    EXPECT_EQ(c().cueSlider->doubleValue(), 10.0 * kLongRate);
+
+    select(1);
+    c().playForward(nullptr);
+    ASSERT_EQ(c().loadedPath, path("short.wav"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !timerRunning(); }, kWaitMs));
+    c().goToStart(nullptr);
+    EXPECT_EQ(c().timecode->text(), QStringLiteral("0:00:00.00"));
+    EXPECT_EQ(c().timeRemaining->text(), QStringLiteral("00:00:00"));  // 0.5 s, in whole seconds
+    EXPECT_EQ(c().cueSlider->doubleValue(), 0.0);
+    c().skip_10(nullptr);
+    c().skip1(nullptr);
+    EXPECT_EQ(c().timecode->text(), QStringLiteral("0:00:00.50"));
+    EXPECT_EQ(c().cueSlider->doubleValue(), double(c().qtMovie->durationValue()));
+}
+
 TEST_F(Transport, TheCueTimerWaitsWhileADialogIsUp) {
     select(0);
     c().playForward(nullptr);
