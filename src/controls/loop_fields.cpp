@@ -6,6 +6,8 @@
 #include "engine/time_text.h"
 #include "ui/images.h"
 
+using rz::media::QTMakeTime;
+
 void RZController::displayLoopFields() {
     showLoopFields(selectedRow());
 }

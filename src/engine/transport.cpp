@@ -13,6 +13,10 @@
 #include "ui/level_indicator.h"
 #include "ui/text_attributes.h"
 
+using rz::media::QTMakeTime;
+using rz::media::QTTime;
+using rz::media::QTTimeIncrement;
+
 namespace rz {
 
 void showTransportImages(const RZController& controller, TransportImages set) {
