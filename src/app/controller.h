@@ -427,6 +427,12 @@ private:
     // The entry just added at the top for `path`, when it loaded, becomes the chosen row and
     // the one loaded from the list: a file brought in with no row chosen can then be played.
     void chooseAddedRow(const QString& path);
+    // Files brought in that could not be opened: one notice lists them, a line each.
+    static QString unopenedLine(const QString& path, const QString& why);
+    void noticeUnopened(const QStringList& lines);
+    // Play started with no sound output to be heard on: the user is told once, until the sound
+    // is heard again.
+    void noticeUnheardSound();
     void setTextColor(const QColor& colour);
     bool restoreWindowFrame();
     // Transport: loads the selected row unless its index is the one loaded last; false when
@@ -460,4 +466,5 @@ private:
     // The stored play-list file could not be read or lost entries, and no copy of it could be
     // kept: it must not be replaced by this run's list.
     bool keepPlayListFile = false;
+    bool unheardSoundNoticed = false;
 };

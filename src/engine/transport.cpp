@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTimer>
 
 #include "app/controller.h"
@@ -11,6 +12,7 @@
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "ui/level_indicator.h"
+#include "ui/notice.h"
 #include "ui/text_attributes.h"
 
 using rz::media::QTMakeTime;
@@ -61,6 +63,21 @@ void RZController::startMovieAtRate() {
     // speed or direction (or move at all when the rate is 0) before the new rate arrived.
     qtMovie->setRate(rate);
     qtMovie->play();
+    noticeUnheardSound();
+}
+
+void RZController::noticeUnheardSound() {
+    if (!rz::media::QTMovie::soundIsUnheard()) {
+        unheardSoundNoticed = false;
+        return;
+    }
+    if (unheardSoundNoticed) {
+        return;
+    }
+    unheardSoundNoticed = true;
+    rz::showNotice(mainWindow, tr("No sound output was found."),
+                   tr("The track plays on, but silently. Connect headphones or speakers, or "
+                      "choose a sound output in the system settings, then press play again."));
 }
 
 void RZController::playForward(QObject*) {

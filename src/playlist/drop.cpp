@@ -68,11 +68,19 @@ bool RZController::acceptDrop(QTableView*, const QMimeData* info, int, rz::Table
         return collator.compare(a, b) < 0;
     });
     if (!isValidFileForDrop(paths.first())) {
+        const QFileInfo file(paths.first());
+        noticeUnopened({unopenedLine(paths.first(),
+                                     !file.exists() ? tr("not found")
+                                     : file.isDir() ? tr("a folder, not a file")
+                                                    : tr("not a kind of file Rehearza plays"))});
         return false;
     }
     const bool hadChosenRow = selectedRow() >= 0;
     loadFile(paths.first(), true);
-    if (!hadChosenRow) {
+    if (!qtMovie || loadedPath != paths.first()) {
+        noticeUnopened(
+            {unopenedLine(paths.first(), tr("holds no sound or video Rehearza can play"))});
+    } else if (!hadChosenRow) {
         chooseAddedRow(paths.first());
     }
     return true;

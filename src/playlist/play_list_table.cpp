@@ -16,6 +16,7 @@
 #include "playlist/play_list_model.h"
 #include "playlist/play_list_time.h"
 #include "ui/images.h"
+#include "ui/notice.h"
 
 namespace {
 
@@ -183,28 +184,54 @@ void RZController::chooseAddedRow(const QString& path) {
 void RZController::openFiles(const QStringList& paths) {
     // With no row chosen, each file that loads is chosen in its turn, so the last one plays.
     const bool hadChosenRow = selectedRow() >= 0;
+    QStringList unopened;
+    const auto refuse = [&unopened](const QString& path, const QString& logged,
+                                    const QString& told) {
+        systemLog(QStringLiteral("openFiles: %1 %2.").arg(path, logged).toStdString());
+        unopened.append(unopenedLine(path, told));
+    };
     for (const QString& given : paths) {
         const QFileInfo file(given);
         const QString path = file.absoluteFilePath();
         // A name typed into the panel, or given on the command line, can bypass the filter.
         if (!isOpenPanelType(pathExtension(path))) {
-            systemLog(QStringLiteral("openFiles: %1 is not a type that Rehearza opens.")
-                          .arg(path)
-                          .toStdString());
+            refuse(path, QStringLiteral("is not a type that Rehearza opens"),
+                   tr("not a kind of file Rehearza plays"));
             continue;
         }
         // Checked before loading, which would first let go of the loaded track.
         if (!file.isFile() || !file.isReadable()) {
-            const QString why =
-                file.exists() ? QStringLiteral("cannot be read") : QStringLiteral("does not exist");
-            systemLog(QStringLiteral("openFiles: %1 %2.").arg(path, why).toStdString());
+            if (file.exists()) {
+                refuse(path, QStringLiteral("cannot be read"), tr("cannot be read"));
+            } else {
+                refuse(path, QStringLiteral("does not exist"), tr("not found"));
+            }
             continue;
         }
         loadFile(path, true);
+        if (!qtMovie || loadedPath != path) {
+            unopened.append(unopenedLine(path, tr("holds no sound or video Rehearza can play")));
+            continue;
+        }
         if (!hadChosenRow) {
             chooseAddedRow(path);
         }
     }
+    noticeUnopened(unopened);
+}
+
+QString RZController::unopenedLine(const QString& path, const QString& why) {
+    return tr("\u201c%1\u201d: %2").arg(QFileInfo(path).fileName(), why);
+}
+
+void RZController::noticeUnopened(const QStringList& lines) {
+    if (lines.isEmpty()) {
+        return;
+    }
+    rz::showNotice(mainWindow,
+                   lines.size() == 1 ? tr("This file could not be opened.")
+                                     : tr("These files could not be opened."),
+                   lines.join(QLatin1Char('\n')));
 }
 
 void RZController::removeListEntry(QObject*) {

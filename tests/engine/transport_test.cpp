@@ -368,6 +368,7 @@ TEST_F(Transport, TheTimeFieldsFollowEveryMoveAtOnce) {
     EXPECT_EQ(c().timeRemaining->text(), QStringLiteral("00:00:25"));
     c().skip10(nullptr);
     EXPECT_EQ(c().timecode->text(), QStringLiteral("0:00:10.00"));
+    EXPECT_TRUE(notices().isEmpty());  // the dummy output is silent by choice, not missing
     EXPECT_EQ(c().cueSlider->doubleValue(), 10.0 * kLongRate);
 
     select(1);

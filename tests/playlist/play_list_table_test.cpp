@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include "playlist/play_list_model.h"
 #include "support/interface_fixture.h"
@@ -197,6 +198,12 @@ TEST_F(PlayListTable, ADamagedListFileIsKeptAndTheListStartsEmpty) {
         QDir(home_.supportFolder()).entryList({QStringLiteral("Rehearza.xml.damaged-*")});
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(readFile(home_.supportFolder() + QLatin1Char('/') + copies[0]), damaged);
+    // The user is told, once the window is up, and where the copy is.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !notices().isEmpty(); }, 5000));
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices()[0]->text(), QStringLiteral("Your play list could not be read in full."));
+    EXPECT_TRUE(notices()[0]->informativeText().contains(copies[0]))
+        << notices()[0]->informativeText().toStdString();
     // The end of the run writes the list of this run; the damaged one stays in its copy.
     c().applicationWillTerminate();
     EXPECT_TRUE(readFile(listFile()).contains("<array/>"));
@@ -392,6 +399,25 @@ TEST_F(PlayListWithMedia, AnOpenWithNoRowChosenChoosesTheLoadedRow) {
     c().openFiles({path("C.mp3")});
     EXPECT_EQ(c().loadedPath, path("C.mp3"));
     EXPECT_EQ(c().trackArray[c().selectedRow()], path("A.wav"));
+}
+
+// Files that cannot be opened are listed in one notice, a line each; those that can are opened.
+TEST_F(PlayListWithMedia, FilesThatCannotBeOpenedAreListedInOneNotice) {
+    start();
+    writeFile(path("notes.txt"), "words");
+    writeFile(path("fake.mp3"), "no sound in here");
+    c().openFiles({path("missing.wav"), path("notes.txt"), path("A.wav"), path("fake.mp3")});
+    EXPECT_EQ(c().trackArray, QList<QString>{path("A.wav")});
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices()[0]->text(), QStringLiteral("These files could not be opened."));
+    EXPECT_EQ(notices()[0]->informativeText(),
+              QStringLiteral("\u201cmissing.wav\u201d: not found\n"
+                             "\u201cnotes.txt\u201d: not a kind of file Rehearza plays\n"
+                             "\u201cfake.mp3\u201d: holds no sound or video Rehearza can play"));
+    notices()[0]->close();
+
+    c().openFiles({path("B.wav")});
+    EXPECT_TRUE(notices().isEmpty());
 }
 
 TEST_F(PlayListWithMedia, ADoubleClickWithNoSelectionDoesNothing) {
