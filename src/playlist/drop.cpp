@@ -9,6 +9,7 @@
 
 #include "app/controller.h"
 #include "playlist/play_list_drop.h"
+#include "playlist/play_list_file.h"
 
 namespace {
 
@@ -67,6 +68,11 @@ bool RZController::acceptDrop(QTableView*, const QMimeData* info, int, rz::Table
     std::stable_sort(paths.begin(), paths.end(), [&collator](const QString& a, const QString& b) {
         return collator.compare(a, b) < 0;
     });
+    if (!rz::fitsInXml(paths.first())) {
+        noticeUnopened({unopenedLine(paths.first(),
+                                     tr("its name holds a character the play list cannot keep"))});
+        return false;
+    }
     if (!isValidFileForDrop(paths.first())) {
         const QFileInfo file(paths.first());
         noticeUnopened({unopenedLine(paths.first(),

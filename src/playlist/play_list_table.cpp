@@ -13,6 +13,7 @@
 #include "app/controller.h"
 #include "base/paths.h"
 #include "base/system_log.h"
+#include "playlist/play_list_file.h"
 #include "playlist/play_list_model.h"
 #include "playlist/play_list_time.h"
 #include "ui/images.h"
@@ -197,6 +198,12 @@ void RZController::openFiles(const QStringList& paths) {
         if (!isOpenPanelType(pathExtension(path))) {
             refuse(path, QStringLiteral("is not a type that Rehearza opens"),
                    tr("not a kind of file Rehearza plays"));
+            continue;
+        }
+        if (!rz::fitsInXml(path)) {
+            refuse(path,
+                   QStringLiteral("has a character in its name that the play list cannot keep"),
+                   tr("its name holds a character the play list cannot keep"));
             continue;
         }
         // Checked before loading, which would first let go of the loaded track.

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include "playlist/play_list_model.h"
 #include "support/interface_fixture.h"
@@ -418,6 +419,44 @@ TEST_F(PlayListWithMedia, FilesThatCannotBeOpenedAreListedInOneNotice) {
 
     c().openFiles({path("B.wav")});
     EXPECT_TRUE(notices().isEmpty());
+}
+
+// What a strict XML reader finds wrong with the bytes; empty when nothing.
+QString strictXmlError(const QByteArray& xml) {
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+    }
+    return reader.hasError() ? reader.errorString() : QString();
+}
+
+// The play list stays well-formed XML: a path it could not hold is refused when it is added,
+// one that an older writer put there raw is left out, and a tag's stray character is replaced.
+TEST_F(PlayListWithMedia, TheSavedListIsAlwaysWellFormedXml) {
+    storeList(listOf({listEntry("/m/raw\x01name.mp3", 6000, 600, 128, 128),
+                      listEntry("/m/kept.mp3", 6000, 600, 128, 128)}));
+    start();
+    ASSERT_EQ(c().trackArray, QList<QString>{QStringLiteral("/m/kept.mp3")});
+    ASSERT_TRUE(QTest::qWaitFor([] { return !notices().isEmpty(); }, 5000));
+    notices()[0]->close();
+
+    const QString control = folder_ + QStringLiteral("/bad\u0001name.wav");
+    ASSERT_TRUE(QFile::copy(path("A.wav"), control));
+    c().openFiles({control});
+    EXPECT_EQ(c().trackArray.size(), 1);
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices()[0]->informativeText(),
+              QStringLiteral("\u201cbad\u0001name.wav\u201d: its name holds a character the "
+                             "play list cannot keep"));
+    notices()[0]->close();
+
+    c().displayNamesArray[0] = QStringLiteral("Take\u0001One");
+    c().artistArray[0] = QStringLiteral("Ana\u001f");
+    c().applicationWillTerminate();
+    const QByteArray saved = readFile(listFile());
+    EXPECT_EQ(strictXmlError(saved), QString()) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("<string>Take\xef\xbf\xbdOne</string>")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("/m/kept.mp3"));
 }
 
 TEST_F(PlayListWithMedia, ADoubleClickWithNoSelectionDoesNothing) {
