@@ -210,6 +210,12 @@ void RZController::openFiles(const QStringList& paths) {
         if (!file.isFile() || !file.isReadable()) {
             if (file.exists()) {
                 refuse(path, QStringLiteral("cannot be read"), tr("cannot be read"));
+            } else if (path.contains(QChar::ReplacementCharacter)) {
+                // A byte that is not UTF-8 was lost when the name became text, so the name
+                // no longer leads to the file.
+                refuse(path, QStringLiteral("has a name that is not valid UTF-8"),
+                       tr("its name is not valid UTF-8 text, so Rehearza cannot find it; "
+                          "renaming the file will help"));
             } else {
                 refuse(path, QStringLiteral("does not exist"), tr("not found"));
             }

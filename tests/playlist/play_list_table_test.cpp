@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
@@ -457,6 +459,27 @@ TEST_F(PlayListWithMedia, TheSavedListIsAlwaysWellFormedXml) {
     EXPECT_EQ(strictXmlError(saved), QString()) << saved.toStdString();
     EXPECT_TRUE(saved.contains("<string>Take\xef\xbf\xbdOne</string>")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("/m/kept.mp3"));
+}
+
+// A name holding a byte that is not UTF-8 loses it on becoming text, as the command line's do;
+// the user is told that, not that the file is missing.
+TEST_F(PlayListWithMedia, ANameThatIsNotUtf8IsSaidToBeSo) {
+    start();
+    const QByteArray raw = QFile::encodeName(folder_) + "/bad\xffname.wav";
+    QFile source(path("A.wav"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    FILE* file = std::fopen(raw.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file);
+    std::fclose(file);
+
+    c().openFiles({QString::fromLocal8Bit(raw)});
+    EXPECT_TRUE(c().trackArray.isEmpty());
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices()[0]->informativeText(),
+              QStringLiteral("\u201cbad\ufffdname.wav\u201d: its name is not valid UTF-8 text, "
+                             "so Rehearza cannot find it; renaming the file will help"));
 }
 
 TEST_F(PlayListWithMedia, ADoubleClickWithNoSelectionDoesNothing) {
