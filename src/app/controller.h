@@ -434,6 +434,8 @@ private:
     // is heard again.
     void noticeUnheardSound();
     void setTextColor(const QColor& colour);
+    // Window set-up: the controls whose texts change keep their size, so none of them moves.
+    void holdStill();
     bool restoreWindowFrame();
     // Transport: loads the selected row unless its index is the one loaded last; false when
     // then no movie is there to play.

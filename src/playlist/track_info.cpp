@@ -41,6 +41,7 @@ void RZController::movieMetaData() {
             text = QStringLiteral("MPEG-1 Muxed");
         }
         format->setText(text);
+        format->setToolTip(text.trimmed());  // the field keeps its size and may cut a long one
         formatInInfo->setText(text);
     }
 
