@@ -40,10 +40,10 @@ QMap<QString, QRect> controlPlaces(const RZController& c) {
 void expectSamePlaces(const QMap<QString, QRect>& before, const QMap<QString, QRect>& after) {
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         const QRect now = after.value(it.key());
-        EXPECT_EQ(now, it.value()) << it.key().toStdString() << " moved from (" << it->x() << ", "
-                                   << it->y() << ") " << it->width() << "x" << it->height()
-                                   << " to (" << now.x() << ", " << now.y() << ") "
-                                   << now.width() << "x" << now.height();
+        EXPECT_EQ(now, it.value())
+            << it.key().toStdString() << " moved from (" << it->x() << ", " << it->y() << ") "
+            << it->width() << "x" << it->height() << " to (" << now.x() << ", " << now.y() << ") "
+            << now.width() << "x" << now.height();
     }
 }
 
