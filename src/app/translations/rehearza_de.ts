@@ -406,10 +406,6 @@
         <translation>+12</translation>
     </message>
     <message>
-        <source>semitones</source>
-        <translation>Halbtöne</translation>
-    </message>
-    <message>
         <source>BASS</source>
         <translation>BÄSSE</translation>
     </message>
@@ -677,6 +673,10 @@
         <source>Preferences</source>
         <translation>Einstellungen</translation>
     </message>
+    <message>
+        <source>cents</source>
+        <translation>Cent</translation>
+    </message>
 </context>
 <context>
     <name>PrefsWindow</name>
@@ -775,6 +775,77 @@
     <message>
         <source>The recording stays at “%1”.</source>
         <translation>Die Aufnahme bleibt unter „%1“.</translation>
+    </message>
+    <message>
+        <source>No sound output was found.</source>
+        <translation>Es wurde keine Audioausgabe gefunden.</translation>
+    </message>
+    <message>
+        <source>The track plays on, but silently. Connect headphones or speakers, or choose a sound output in the system settings, then press play again.</source>
+        <translation>Der Titel läuft weiter, aber ohne Ton. Schließen Sie Kopfhörer oder Lautsprecher an oder wählen Sie in den Systemeinstellungen eine Audioausgabe, und starten Sie die Wiedergabe dann erneut.</translation>
+    </message>
+    <message>
+        <source>its name holds a character the play list cannot keep</source>
+        <translation>der Name enthält ein Zeichen, das die Wiedergabeliste nicht speichern kann</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>nicht gefunden</translation>
+    </message>
+    <message>
+        <source>a folder, not a file</source>
+        <translation>ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>not a kind of file Rehearza plays</source>
+        <translation>keine Dateiart, die Rehearza abspielt</translation>
+    </message>
+    <message>
+        <source>holds no sound or video Rehearza can play</source>
+        <translation>enthält weder Ton noch Video, das Rehearza abspielen kann</translation>
+    </message>
+    <message>
+        <source>A copy of it was kept as “%1”. The list starts with what could be read.</source>
+        <translation>Eine Kopie wurde als „%1“ aufbewahrt. Die Liste beginnt mit dem, was gelesen werden konnte.</translation>
+    </message>
+    <message>
+        <source>It is left as it is and will not be replaced. The list starts with what could be read.</source>
+        <translation>Sie bleibt unverändert und wird nicht ersetzt. Die Liste beginnt mit dem, was gelesen werden konnte.</translation>
+    </message>
+    <message>
+        <source>Your play list could not be read in full.</source>
+        <translation>Ihre Wiedergabeliste konnte nicht vollständig gelesen werden.</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>its name is not valid UTF-8 text, so Rehearza cannot find it; renaming the file will help</source>
+        <translation>der Name ist kein gültiger UTF-8-Text, daher kann Rehearza die Datei nicht finden; ein Umbenennen der Datei hilft</translation>
+    </message>
+    <message>
+        <source>“%1”: %2</source>
+        <translation>„%1“: %2</translation>
+    </message>
+    <message>
+        <source>This file could not be opened.</source>
+        <translation>Diese Datei konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>These files could not be opened.</source>
+        <translation>Diese Dateien konnten nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>Recorder</name>
+    <message>
+        <source>No sound input was found.</source>
+        <translation>Es wurde kein Audioeingang gefunden.</translation>
+    </message>
+    <message>
+        <source>Connect a microphone or an audio interface, then press record again.</source>
+        <translation>Schließen Sie ein Mikrofon oder ein Audio-Interface an, und starten Sie die Aufnahme dann erneut.</translation>
     </message>
 </context>
 <context>
