@@ -54,7 +54,7 @@
     <name>AudioRecord</name>
     <message>
         <source>The recording stays at “%1”.</source>
-        <translation>Die Aufnahme bleibt unter „%1“.</translation>
+        <translation>Die Aufnahme liegt weiterhin unter „%1“.</translation>
     </message>
 </context>
 <context>
@@ -451,7 +451,7 @@
     </message>
     <message>
         <source>Double-click a track to play it</source>
-        <translation>Doppelklick auf einen Titel spielt ihn ab</translation>
+        <translation>Doppelklicken Sie auf einen Titel, um ihn abzuspielen</translation>
     </message>
     <message>
         <source>Track</source>
@@ -511,7 +511,7 @@
     </message>
     <message>
         <source>&amp;Remove from Play List</source>
-        <translation>Aus Wiedergabeliste ent&amp;fernen</translation>
+        <translation>Aus der Wiedergabeliste ent&amp;fernen</translation>
     </message>
     <message>
         <source>&amp;Clear Play List…</source>
@@ -722,7 +722,7 @@
     </message>
     <message>
         <source>The movie “%1” could not be written.</source>
-        <translation>Der Film „%1“ konnte nicht geschrieben werden.</translation>
+        <translation>Die Datei „%1“ konnte nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>This file contains DRM protection, added by the producer of the audio/video.</source>
@@ -774,7 +774,7 @@
     </message>
     <message>
         <source>The recording stays at “%1”.</source>
-        <translation>Die Aufnahme bleibt unter „%1“.</translation>
+        <translation>Die Aufnahme liegt weiterhin unter „%1“.</translation>
     </message>
     <message>
         <source>No sound output was found.</source>
