@@ -44,13 +44,18 @@ signals:
     void finished(const QString& error);
 
 private:
+    void get(const QUrl& url);  // one hop: the first address, or where a redirect points
     void headersArrived();
     void bodyArrived();
     QString drain();  // moves what has arrived into the sink; returns why it could not
     void transferEnded();
+    QString refusalOf(const QUrl& target) const;  // why a redirect is not followed, if it is not
     QString failureOf(QNetworkReply::NetworkError code) const;
 
+    QNetworkAccessManager& network_;
     QPointer<QNetworkReply> reply_;
+    QUrl redirect_;  // where the present reply points instead, if it is a redirect
+    int redirects_ = 0;
     QIODevice& sink_;
     const qint64 maxBytes_;
     qint64 received_ = 0;
