@@ -1,5 +1,7 @@
 #include "update/bounded_fetch.h"
 
+#include "update/body_unpacker.h"
+
 #include <QNetworkRequest>
 
 namespace rz {
@@ -44,10 +46,14 @@ void BoundedFetch::get(const QUrl& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Rehearza"));
+    // Asked for here, packed bodies are left to us to unpack: Qt unpacks a whole read at once
+    // and calls any failure, a corrupt body or a bomb alike, by the same name.
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
     reply_ = network_.get(request);
     reply_->setParent(this);
     reply_->setReadBufferSize(kReadAheadBytes);
     redirect_ = QUrl();
+    unpacker_.reset();
     idle_.start();
     connect(reply_, &QNetworkReply::metaDataChanged, this, &BoundedFetch::headersArrived);
     connect(reply_, &QNetworkReply::readyRead, this, &BoundedFetch::bodyArrived);
@@ -81,6 +87,12 @@ void BoundedFetch::headersArrived() {
         redirect_ = reply_->url().resolved(target.toUrl());
         return;  // its body is a note for browsers, not the file
     }
+    const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+    if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate") {
+        unpacker_ = std::make_unique<BodyUnpacker>();
+    } else if (!encoding.isEmpty() && encoding != "identity") {
+        abort(unpackFailure());
+    }
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     expected_ = length.isValid() ? length.toLongLong() : -1;
     if (expected_ > maxBytes_) {
@@ -102,14 +114,25 @@ QString BoundedFetch::drain() {
     if (chunk.isEmpty() || !redirect_.isEmpty()) {
         return {};
     }
-    if (received_ + chunk.size() > maxBytes_) {
+    wireBytes_ += chunk.size();
+    const QString error =
+        unpacker_ != nullptr
+            ? unpacker_->feed(chunk, [this](QByteArrayView piece) { return deliver(piece); })
+            : deliver(chunk);
+    if (error.isEmpty()) {
+        emit progress(wireBytes_, expected_);
+    }
+    return error;
+}
+
+QString BoundedFetch::deliver(QByteArrayView piece) {
+    if (received_ + piece.size() > maxBytes_) {
         return QStringLiteral("the server sent more than the %1 allowed").arg(sizeText(maxBytes_));
     }
-    if (sink_.write(chunk) != chunk.size()) {
+    if (sink_.write(piece.data(), piece.size()) != piece.size()) {
         return QStringLiteral("cannot write: %1").arg(sink_.errorString());
     }
-    received_ += chunk.size();
-    emit progress(received_, expected_);
+    received_ += piece.size();
     return {};
 }
 
@@ -138,9 +161,12 @@ void BoundedFetch::transferEnded() {
     if (error.isEmpty()) {
         error = drain();  // whatever came with the end of the transfer
     }
-    if (error.isEmpty() && expected_ >= 0 && received_ != expected_) {
+    if (error.isEmpty() && unpacker_ != nullptr && !unpacker_->ended()) {
+        error = unpackFailure();
+    }
+    if (error.isEmpty() && expected_ >= 0 && wireBytes_ != expected_) {
         error = QStringLiteral("the transfer was cut off after %1 of %2 bytes")
-                    .arg(received_)
+                    .arg(wireBytes_)
                     .arg(expected_);
     }
     reply_->deleteLater();

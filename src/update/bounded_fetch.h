@@ -14,8 +14,11 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
 namespace rz {
+
+class BodyUnpacker;
 
 struct FetchLimits {
     qint64 maxBytes = 0;             // the most the body may hold
@@ -37,7 +40,8 @@ public:
     void abort(const QString& reason);
 
 signals:
-    // `total` is -1 while the server has not said how long the body is.
+    // The bytes as sent, packed if the server packed them; `total` is -1 while the server has
+    // not said how long the body is.
     void progress(qint64 received, qint64 total);
     // Exactly once, possibly from inside abort(). `error` is empty when the whole body reached
     // the sink. A receiver that is done with the fetch disposes of it with deleteLater().
@@ -48,6 +52,7 @@ private:
     void headersArrived();
     void bodyArrived();
     QString drain();  // moves what has arrived into the sink; returns why it could not
+    QString deliver(QByteArrayView piece);  // one piece of the body, unpacked
     void transferEnded();
     QString refusalOf(const QUrl& target) const;  // why a redirect is not followed, if it is not
     QString failureOf(QNetworkReply::NetworkError code) const;
@@ -58,8 +63,10 @@ private:
     int redirects_ = 0;
     QIODevice& sink_;
     const qint64 maxBytes_;
-    qint64 received_ = 0;
-    qint64 expected_ = -1;  // the Content-Length, once known
+    std::unique_ptr<BodyUnpacker> unpacker_;  // while the body comes packed
+    qint64 wireBytes_ = 0;                    // as sent, packed or not
+    qint64 received_ = 0;                     // as the sink gets them
+    qint64 expected_ = -1;  // the Content-Length (of the packed bytes), once known
     QTimer idle_;           // restarted by every byte that arrives
     QTimer whole_;
     QString reason_;  // why we stopped the transfer ourselves
