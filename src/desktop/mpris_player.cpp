@@ -89,8 +89,10 @@ void MprisPlayerAdaptor::setRate(double rate) {
         Pause();
         return;
     }
-    // The speed's own rules bound it; the direction is the player's, not the client's.
-    c.speedX(static_cast<float>(std::copysign(std::fabs(rate), double{c.rate})));
+    // The speed's own rules bound it; the direction is the player's, not the client's. A rate
+    // below the minimum is raised to it first: as a float a tiny one would be 0, a standstill.
+    const double speed = std::max(std::fabs(rate), minimumRate());
+    c.speedX(static_cast<float>(std::copysign(speed, double{c.rate})));
     service_.publishChanges();
 }
 

@@ -314,6 +314,8 @@ TEST_F(Mpris, RateGoesThroughTheSpeedRules) {
         {"below the dead zone", nothing, 0.2, 0.35F, "0.35"},
         {"beyond the limit", nothing, 9.0, 2.5F, "2.50"},
         {"not a number", nothing, std::nan(""), 2.5F, "2.50"},
+        // As a float this is 0, which would stand the player still while it says Playing.
+        {"far below the dead zone", nothing, 1e-308, 0.35F, "0.35"},
         {"playing backward keeps the direction", [](RZController& s) { s.playBackward(nullptr); },
          0.5, -0.5F, "-0.50"},
     };
