@@ -235,6 +235,16 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri, const QDBusMessage& message
         refuse(QStringLiteral("Rehearza opens file: URIs only, not %1").arg(Uri));
         return;
     }
+    // Read as a path here, another computer's file would name a file of this one.
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) {
+        refuse(QStringLiteral("Rehearza opens files of this computer only, not %1").arg(Uri));
+        return;
+    }
+    // No file name holds a NUL; the path would end early, and the log would carry it.
+    if (url.toLocalFile().contains(QChar(0))) {
+        refuse(QStringLiteral("Rehearza cannot open %1: a file name holds no NUL").arg(Uri));
+        return;
+    }
     const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
     const qsizetype before = c.trackArray.size();
     c.openFiles({path});
