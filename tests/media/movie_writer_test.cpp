@@ -386,6 +386,70 @@ TEST(MovieWriterTest, BadDestinationsGiveAReasonAndLeaveNothing) {
     }
 }
 
+TEST(MovieWriterTest, TemporariesLeftByKilledExportsAreRemovedAndNothingElse) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("tone.wav");
+    rz::test::makeTone(source, 440, 0.5);
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    const auto make = [&dir](const std::string& name, int age) {
+        std::ofstream(dir.file(name)) << "part of a movie";
+        rz::test::makeOlder(dir.file(name), age);
+    };
+    constexpr int kHourOld = 3600;
+    make(".0123456789abcdef.out.mp4", kHourOld);    // a killed export's
+    make(".fedcba9876543210.out.mp4", 0);           // one that is running now
+    make(".0123456789abcdef.other.mp4", kHourOld);  // another name's
+    make(".0123456789ABCDEF.out.mp4", kHourOld);    // not of the pattern
+    make(".0123456789abcde.out.mp4", kHourOld);
+    make("0123456789abcdef.out.mp4", kHourOld);
+    fs::create_symlink(dir.file("tone.wav"), dir.file(".1111111111111111.out.mp4"));
+    rz::test::makeOlder(dir.file(".1111111111111111.out.mp4"), kHourOld);
+    const bool root = ::geteuid() == 0;
+    if (root) {  // only root can give a file away
+        make(".2222222222222222.out.mp4", kHourOld);
+        ASSERT_EQ(::chown(dir.file(".2222222222222222.out.mp4").c_str(), 65534, 65534), 0);
+    }
+    std::string error;
+    ASSERT_TRUE(write(*movie, dir.file("out.mp4"), &error)) << error;
+    std::vector<std::string> names = namesIn(dir.path());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {".0123456789ABCDEF.out.mp4",
+                                         ".0123456789abcde.out.mp4",
+                                         ".0123456789abcdef.other.mp4",
+                                         ".1111111111111111.out.mp4",
+                                         ".fedcba9876543210.out.mp4",
+                                         "0123456789abcdef.out.mp4",
+                                         "out.mp4",
+                                         "tone.wav"};
+    if (root) {
+        expected.push_back(".2222222222222222.out.mp4");
+        std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(names, expected);
+}
+
+TEST(MovieWriterTest, AFolderRenamedDuringTheExportGetsTheMovieAndNoLeftover) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("long.wav");
+    rz::test::makeTone(source, 440, 30.0);
+    fs::create_directory(dir.file("takes"));
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    movie->setPreferredRate(0.5F);  // stretched, so that the export still runs at the rename
+    auto writer = movie->startWriting(dir.file("takes/out.m4a"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (writer->progress() <= 0.0 && !writer->isFinished() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    fs::rename(dir.file("takes"), dir.file("renamed"));
+    std::string error;
+    EXPECT_TRUE(writer->wait(&error)) << error;
+    EXPECT_EQ(namesIn(dir.file("renamed")), std::vector<std::string>{"out.m4a"});
+    EXPECT_NEAR(decode(dir, dir.file("renamed/out.m4a")).seconds(), 60.0, 0.06);  // AAC padding
+}
+
 TEST(MovieWriterTest, ACancelledWriteLeavesTheEarlierFile) {
     rz::test::TempDir dir;
     const std::string source = dir.file("long.wav");
