@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -96,6 +98,31 @@ std::string folderErrorText(int error, const std::string& folder) {
     }
 }
 
+// The file a movie for `destination` replaces: the destination itself, or the regular file
+// its symbolic link points to. Empty, with `error` set, for anything else that is there.
+std::string replacedFile(const std::string& destination, std::string* error) {
+    struct stat status {};
+    if (::lstat(destination.c_str(), &status) != 0) {
+        return destination;  // nothing there yet
+    }
+    if (S_ISREG(status.st_mode)) {
+        return destination;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        *error = "A folder of that name is in the way.";
+        return {};
+    }
+    if (S_ISLNK(status.st_mode)) {
+        char target[PATH_MAX];
+        if (::realpath(destination.c_str(), target) != nullptr && ::stat(target, &status) == 0 &&
+            S_ISREG(status.st_mode)) {
+            return target;
+        }
+    }
+    *error = "\"" + destination + "\" is not a regular file, so the movie cannot replace it.";
+    return {};
+}
+
 }  // namespace
 
 MovieTemporary::MovieTemporary(Key, int folder, std::string folderPath, std::string name,
@@ -108,7 +135,10 @@ MovieTemporary::MovieTemporary(Key, int folder, std::string folderPath, std::str
 
 std::unique_ptr<MovieTemporary> MovieTemporary::create(const std::string& destination,
                                                        std::string* error) {
-    const std::string& target = destination;
+    const std::string target = replacedFile(destination, error);
+    if (target.empty()) {
+        return nullptr;
+    }
     const std::string folderPath = folderOf(target);
     const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
@@ -162,6 +192,15 @@ std::string MovieTemporary::commit() {
     }
     if (!synced) {
         return folderErrorText(syncError, folderPath_);
+    }
+    // The destination may have become a folder or a device during the export.
+    struct stat status {};
+    if (::fstatat(folder_, targetName_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(status.st_mode)) {
+        return S_ISDIR(status.st_mode) ? "A folder of that name is in the way."
+                                       : "\"" + folderPath_ + "/" + targetName_ +
+                                             "\" is not a regular file, so the movie cannot "
+                                             "replace it.";
     }
     if (::renameat(folder_, name_.c_str(), folder_, targetName_.c_str()) != 0) {
         return folderErrorText(errno, folderPath_);

@@ -13,7 +13,9 @@ namespace rz::media {
 
 class MovieTemporary {
 public:
-    // A new, empty temporary for `destination`, or null with `error` set.
+    // A new, empty temporary for `destination`, or null with `error` set. A destination that
+    // exists must be a regular file or a symbolic link to one (the movie then replaces the
+    // file the link points to, and the link stays).
     static std::unique_ptr<MovieTemporary> create(const std::string& destination,
                                                   std::string* error);
     // Removes the temporary unless it took the destination's name.

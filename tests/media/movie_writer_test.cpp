@@ -386,6 +386,42 @@ TEST(MovieWriterTest, BadDestinationsGiveAReasonAndLeaveNothing) {
     }
 }
 
+TEST(MovieWriterTest, OnlyARegularFileOrALinkToOneIsReplaced) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("tone.wav");
+    rz::test::makeTone(source, 440, 0.5);
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    std::string error;
+
+    // A device, a pipe or a link to one of them keeps its kind; the write fails and says why.
+    const std::string pipe = dir.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(pipe, dir.file("to-pipe.wav"));
+    fs::create_symlink(dir.file("nothing.wav"), dir.file("dangling.wav"));
+    for (const char* name : {"pipe.wav", "to-pipe.wav", "dangling.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(write(*movie, dir.file(name), &error));
+        EXPECT_NE(error.find("is not a regular file, so the movie cannot replace it"),
+                  std::string::npos)
+            << error;
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_symlink(dir.file("to-pipe.wav")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("dangling.wav")));
+    EXPECT_FALSE(fs::exists(dir.file("nothing.wav")));
+
+    // A link to a regular file writes through: the file gets the movie, the link stays a link.
+    fs::create_directory(dir.file("takes"));
+    const std::string earlier = dir.file("takes/earlier.wav");
+    std::ofstream(earlier) << "an earlier export";
+    fs::create_symlink(earlier, dir.file("latest.wav"));
+    ASSERT_TRUE(write(*movie, dir.file("latest.wav"), &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.file("latest.wav")));
+    EXPECT_NEAR(decode(dir, dir.file("latest.wav")).seconds(), 0.5, 0.01);
+    EXPECT_EQ(namesIn(dir.file("takes")), std::vector<std::string>{"earlier.wav"});
+}
+
 TEST(MovieWriterTest, TemporariesLeftByKilledExportsAreRemovedAndNothingElse) {
     rz::test::TempDir dir;
     const std::string source = dir.file("tone.wav");
