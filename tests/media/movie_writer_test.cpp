@@ -300,6 +300,31 @@ double pictureDifference(const std::string& a, const std::string& b) {
     return sum / double(a.size());
 }
 
+TEST(MovieWriterTest, VideoAContainerCannotCarryNamesOnlyThoseThatCan) {
+    rz::test::TempDir dir;
+    // DV as cameras record it: QuickTime and AVI carry it, MPEG-4 does not.
+    const std::string source = dir.file("clip.dv");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=1", "-f", "lavfi",
+                      "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "dvvideo",
+                      "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ac", "2", "-shortest", source});
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    for (const char* name : {"clip.mp4", "clip.m4v"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(write(*movie, dir.file(name), &error));
+        EXPECT_EQ(error,
+                  "The track's video cannot be carried in this kind of file; choose .mov or .avi.");
+        EXPECT_FALSE(fs::exists(dir.file(name)));
+    }
+    for (const char* name : {"clip.mov", "clip.avi"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_TRUE(write(*movie, dir.file(name), &error)) << error;
+        EXPECT_EQ(probe(dir.file(name), "stream=codec_name", "v:0"), "dvvideo");
+    }
+}
+
 TEST(MovieWriterTest, ReversedVideoIsEncodedLastFrameFirst) {
     rz::test::TempDir dir;
     const std::string source = dir.file("clip.mp4");

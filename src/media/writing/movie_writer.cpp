@@ -12,13 +12,8 @@ namespace rz::media {
 
 namespace {
 
-struct FormatRow {
-    const char* extension;
-    OutputFormat format;
-};
-
 // The extensions a movie can be written under, and what each holds.
-const std::array<FormatRow, 10> kFormats = {{
+const std::array<WritableFormat, 10> kFormats = {{
     {"mov", {"mov", "aac", true}},
     {"mp4", {"mp4", "aac", true}},
     {"m4v", {"mp4", "aac", true}},
@@ -54,12 +49,16 @@ std::string nameOf(const std::string& path) {
 
 }  // namespace
 
+std::span<const WritableFormat> writableFormats() {
+    return kFormats;
+}
+
 std::optional<OutputFormat> outputFormatFor(const std::string& path, std::string* error) {
     const std::string extension = extensionOf(path);
     if (extension.empty()) {
         return kFormats[0].format;
     }
-    for (const FormatRow& row : kFormats) {
+    for (const WritableFormat& row : kFormats) {
         if (extension == row.extension) {
             return row.format;
         }
