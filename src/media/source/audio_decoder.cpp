@@ -1,5 +1,7 @@
 #include "media/source/audio_decoder.h"
 
+#include "media/source/finite_samples.h"
+
 namespace rz::media {
 
 namespace {
@@ -117,7 +119,7 @@ AudioDecoder::Step AudioDecoder::drain() {
             converted_.resize(static_cast<size_t>(pending) * PcmStore::kChannels);
             auto* out = reinterpret_cast<uint8_t*>(converted_.data());
             const int got = swr_convert(resampler_.get(), &out, pending, nullptr, 0);
-            if (got > 0 && !store_->append(converted_.data(), got)) {
+            if (got > 0 && !appendConverted(got)) {
                 return Step::kStoreFull;
             }
         }
@@ -175,7 +177,13 @@ bool AudioDecoder::convertAndAppend(const AVFrame* frame) {
     const int got =
         swr_convert(resampler_.get(), &out, capacity,
                     const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-    return got <= 0 || store_->append(converted_.data(), got);
+    return got <= 0 || appendConverted(got);
+}
+
+bool AudioDecoder::appendConverted(int frames) {
+    // The one door by which decoded sound enters a store, for playback and export alike.
+    keepSamplesFinite(converted_.data(), static_cast<size_t>(frames) * PcmStore::kChannels);
+    return store_->append(converted_.data(), frames);
 }
 
 }  // namespace rz::media
