@@ -513,6 +513,64 @@ TEST(MovieWriterTest, AFolderRenamedDuringTheExportGetsTheMovieAndNoLeftover) {
     EXPECT_NEAR(decode(dir, dir.file("renamed/out.m4a")).seconds(), 60.0, 0.06);  // AAC padding
 }
 
+// A file cut short, as by a copy still running or a disk that lost it during the export: its
+// index promises sound that its bytes no longer hold. Writing it fails and says so, rather than
+// passing off the part there is as the whole track.
+TEST(MovieWriterTest, ASourceCutShortFailsTheExportAndLeavesNoFile) {
+    rz::test::TempDir dir;
+    const std::string whole = dir.file("whole.mp4");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=10", "-f",
+                      "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=10", "-c:v",
+                      "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-movflags",
+                      "+faststart", whole});
+    const std::string wholeSound = dir.file("whole.m4a");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=10",
+                      "-c:a", "aac", "-movflags", "+faststart", wholeSound});
+    for (const std::string& source : {whole, wholeSound}) {
+        const std::string kept = source + ".kept";
+        fs::copy_file(source, kept);
+        for (const char* name : {"out.mov", "out.wav", "out.m4a"}) {
+            SCOPED_TRACE(source + " to " + name);
+            fs::copy_file(kept, source, fs::copy_options::overwrite_existing);
+            auto movie = open(source);
+            ASSERT_TRUE(movie);
+            // Opened whole, then half of it goes before the export reads it.
+            fs::resize_file(source, fs::file_size(source) / 2);
+            std::string error;
+            const std::string out = dir.file(name);
+            EXPECT_FALSE(write(*movie, out, &error));
+            EXPECT_NE(error.find("ends before"), std::string::npos) << error;
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+    for (const std::string& name : namesIn(dir.path())) {
+        EXPECT_NE(name[0], '.') << "a temporary was left behind: " << name;
+    }
+}
+
+TEST(MovieWriterTest, DamageInsideTheSoundFailsTheExport) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("damaged.mp3");
+    rz::test::makeTone(source, 440, 10.0);
+    // Two frames' worth of noise halfway through: the decoder refuses what it cannot parse and
+    // goes on after it.
+    std::string bytes;
+    {
+        std::ifstream in(source, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 800; ++i) {
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << bytes;
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    std::string error;
+    EXPECT_FALSE(write(*movie, dir.file("out.wav"), &error));
+    EXPECT_EQ(error, "The track's sound is damaged partway, so it cannot be written whole.");
+    EXPECT_FALSE(fs::exists(dir.file("out.wav")));
+}
+
 TEST(MovieWriterTest, ACancelledWriteLeavesTheEarlierFile) {
     rz::test::TempDir dir;
     const std::string source = dir.file("long.wav");

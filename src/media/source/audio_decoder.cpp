@@ -87,7 +87,9 @@ AudioDecoder::Step AudioDecoder::step() {
         return Step::kProtected;
     }
     // A packet the codec refuses is damaged: it is skipped and the next one decoded.
-    avcodec_send_packet(codec_.get(), packet_.get());
+    if (avcodec_send_packet(codec_.get(), packet_.get()) < 0) {
+        damagedSinceLastFrame_ = true;
+    }
     av_packet_unref(packet_.get());
     return receiveFrames();
 }
@@ -97,8 +99,14 @@ AudioDecoder::Step AudioDecoder::receiveFrames() {
         const int received = avcodec_receive_frame(codec_.get(), frame_.get());
         if (received < 0) {
             // EAGAIN: wants the next packet; EOF: drained; anything else: the packet was damaged.
+            if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) {
+                damagedSinceLastFrame_ = true;
+            }
             return Step::kMore;
         }
+        damagedPackets_ += decodedAny_ && damagedSinceLastFrame_ ? 1 : 0;
+        decodedAny_ = true;
+        damagedSinceLastFrame_ = false;
         const bool appended = convertAndAppend(frame_.get());
         av_frame_unref(frame_.get());
         if (!appended) {

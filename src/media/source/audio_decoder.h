@@ -45,6 +45,9 @@ public:
 
     // Any thread.
     MediaInput& input() { return *input_; }
+    // The decoding thread. Damaged packets that sound decoded on both sides of: a gap inside
+    // the track (junk before the first good packet, or a torn last one, loses nothing heard).
+    int damagedPackets() const { return damagedPackets_; }
 
 private:
     struct Key {
@@ -75,6 +78,9 @@ private:
     int resamplerRate_ = 0;
     std::vector<float> converted_;
     int consecutiveReadErrors_ = 0;
+    bool decodedAny_ = false;
+    bool damagedSinceLastFrame_ = false;
+    int damagedPackets_ = 0;
 };
 
 }  // namespace rz::media
