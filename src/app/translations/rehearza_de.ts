@@ -1014,6 +1014,18 @@
         <source>the update server answered %1 %2</source>
         <translation>der Update-Server antwortete mit %1 %2</translation>
     </message>
+    <message>
+        <source>the update server sent data that could not be unpacked</source>
+        <translation>der Update-Server hat Daten gesendet, die sich nicht entpacken ließen</translation>
+    </message>
+    <message>
+        <source>the update server redirected to an address that is not http(s)</source>
+        <translation>der Update-Server hat auf eine Adresse umgeleitet, die nicht mit http(s) beginnt</translation>
+    </message>
+    <message>
+        <source>the update server redirected too many times</source>
+        <translation>der Update-Server hat zu oft umgeleitet</translation>
+    </message>
 </context>
 <context>
     <name>rz::SoftwareUpdater</name>
