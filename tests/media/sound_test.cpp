@@ -373,4 +373,34 @@ TEST_F(SoundTest, ASeekIsHeardAtTheNewPlace) {
     EXPECT_NEAR(before, 440, 1) << "the old place before the seek";
 }
 
+// A track far longer than what is decoded ahead: a seek into its last minute, just after it
+// opened, is heard at once and at the right place, the decoding started there and not at the
+// beginning.
+TEST_F(SoundTest, ASeekNearTheEndOfALongTrackJustOpenedIsHeardAtOnce) {
+    // Ten minutes: 440 Hz, then 15 s of 660 Hz, then 30 s of 880 Hz.
+    const std::string path = fixture("long.mp3");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=555", "-f", "lavfi", "-i",
+                      "sine=f=660:r=44100:d=15", "-f", "lavfi", "-i", "sine=f=880:r=44100:d=30",
+                      "-filter_complex", "[0][1][2]concat=n=3:v=0:a=1", "-b:a", "64k", path});
+    auto movie = open(path);
+    ASSERT_TRUE(movie);
+    movie->setCurrentTime(seconds(*movie, 560.0));
+    const size_t from = written();
+    movie->play();
+    ASSERT_TRUE(waitForFrames(from, 24000));
+    const size_t to = written();
+    movie->stop();
+    const StereoSound sound = captured(from, to, deviceRate());
+    const size_t window = size_t(sound.sampleRate / 100);
+    const size_t hop = size_t(sound.sampleRate / 1000);
+    const long heard =
+        rz::test::onsetOfFrequency(sound.left, sound.sampleRate, 0, 660, 5, window, hop);
+    ASSERT_GE(heard, 0) << "the place sought is never heard";
+    EXPECT_LT(double(heard) / sound.sampleRate, 0.1);
+    EXPECT_NEAR(rz::test::frequencyHz(
+                    sound.slice(0, size_t(sound.sampleRate / 4), size_t(sound.sampleRate / 5)),
+                    sound.sampleRate),
+                660, 1);
+}
+
 }  // namespace
