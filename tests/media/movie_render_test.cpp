@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "media/movie_render.h"
-#include "media/spill_file.h"
+#include "media/common/spill_file.h"
+#include "media/writing/movie_render.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
 
