@@ -17,6 +17,10 @@ constexpr int kPreferredRate = 48000;  // when the system does not say what its 
 // Frames per callback asked of the device: about 11 ms at 48 kHz, so that a seek or a change of
 // pitch reaches the speakers well within 30 ms.
 constexpr int kDeviceBlock = 512;
+// A sound server (PulseAudio, PipeWire) is asked by SDL for a latency of one block in all,
+// which leaves it under 3 ms of its own: it underruns many times a minute on an idle machine.
+// Two blocks' worth is still within the goals and plays without a gap.
+constexpr int kServerBlock = 1024;
 constexpr auto kClockTick = std::chrono::milliseconds(5);  // the clock's step with no device
 // How often the clock thread looks at a device that calls back: a lost one is noticed after
 // kMinStallNs, so this need not be often.
@@ -131,11 +135,12 @@ int AudioOutput::systemRate(int preferredRate) {
 void AudioOutput::openDevice(int preferredRate) {
     const int rate = systemRate(preferredRate);
 
+    const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = kDeviceBlock;
+    want.samples = driver == "pulseaudio" || driver == "pipewire" ? kServerBlock : kDeviceBlock;
     want.callback = &AudioOutput::deviceCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -158,7 +163,6 @@ void AudioOutput::openDevice(int preferredRate) {
     sampleRate_.store(have.freq, std::memory_order_release);
     // The disk driver takes the block as it is handed over; a real device plays it over the
     // next period.
-    const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
     const bool immediate = driver == "disk";
     latencyNs_.store(immediate ? 0 : int64_t{have.samples} * 1'000'000'000 / have.freq);
     lastCalls_ = deviceCalls_.load();
