@@ -1,6 +1,8 @@
 #include "media/source/media_source.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +36,7 @@ constexpr int kMaxStoreRate = 48000;
 // How often the decoder looks at the playhead when everything wanted is decoded: the lead is
 // seconds long, so this only has to be often enough to keep it topped up.
 constexpr std::chrono::milliseconds kIdleLook{250};
+constexpr int kDecodeNiceness = 10;
 
 // The rate a source is stored and played at: its own, or for a high-resolution file the
 // nearest fraction of it in whole halves (88.2 kHz as 44.1, 192 kHz as 48), else the cap.
@@ -184,6 +187,9 @@ struct MediaSource::Impl {
     // second, or at once when woken (a seek, a start).
     void decodeWanted() {
         pthread_setname_np(pthread_self(), "rz-decode");
+        // Below the audio and GUI threads: it decodes ahead of need, a hundred times as fast as
+        // the sound plays. On Linux a thread's niceness is its own.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kDecodeNiceness);
         for (;;) {
             const int64_t wanted = store->nextWanted();
             if (decoder->input().interrupted()) {
