@@ -56,6 +56,10 @@ public:
     int sampleRate() const { return sampleRate_.load(std::memory_order_acquire); }
     bool running() const { return started_.load(std::memory_order_acquire); }
     bool hasDevice() const { return !clockOwns_.load(std::memory_order_acquire); }
+    // Any thread; wait-free. True when the last start found nothing to play the sound on (no
+    // sound system, no device that opened) or the device went away since. SDL's dummy driver,
+    // chosen to play nothing, does not count.
+    bool unheard() const { return unheard_.load(std::memory_order_acquire); }
 
 private:
     AudioOutput();
@@ -91,6 +95,7 @@ private:
     std::atomic<bool> idleLong_{false};   // every voice idle for kIdleFrames and more
     int64_t idleFrames_ = 0;              // audio thread only
     bool stoppedDevice_ = false;          // under deviceMutex_: closed for idleness
+    std::atomic<bool> unheard_{false};
     static_assert(std::atomic<Voice*>::is_always_lock_free);
     static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
