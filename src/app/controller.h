@@ -102,7 +102,11 @@ public:
     void displayVideoPanel(QObject* sender);
 
     // ---- Shutdown (app/) ----
+    // Also the road of SIGTERM, SIGINT and SIGHUP.
     void applicationWillTerminate();
+    // What quitting keeps for the next start (the toolbar's visibility, the play list, the
+    // window frame); also saved when the session manager asks for the program's data.
+    void saveForNextStart();
     void windowWillClose(QWidget* window);
     void cleanupWhenClosing();
 

@@ -4,6 +4,7 @@
 
 #include "app/controller.h"
 #include "app/main_interface.h"
+#include "app/quit_signals.h"
 #include "media/system_log.h"
 
 int main(int argc, char* argv[]) {
@@ -13,6 +14,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(REHEARZA_VERSION));
     // Matches the installed desktop entry, so that the desktop links windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.rehearza.Rehearza"));
+    // Before the window, so that a signal at any time after this saves what quitting saves.
+    const rz::QuitSignals quitSignals;
     try {
         rz::MainInterface interface;
         // The files a file manager opens with the program ("Exec=rehearza %F"); QApplication

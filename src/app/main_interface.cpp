@@ -105,6 +105,9 @@ MainInterface::MainInterface() {
             &AudioRecord::finishRecordingAtExit);
     connect(qApp, &QCoreApplication::aboutToQuit, controller_.get(),
             &RZController::applicationWillTerminate);
+    // A logout may end the program without quitting it: what quitting keeps is saved first.
+    connect(qApp, &QGuiApplication::commitDataRequest, controller_.get(),
+            &RZController::saveForNextStart);
     // The automatic update check lives with the main window; it asks the server only when the
     // user has not switched the check off.
     auto* updater = new SoftwareUpdater(controller_->mainWindow, controller_->mainWindow);

@@ -15,6 +15,10 @@
 
 void RZController::applicationWillTerminate() {
     finishRecordingAtExit();
+    saveForNextStart();
+}
+
+void RZController::saveForNextStart() {
     prefs->setValue(rz::settings::kToolbarOpen, toolbar->isVisibleTo(mainWindow));
     savePlayList();
     cleanupWhenClosing();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "media/sdl_audio.h"
 #include "media/system_log.h"
 #include "media/voice.h"
 
@@ -58,7 +59,7 @@ AudioOutput::~AudioOutput() {
 void AudioOutput::start(int preferredRate) {
     std::lock_guard lock(deviceMutex_);
     if (!sdlReady_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (startSdlAudio()) {
             sdlReady_ = true;
         } else if (!failureLogged_) {
             systemLog(std::string("audio output: no sound system (") + SDL_GetError() +

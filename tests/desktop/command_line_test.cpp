@@ -2,83 +2,15 @@
 // Qt's own options are opened as the open panel opens them, and the player runs with or
 // without a session bus.
 
-#include <gtest/gtest.h>
-
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
-#include <QUrl>
-
-#include "support/media_fixtures.h"
-#include "support/temp_home.h"
+#include "desktop/running_program.h"
 
 namespace {
 
-constexpr int kWaitMs = 30000;  // any one wait; the program starts slowly under sanitizers
-constexpr int kPollMs = 50;
-const QString kBusName = QStringLiteral("org.mpris.MediaPlayer2.rehearza");
+using rz::test::kBusName;
+using rz::test::kPollMs;
+using rz::test::kWaitMs;
 
-class CommandLine : public testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = QString::fromStdString(media_.path());
-        rz::test::makeTone(media_.file("a.wav"), 440, 1.0, 8000, 1);
-        rz::test::makeTone(media_.file("b.wav"), 660, 1.0, 8000, 1);
-        rz::test::ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "0.5",
-                          media_.file("notes.txt.wav")});
-        QFile(folder_ + QStringLiteral("/notes.txt.wav"))
-            .rename(folder_ + QStringLiteral("/notes.txt"));
-    }
-
-    // The program with `args`, in the media folder, with no platform but what the arguments
-    // give it.
-    void start(const QStringList& args, const QProcessEnvironment& extra = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("HOME"), home_.path());
-        environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        for (const QString& key : extra.keys()) {
-            environment.insert(key, extra.value(key));
-        }
-        program_.setProcessEnvironment(environment);
-        program_.setWorkingDirectory(folder_);
-        program_.start(QStringLiteral(REHEARZA_BINARY_DIR "/src/app/rehearza"), args);
-        ASSERT_TRUE(program_.waitForStarted(kWaitMs));
-    }
-    // Standard error so far, with `text` in it by the deadline.
-    bool logged(const QString& text) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!log_.contains(text)) {
-            if (clock.elapsed() > kWaitMs || program_.state() == QProcess::NotRunning) {
-                log_ += QString::fromUtf8(program_.readAllStandardError());
-                return log_.contains(text);
-            }
-            program_.waitForReadyRead(kPollMs);
-            log_ += QString::fromUtf8(program_.readAllStandardError());
-        }
-        return true;
-    }
-    void TearDown() override {
-        if (program_.state() != QProcess::NotRunning) {
-            program_.kill();
-            program_.waitForFinished(kWaitMs);
-        }
-    }
-    QString path(const char* name) const { return folder_ + u'/' + QLatin1String(name); }
-
-    rz::test::TempHome home_;
-    rz::test::TempDir media_;
-    QString folder_;
-    QProcess program_;
-    QString log_;
-};
+class CommandLine : public rz::test::RunningProgram {};
 
 TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
     // Relative names, as a shell passes them; Qt takes "-platform offscreen" for itself.
