@@ -433,6 +433,10 @@ public:
     QAbstractButton* audioRecordingRecordButton = nullptr;
     QLabel* audioRecordingTime = nullptr;
 
+    // Another running player keeps the play list and the window frame: this one must not
+    // write its own copy over them when it ends.
+    bool anotherPlayerKeepsFiles = false;
+
 private:
     // Play-list arrays in step: every insertion and removal goes through these.
     void insertPlayListEntry(int index, const PlayListEntry& entry);

@@ -1,11 +1,30 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMainWindow>
 
 #include "app/controller.h"
+#include "app/files_lock.h"
 #include "app/main_interface.h"
 #include "app/quit_signals.h"
+#include "desktop/one_instance.h"
+#include "desktop/raise_window.h"
 #include "media/system_log.h"
+
+namespace {
+
+// As the shell named them, made absolute here: a running player that is handed them works in
+// another folder.
+QStringList absolutePaths(const QStringList& given) {
+    QStringList paths;
+    for (const QString& name : given) {
+        paths.append(QFileInfo(name).absoluteFilePath());
+    }
+    return paths;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -14,13 +33,25 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(REHEARZA_VERSION));
     // Matches the installed desktop entry, so that the desktop links windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.rehearza.Rehearza"));
+    // The files a file manager opens with the program ("Exec=rehearza %F"); QApplication
+    // has already taken its own options out of the arguments.
+    const QStringList files = absolutePaths(QCoreApplication::arguments().mid(1));
+    rz::OneInstance oneInstance;
+    if (oneInstance.start(files) == rz::OneInstance::Start::HandedOver) {
+        return EXIT_SUCCESS;
+    }
     // Before the window, so that a signal at any time after this saves what quitting saves.
     const rz::QuitSignals quitSignals;
+    const rz::FilesLock filesLock;
     try {
         rz::MainInterface interface;
-        // The files a file manager opens with the program ("Exec=rehearza %F"); QApplication
-        // has already taken its own options out of the arguments.
-        interface.controller().openFiles(QCoreApplication::arguments().mid(1));
+        RZController& controller = interface.controller();
+        controller.anotherPlayerKeepsFiles = !filesLock.held();
+        controller.openFiles(files);
+        oneInstance.setOpener([&controller](const QStringList& handed) {
+            controller.openFiles(handed);
+            rz::raiseWindow(controller.mainWindow);
+        });
         return QApplication::exec();
     } catch (const rz::InterfaceError& error) {
         systemLog(error.what());

@@ -19,6 +19,9 @@ void RZController::applicationWillTerminate() {
 }
 
 void RZController::saveForNextStart() {
+    if (anotherPlayerKeepsFiles) {
+        return;
+    }
     prefs->setValue(rz::settings::kToolbarOpen, toolbar->isVisibleTo(mainWindow));
     savePlayList();
     cleanupWhenClosing();
@@ -31,8 +34,10 @@ void RZController::windowWillClose(QWidget* window) {
         return;
     }
     finishRecordingAtExit();
-    savePlayList();
-    cleanupWhenClosing();
+    if (!anotherPlayerKeepsFiles) {
+        savePlayList();
+        cleanupWhenClosing();
+    }
     // The process ends here, without the application's normal termination; settings changed
     // during the run are written first so that none is lost.
     prefs->sync();
