@@ -8,6 +8,7 @@
 #include "app/files_lock.h"
 #include "app/main_interface.h"
 #include "app/quit_signals.h"
+#include "app/support_folder_move.h"
 #include "desktop/one_instance.h"
 #include "desktop/raise_window.h"
 #include "media/system_log.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
     }
     // Before the window, so that a signal at any time after this saves what quitting saves.
     const rz::QuitSignals quitSignals;
+    rz::moveOldSupportFolder();
     const rz::FilesLock filesLock;
     try {
         rz::MainInterface interface;

@@ -46,9 +46,7 @@ void RZController::windowWillClose(QWidget* window) {
 }
 
 void RZController::cleanupWhenClosing() {
-    const QString path =
-        QStringLiteral("%1/%2/windowposition")
-            .arg(rz::homeFolder(), QStringLiteral("/Library/Application Support/Rehearza"));
+    const QString path = rz::applicationSupportFolder() + QStringLiteral("/windowposition");
     const QString text = rz::savedFrameText(mainWindow);
     if (text.isEmpty()) {
         return;
