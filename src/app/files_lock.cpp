@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QLockFile>
 
-#include "app/paths.h"
-#include "media/system_log.h"
+#include "base/paths.h"
+#include "base/system_log.h"
 
 namespace rz {
 

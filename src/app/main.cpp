@@ -8,10 +8,10 @@
 #include "app/files_lock.h"
 #include "app/main_interface.h"
 #include "app/quit_signals.h"
-#include "app/support_folder_move.h"
+#include "base/support_folder_move.h"
+#include "base/system_log.h"
 #include "desktop/one_instance.h"
 #include "desktop/raise_window.h"
-#include "media/system_log.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include "media/system_log.h"
+#include "base/system_log.h"
 
 namespace rz {
 namespace {

@@ -5,7 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 
-#include "media/system_log.h"
+#include "base/system_log.h"
 
 namespace rz {
 namespace {

@@ -1,7 +1,7 @@
 // The folders the program keeps its files in, where the XDG base directories and xdg-user-dirs
 // put them, and the one-time move of the files earlier versions kept elsewhere.
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/support_folder_move.h"
+#include "base/support_folder_move.h"
 #include "support/standard_error_capture.h"
 #include "support/temp_home.h"
 
