@@ -1,9 +1,12 @@
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMainWindow>
 
+#include "app/command_line.h"
 #include "app/controller.h"
 #include "app/files_lock.h"
 #include "app/main_interface.h"
@@ -28,15 +31,23 @@ QStringList absolutePaths(const QStringList& given) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setOrganizationName(QStringLiteral("Rehearza"));
+    QCoreApplication::setApplicationName(QStringLiteral("Rehearza"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(REHEARZA_VERSION));
+    if (const std::optional<int> answered = rz::answerHelpOrVersion(argc, argv)) {
+        return *answered;
+    }
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Rehearza"));
-    QApplication::setApplicationName(QStringLiteral("Rehearza"));
-    QApplication::setApplicationVersion(QStringLiteral(REHEARZA_VERSION));
     // Matches the installed desktop entry, so that the desktop links windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.rehearza.Rehearza"));
     // The files a file manager opens with the program ("Exec=rehearza %F"); QApplication
     // has already taken its own options out of the arguments.
-    const QStringList files = absolutePaths(QCoreApplication::arguments().mid(1));
+    const rz::CommandLine line = rz::readCommandLine(QCoreApplication::arguments());
+    if (!line.error.isEmpty()) {
+        std::fprintf(stderr, "rehearza: %s\nTry 'rehearza --help'.\n", qPrintable(line.error));
+        return 2;
+    }
+    const QStringList files = absolutePaths(line.files);
     rz::OneInstance oneInstance;
     if (oneInstance.start(files) == rz::OneInstance::Start::HandedOver) {
         return EXIT_SUCCESS;

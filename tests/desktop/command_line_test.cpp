@@ -2,6 +2,11 @@
 // Qt's own options are opened as the open panel opens them, and the player runs with or
 // without a session bus.
 
+#include <cctype>
+#include <string>
+
+#include <QFileInfo>
+
 #include "desktop/running_program.h"
 
 namespace {
@@ -78,6 +83,65 @@ TEST_F(CommandLine, WithoutASessionBusThePlayerRunsAndSaysSoOnce) {
     ASSERT_TRUE(logged(QStringLiteral("loadFile: 3"))) << log_.toStdString();
     EXPECT_EQ(log_.count(QLatin1String("No D-Bus session bus")), 1) << log_.toStdString();
     EXPECT_EQ(program_.state(), QProcess::Running);
+}
+
+struct AnsweredOption {
+    const char* program;  // under the build folder
+    const char* option;
+    const char* printed;  // the start of what it prints
+};
+
+class AnsweredWithoutADisplay : public testing::TestWithParam<AnsweredOption> {};
+
+TEST_P(AnsweredWithoutADisplay, PrintsAndEndsWithStatus0) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QLatin1String(name));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(REHEARZA_BINARY_DIR "/") + QLatin1String(GetParam().program),
+                  {QLatin1String(GetParam().option)});
+    ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(printed.startsWith(QLatin1String(GetParam().printed))) << printed.toStdString();
+    if (QLatin1String(GetParam().option) == QLatin1String("--version")) {
+        EXPECT_TRUE(printed.contains(QLatin1String(REHEARZA_VERSION))) << printed.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramAndTools, AnsweredWithoutADisplay,
+    testing::Values(AnsweredOption{"src/app/rehearza", "--help", "Usage: "},
+                    AnsweredOption{"src/app/rehearza", "-h", "Usage: "},
+                    AnsweredOption{"src/app/rehearza", "--version", "Rehearza "},
+                    AnsweredOption{"tools/rehearza-play", "--help", "usage: rehearza-play"},
+                    AnsweredOption{"tools/rehearza-play", "--version", "rehearza-play "},
+                    AnsweredOption{"tools/rehearza-record", "--help", "usage: rehearza-record"},
+                    AnsweredOption{"tools/rehearza-record", "--version", "rehearza-record "},
+                    AnsweredOption{"tools/rehearza-render", "--help", "usage: rehearza-render"},
+                    AnsweredOption{"tools/rehearza-render", "--version", "rehearza-render "}),
+    [](const testing::TestParamInfo<AnsweredOption>& param) {
+        std::string name = QFileInfo(QLatin1String(param.param.program)).fileName().toStdString() +
+                           "_" + param.param.option;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST_F(CommandLine, AnUnknownOptionIsRefusedWithoutAWindow) {
+    start({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--louder"),
+           QStringLiteral("a.wav")});
+    ASSERT_TRUE(program_.waitForFinished(kWaitMs));
+    EXPECT_EQ(program_.exitCode(), 2);
+    log_ += QString::fromUtf8(program_.readAllStandardError());
+    EXPECT_TRUE(log_.contains(QLatin1String("rehearza: Unknown option 'louder'.")))
+        << log_.toStdString();
+    EXPECT_FALSE(log_.contains(QLatin1String("loadFile:"))) << log_.toStdString();
+    EXPECT_TRUE(savedList().isEmpty());
 }
 
 }  // namespace

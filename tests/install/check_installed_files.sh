@@ -6,7 +6,10 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 share=$prefix/share
-test -x "$prefix/bin/rehearza"
+for program in rehearza rehearza-play rehearza-record rehearza-render; do
+    test -x "$prefix/bin/$program"
+    man --warnings -l "$prefix/share/man/man1/$program.1" >/dev/null
+done
 desktop-file-validate "$share/applications/org.rehearza.Rehearza.desktop"
 appstreamcli validate --no-net --pedantic "$share/metainfo/org.rehearza.Rehearza.metainfo.xml"
 grep -qx 'Exec=rehearza %F' "$share/applications/org.rehearza.Rehearza.desktop"
