@@ -4,7 +4,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
 # install_packages [LIST...]: the packages of scripts/packages.txt and of each
 # scripts/packages-LIST.txt named.
