@@ -12,6 +12,7 @@ for program in rehearza rehearza-play rehearza-record rehearza-render; do
 done
 desktop-file-validate "$share/applications/org.rehearza.Rehearza.desktop"
 appstreamcli validate --no-net --pedantic "$share/metainfo/org.rehearza.Rehearza.metainfo.xml"
+appstream-util validate-relax --nonet "$share/metainfo/org.rehearza.Rehearza.metainfo.xml"
 grep -qx 'Exec=rehearza %F' "$share/applications/org.rehearza.Rehearza.desktop"
 for size in 16 22 24 32 48 64 128 256 512; do
     png=$share/icons/hicolor/${size}x${size}/apps/org.rehearza.Rehearza.png
