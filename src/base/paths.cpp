@@ -16,6 +16,11 @@ QString applicationSupportFolder() {
            QStringLiteral("/Rehearza");
 }
 
+QString cacheFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/Rehearza");
+}
+
 QString oldApplicationSupportFolder() {
     return homeFolder() + QStringLiteral("/Library/Application Support/Rehearza");
 }

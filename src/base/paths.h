@@ -15,6 +15,9 @@ QString applicationSupportFolder();
 // The folder earlier versions kept those files in, "Library/Application Support/Rehearza"
 // under the home folder; moveOldSupportFolder empties it.
 QString oldApplicationSupportFolder();
+// "Rehearza" in the XDG cache folder ($XDG_CACHE_HOME, by default ~/.cache): what can be made
+// again, such as the cover art shown to desktop media widgets. Not created here.
+QString cacheFolder();
 // The user's desktop and music folders (XDG_DESKTOP_DIR, XDG_MUSIC_DIR), or ~/Desktop and
 // ~/Music when the user has none set.
 QString desktopFolder();

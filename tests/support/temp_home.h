@@ -15,8 +15,9 @@ class TempHome {
 public:
     TempHome() : savedHome_(qgetenv("HOME")), savedDataHome_(qgetenv("XDG_DATA_HOME")) {
         qputenv("HOME", QByteArray::fromStdString(dir_.path()));
-        // The data folder then follows the home, as it does on a desktop that sets none.
+        // The data and cache folders then follow the home, as on a desktop that sets none.
         qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CACHE_HOME");
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString(dir_.path()) + QStringLiteral("/.config"));
         // Every start of the player makes the automatic update check; in a test it must never
