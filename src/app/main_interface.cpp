@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include "app/accessibility.h"
 #include "app/controller.h"
 #include "desktop/mpris_service.h"
 #include "playlist/play_list_model.h"
@@ -116,6 +117,7 @@ MainInterface::MainInterface() {
 #endif
     controller_->awakeFromNib();
     audioRecord_->awakeFromNib();
+    makeAccessible(windows());
 #if !REHEARZA_UPDATE_CHECK
     leaveOutUpdateCheck();
 #endif
