@@ -21,6 +21,333 @@
     </message>
 </context>
 <context>
+    <name>Accessibility</name>
+    <message>
+        <source>Go to Start</source>
+        <translation>Zum Anfang</translation>
+    </message>
+    <message>
+        <source>Goes to the start of the track, or to mark A while looping</source>
+        <translation>Springt an den Anfang des Titels, in der Schleife zu Marke A</translation>
+    </message>
+    <message>
+        <source>Back 60 Seconds</source>
+        <translation>60 Sekunden zurück</translation>
+    </message>
+    <message>
+        <source>Back 10 Seconds</source>
+        <translation>10 Sekunden zurück</translation>
+    </message>
+    <message>
+        <source>Back 1 Second</source>
+        <translation>1 Sekunde zurück</translation>
+    </message>
+    <message>
+        <source>Play Backward</source>
+        <translation>Rückwärts abspielen</translation>
+    </message>
+    <message>
+        <source>Plays the selected track backwards</source>
+        <translation>Spielt den ausgewählten Titel rückwärts ab</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Plays the selected track, or pauses it while it plays</source>
+        <translation>Spielt den ausgewählten Titel ab oder hält ihn an, während er läuft</translation>
+    </message>
+    <message>
+        <source>Forward 1 Second</source>
+        <translation>1 Sekunde vor</translation>
+    </message>
+    <message>
+        <source>Forward 10 Seconds</source>
+        <translation>10 Sekunden vor</translation>
+    </message>
+    <message>
+        <source>Forward 30 Seconds</source>
+        <translation>30 Sekunden vor</translation>
+    </message>
+    <message>
+        <source>Forward 60 Seconds</source>
+        <translation>60 Sekunden vor</translation>
+    </message>
+    <message>
+        <source>Forward 5 Minutes</source>
+        <translation>5 Minuten vor</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Where in the track it plays</source>
+        <translation>Die Stelle im Titel, die gerade spielt</translation>
+    </message>
+    <message>
+        <source>Set Mark A</source>
+        <translation>Marke A setzen</translation>
+    </message>
+    <message>
+        <source>Marks the start of the passage to repeat here</source>
+        <translation>Setzt hier den Anfang der zu wiederholenden Passage</translation>
+    </message>
+    <message>
+        <source>Set Mark B</source>
+        <translation>Marke B setzen</translation>
+    </message>
+    <message>
+        <source>Marks the end of the passage to repeat here</source>
+        <translation>Setzt hier das Ende der zu wiederholenden Passage</translation>
+    </message>
+    <message>
+        <source>Loop A to B</source>
+        <translation>Schleife von A bis B</translation>
+    </message>
+    <message>
+        <source>Repeats the passage from mark A to mark B</source>
+        <translation>Wiederholt die Passage von Marke A bis Marke B</translation>
+    </message>
+    <message>
+        <source>Reset A/B</source>
+        <translation>A/B zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Puts the marks back at the start and the end</source>
+        <translation>Setzt die Marken wieder an den Anfang und das Ende</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>Langsamer</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>0.35 to 2.5 times normal speed; the pitch stays</source>
+        <translation>0.35- bis 2.5-fache Geschwindigkeit; die Tonhöhe bleibt</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>Schneller</translation>
+    </message>
+    <message>
+        <source>Reset Speed</source>
+        <translation>Geschwindigkeit zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Shows the speed; sets it back to normal</source>
+        <translation>Zeigt die Geschwindigkeit; setzt sie auf normal zurück</translation>
+    </message>
+    <message>
+        <source>Half Speed</source>
+        <translation>Halbe Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Three-Quarter Speed</source>
+        <translation>Dreiviertel-Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>One and a Half Times Speed</source>
+        <translation>Anderthalbfache Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Double Speed</source>
+        <translation>Doppelte Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Semitone Down</source>
+        <translation>Einen Halbton tiefer</translation>
+    </message>
+    <message>
+        <source>Pitch</source>
+        <translation>Tonhöhe</translation>
+    </message>
+    <message>
+        <source>Shifts the pitch by semitones and cents; the speed stays</source>
+        <translation>Verschiebt die Tonhöhe um Halbtöne und Cent; die Geschwindigkeit bleibt</translation>
+    </message>
+    <message>
+        <source>Semitone Up</source>
+        <translation>Einen Halbton höher</translation>
+    </message>
+    <message>
+        <source>Reset Pitch</source>
+        <translation>Tonhöhe zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Shows the pitch shift; sets it back to none</source>
+        <translation>Zeigt die Tonhöhenverschiebung; setzt sie auf null zurück</translation>
+    </message>
+    <message>
+        <source>Least Bass</source>
+        <translation>Bässe minimal</translation>
+    </message>
+    <message>
+        <source>Bass</source>
+        <translation>Bässe</translation>
+    </message>
+    <message>
+        <source>0 to 256; 128 is flat</source>
+        <translation>0 bis 256; 128 ist neutral</translation>
+    </message>
+    <message>
+        <source>Most Bass</source>
+        <translation>Bässe maximal</translation>
+    </message>
+    <message>
+        <source>Reset Bass</source>
+        <translation>Bässe zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Shows the bass; sets it back to flat</source>
+        <translation>Zeigt die Bässe; setzt sie auf neutral zurück</translation>
+    </message>
+    <message>
+        <source>Least Treble</source>
+        <translation>Höhen minimal</translation>
+    </message>
+    <message>
+        <source>Treble</source>
+        <translation>Höhen</translation>
+    </message>
+    <message>
+        <source>Most Treble</source>
+        <translation>Höhen maximal</translation>
+    </message>
+    <message>
+        <source>Reset Treble</source>
+        <translation>Höhen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Shows the treble; sets it back to flat</source>
+        <translation>Zeigt die Höhen; setzt sie auf neutral zurück</translation>
+    </message>
+    <message>
+        <source>Balance Full Left</source>
+        <translation>Balance ganz links</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>-1 is the left channel only, 1 the right only</source>
+        <translation>-1 ist nur der linke Kanal, 1 nur der rechte</translation>
+    </message>
+    <message>
+        <source>Balance Full Right</source>
+        <translation>Balance ganz rechts</translation>
+    </message>
+    <message>
+        <source>Reset Balance</source>
+        <translation>Balance zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Shows the balance; sets it back to the centre</source>
+        <translation>Zeigt die Balance; setzt sie auf die Mitte zurück</translation>
+    </message>
+    <message>
+        <source>Silence</source>
+        <translation>Stumm</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Verstärkung</translation>
+    </message>
+    <message>
+        <source>How loud it plays, 0 to 1</source>
+        <translation>Wie laut es spielt, 0 bis 1</translation>
+    </message>
+    <message>
+        <source>Full Gain</source>
+        <translation>Volle Verstärkung</translation>
+    </message>
+    <message>
+        <source>Reset Gain</source>
+        <translation>Verstärkung zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Shows the gain; sets it back to half</source>
+        <translation>Zeigt die Verstärkung; setzt sie auf die Hälfte zurück</translation>
+    </message>
+    <message>
+        <source>Reset All Sound Settings</source>
+        <translation>Alle Klangeinstellungen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Gain, bass, treble, balance, speed and pitch back to their starting values</source>
+        <translation>Verstärkung, Bässe, Höhen, Balance, Geschwindigkeit und Tonhöhe auf ihre Anfangswerte zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Play List</source>
+        <translation>Wiedergabeliste</translation>
+    </message>
+    <message>
+        <source>The tracks to practise; a double-click plays one</source>
+        <translation>Die Titel zum Üben; ein Doppelklick spielt einen ab</translation>
+    </message>
+    <message>
+        <source>Add Files to the Play List</source>
+        <translation>Dateien zur Wiedergabeliste hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove from Play List</source>
+        <translation>Aus der Wiedergabeliste entfernen</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Aufnehmen</translation>
+    </message>
+    <message>
+        <source>Starts and stops recording the sound input</source>
+        <translation>Startet und beendet die Aufnahme vom Audioeingang</translation>
+    </message>
+    <message>
+        <source>Start or Stop Recording</source>
+        <translation>Aufnahme starten oder beenden</translation>
+    </message>
+    <message>
+        <source>Text Colour</source>
+        <translation>Textfarbe</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>More Menus</source>
+        <translation>Weitere Menüs</translation>
+    </message>
+    <message>
+        <source>More Toolbar Items</source>
+        <translation>Weitere Symbole der Werkzeugleiste</translation>
+    </message>
+</context>
+<context>
     <name>AudioDefaultPrefView</name>
     <message>
         <source>Rehearza starts with the gain you use now when you press the button below.</source>
@@ -82,6 +409,21 @@
     <message>
         <source>Stop and close the recorder</source>
         <translation>Aufnahme beenden und den Rekorder schließen</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>A player for musicians who learn music by ear: slow down, loop and transpose audio and video files.</source>
+        <translation>Ein Player für Musikerinnen und Musiker, die nach Gehör lernen: Audio- und Videodateien verlangsamen, in Schleifen wiederholen und transponieren.</translation>
+    </message>
+    <message>
+        <source>Audio or video files to add to the play list; a running Rehearza is handed them.</source>
+        <translation>Audio- oder Videodateien für die Wiedergabeliste; ein laufendes Rehearza erhält sie.</translation>
+    </message>
+    <message>
+        <source>Try &apos;rehearza --help&apos;.</source>
+        <translation>Siehe &apos;rehearza --help&apos;.</translation>
     </message>
 </context>
 <context>
