@@ -18,11 +18,11 @@ struct Parser {
             "A player for musicians who learn music by ear: slow down, loop "
             "and transpose audio and video files."));
         parser.addPositionalArgument(
-            QStringLiteral("files"),
+            QCoreApplication::translate("CommandLine", "files", "what --help calls the arguments"),
             QCoreApplication::translate("CommandLine",
                                         "Audio or video files to add to the play list; a "
                                         "running Rehearza is handed them."),
-            QStringLiteral("[FILE...]"));
+            QCoreApplication::translate("CommandLine", "[FILE...]"));
         // Qt's own options are single-dash words ("-platform"): read whole, not as letters.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     }

@@ -425,6 +425,15 @@
         <source>Try &apos;rehearza --help&apos;.</source>
         <translation>Siehe &apos;rehearza --help&apos;.</translation>
     </message>
+    <message>
+        <source>files</source>
+        <comment>what --help calls the arguments</comment>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>[FILE...]</source>
+        <translation>[DATEI...]</translation>
+    </message>
 </context>
 <context>
     <name>FormatSummary</name>
