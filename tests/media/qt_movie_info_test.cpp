@@ -3,9 +3,11 @@
 
 #include <filesystem>
 
-#include "media/qt_movie.h"
+#include "media/movie/qt_movie.h"
 #include "support/media_fixtures.h"
 #include "support/standard_error_capture.h"
+
+using rz::media::QTMovie;
 
 namespace {
 
