@@ -17,8 +17,10 @@
 
 using rz::media::QTMakeTime;
 using rz::media::QTMakeTimeRange;
+using rz::media::QTMetadataItem;
 using rz::media::QTMeterReading;
 using rz::media::QTMovie;
+using rz::media::QTStringFromTime;
 using rz::media::QTTime;
 
 namespace {
