@@ -456,8 +456,12 @@ TEST(MediaSource, DecodesInTheBackgroundAndStopsWhenDestroyed) {
     ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(store->isFinished());
     EXPECT_FALSE(store->isComplete());
-    std::vector<float> first(1024 * 2);
-    EXPECT_EQ(store->read(0, first.data(), 1024), 1024);
+    // What was decoded before the stop stays readable; how much that is depends on how far the
+    // decoder got, at least the first packet's worth that opening waited for.
+    const int64_t decoded = std::min<int64_t>(store->framesAvailable(), 1 << 16);
+    ASSERT_GT(decoded, 0);
+    std::vector<float> first(2 * static_cast<size_t>(decoded));
+    EXPECT_EQ(store->read(0, first.data(), decoded), decoded);
 }
 
 }  // namespace
