@@ -160,3 +160,7 @@ void QTMovie::setFrequencyMeteringNumBands(int bands) {
 bool QTMovie::meterReading(QTMeterReading* reading) const {
     return engine_->meterReading(reading);
 }
+
+std::shared_ptr<const rz::media::Peaks> QTMovie::peaks() const {
+    return engine_->peaks();
+}

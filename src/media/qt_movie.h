@@ -19,6 +19,7 @@
 namespace rz::media {
 class MovieEngine;  // private: the decoder, the voice and the video behind one movie
 class MovieWriter;
+class Peaks;
 class VideoDecoder;
 }  // namespace rz::media
 
@@ -130,6 +131,10 @@ public:
     // A decoder of the movie's picture, with a thread of its own, for the movie view that shows
     // it (which keeps it as long as it shows the movie); empty for a movie without video.
     std::shared_ptr<rz::media::VideoDecoder> openVideoDecoder() const;
+
+    // The outline of the sound for a waveform, filled in as the track decodes; empty for a movie
+    // without sound. Kept by whoever draws it for as long as they draw it.
+    std::shared_ptr<const rz::media::Peaks> peaks() const;
 
     // The engine behind the movie, for the movie view and the writer in this layer.
     rz::media::MovieEngine& engine() const { return *engine_; }
