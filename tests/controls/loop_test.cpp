@@ -50,8 +50,8 @@ TEST_F(Loop, OnWithoutMarksRepeatsTheWholeTrack) {
     EXPECT_TRUE(movie().playsSelectionOnly());
     EXPECT_EQ(image(c().loopButton), QLatin1String("db_loop_on.png"));
     EXPECT_TRUE(c().loopIn->isVisible());
-    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:00"));
-    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:04"));
+    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:00.00"));
+    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:04.00"));
 
     // Off again: the whole track plays on to its end; the selection stays where it was.
     c().loopButton->click();
@@ -72,7 +72,7 @@ TEST_F(Loop, MarksSetWhileLoopingMoveThePassage) {
     EXPECT_TRUE(c().isLooping);
     EXPECT_EQ(movie().selection().time.timeValue, a);
     EXPECT_EQ(movie().selection().duration.timeValue, movie().durationValue() - a);
-    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:01"));
+    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:01.00"));
 
     seekTo(3.0);
     const int64_t b = movie().currentTime().timeValue;
@@ -82,7 +82,7 @@ TEST_F(Loop, MarksSetWhileLoopingMoveThePassage) {
     EXPECT_EQ(image(c().markBButton), QLatin1String("db_set_out_on.png"));
     EXPECT_EQ(movie().selection(), QTMakeTimeRange(QTMakeTime(a, kRate), QTMakeTime(b - a, kRate)));
     EXPECT_TRUE(movie().playsSelectionOnly());
-    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:03"));
+    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:03.00"));
 }
 
 TEST_F(Loop, MarkBBlocksSeeksOnlyWhileLooping) {
@@ -127,8 +127,8 @@ TEST_F(Loop, ResettingTheMarksWhileLoopingLoopsTheWholeTrack) {
     EXPECT_EQ(image(c().markAButton), QLatin1String("db_set_in_off.png"));
     EXPECT_EQ(image(c().markBButton), QLatin1String("db_set_out_off.png"));
     EXPECT_EQ(image(c().loopButton), QLatin1String("db_loop_on.png"));
-    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:00"));
-    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:04"));
+    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:00.00"));
+    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:04.00"));
 }
 
 TEST_F(Loop, WithoutASelectedTrackNothingChanges) {
