@@ -17,4 +17,5 @@ void RZController::displayLoopFields() {
         rz::stringFromQTTimeMark(QTMakeTime(markBarray[row], scale)).value_or(QString()));
     loopIn->setVisible(true);
     loopOut->setVisible(true);
+    showMarksOnStrip();
 }

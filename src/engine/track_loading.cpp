@@ -31,6 +31,7 @@ void RZController::loadFile(const QString& path, bool add) {
     quickTimeMovie = nullptr;
     qtMovie = QTMovie::movieWithFile(QFile::encodeName(path).toStdString(), nullptr);
     if (!qtMovie) {
+        loadTrackMarks();
         return;
     }
     systemLog("loadFile: 3");
@@ -89,6 +90,8 @@ void RZController::loadFile(const QString& path, bool add) {
     if (prefs->value(rz::settings::kAudioLevels).toBool() && !audioLevelIndicatorsState) {
         switchAudioLevels(true);
     }
+
+    loadTrackMarks();
 
     if (isPlaying) {
         startMovieAtRate();
