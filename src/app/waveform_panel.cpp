@@ -15,7 +15,7 @@ namespace rz {
 
 namespace {
 
-constexpr int kStripHeight = 110;  // two lanes of envelope with the loop names and overview
+constexpr int kStripHeight = 140;  // two lanes of envelope with the loop names and overview
 constexpr int kListWidth = 220;    // a loop's name and its two marks to the hundredth
 const char* const kListStyle =
     "QListWidget#loopList { background: #15171a; color: #e4e6ea; border: 1px solid #2c3036;"

@@ -26,7 +26,6 @@ QString markText(int64_t value, int32_t scale) {
 }  // namespace
 
 void RZController::showLoopList() {
-    const QSignalBlocker blocker(loopList->model());
     loopList->clear();
     for (int i = 0; i < namedLoops.size(); ++i) {
         const rz::SavedLoop& l = namedLoops[i];
