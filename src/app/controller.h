@@ -503,6 +503,8 @@ private:
     void loadTrackMarks();
     void connectWaveform();
     void connectLoopList();
+    // The named loop chosen in the list beside the strip, or -1.
+    int chosenLoop() const;
     void restoreWaveform();
     void saveWaveform();
     void rearmLoop();

@@ -366,6 +366,7 @@ void MainInterface::connectActions() {
     row("displayTrackFormat:", [c](QObject* sender) { c->displayTrackFormat(sender); });
     // Export
     row("export:", [c](QObject* sender) { c->exportMovie(sender); });
+    row("exportLoop:", [c](QObject* sender) { c->exportLoop(sender); });
 
     for (QWidget* window : windows()) {
         QList<QObject*> objects = window->findChildren<QObject*>();

@@ -49,6 +49,15 @@ void RZController::showLoopList() {
     }
 }
 
+int RZController::chosenLoop() const {
+    const QListWidgetItem* item = loopList->currentItem();
+    if (item == nullptr || !item->isSelected() || item->data(kKindRole).toInt() != kLoop) {
+        return -1;
+    }
+    const int index = item->data(kIndexRole).toInt();
+    return index < namedLoops.size() ? index : -1;
+}
+
 void RZController::connectLoopList() {
     connect(loopList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const int index = item->data(kIndexRole).toInt();

@@ -26,9 +26,10 @@ constexpr int kProgressPollMs = 50;   // the bar follows the worker without busy
 
 // The track as the player plays it now goes to `path`; a modal progress dialog shows how far
 // the worker is and offers Cancel, while the windows behind it keep redrawing.
-void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path) {
+void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path,
+                       std::optional<QTTimeRange> passage = std::nullopt) {
     const std::unique_ptr<rz::media::MovieWriter> writer =
-        movie.startWriting(QFile::encodeName(path).toStdString());
+        movie.startWriting(QFile::encodeName(path).toStdString(), passage);
     QProgressDialog progress(
         QStringLiteral("Exporting \u201c%1\u201d\u2026").arg(QFileInfo(path).fileName()),
         QStringLiteral("Cancel"), 0, kProgressSteps, parent);
@@ -73,6 +74,19 @@ void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path) {
     alert.exec();
 }
 
+// The save panel of an export, in the desktop folder with `name` proposed; empty when cancelled.
+QString exportPath(QWidget* parent, const QString& title, const QString& name) {
+    QFileDialog panel(parent, title);
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setFileMode(QFileDialog::AnyFile);
+    panel.setDirectory(rz::desktopFolder());
+    panel.selectFile(name);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return panel.selectedFiles().constFirst();
+}
+
 }  // namespace
 
 void RZController::exportMovie(QObject*) {
@@ -89,17 +103,42 @@ void RZController::exportMovie(QObject*) {
     if (!qtMovie) {
         return;
     }
-    QFileDialog panel(mainWindow, QStringLiteral("Export"));
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setFileMode(QFileDialog::AnyFile);
-    panel.setDirectory(rz::desktopFolder());
-    panel.selectFile(rz::proposedExportName(loadedPath));
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
+    const QString path =
+        exportPath(mainWindow, QStringLiteral("Export"), rz::proposedExportName(loadedPath));
+    if (path.isEmpty()) {
         return;
     }
-    const QString path = panel.selectedFiles().constFirst();
     qtMovie->setPreferredRate(rate);
     writeWithProgress(*qtMovie, mainWindow, path);
+}
+
+void RZController::exportLoop(QObject*) {
+    if (!qtMovie || loadedPath.isNull()) {
+        return;
+    }
+    // The named loop chosen in the list, or else the passage from A to B.
+    QString name = QStringLiteral("A-B");
+    int64_t a = 0;
+    int64_t b = 0;
+    int32_t scale = qtMovie->timeScale();
+    const int chosen = chosenLoop();
+    if (chosen >= 0) {
+        const rz::SavedLoop& loop = namedLoops[chosen];
+        name = loop.name;
+        a = loop.a;
+        b = loop.b;
+        scale = loop.timeScale;
+    } else if (!rowMarks(&a, &b)) {
+        return;
+    }
+    const QString path = exportPath(mainWindow, QStringLiteral("Export Loop"),
+                                    rz::proposedLoopExportName(loadedPath, name));
+    if (path.isEmpty()) {
+        return;
+    }
+    qtMovie->setPreferredRate(rate);
+    writeWithProgress(*qtMovie, mainWindow, path,
+                      QTMakeTimeRange(QTMakeTime(a, scale), QTMakeTime(b - a, scale)));
 }
 
 void RZController::displayAlert(const QString& message, const QString& info,

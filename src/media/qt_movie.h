@@ -102,7 +102,10 @@ public:
     // complete; a failure leaves what was there before and sets `error` to the reason.
     // `startWriting` works on a worker thread and returns at once (see movie_writer.h);
     // `writeToFile` waits for it.
-    std::unique_ptr<rz::media::MovieWriter> startWriting(const std::string& path) const;
+    // With a `passage` (a selection-like range; a negative duration counts from its end) only
+    // that stretch of the sound is written, without the pictures.
+    std::unique_ptr<rz::media::MovieWriter> startWriting(
+        const std::string& path, std::optional<QTTimeRange> passage = std::nullopt) const;
     bool writeToFile(const std::string& path, bool flatten, std::string* error) const;
 
     // Sound.

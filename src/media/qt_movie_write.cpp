@@ -1,6 +1,8 @@
 // Writing a movie of the loaded track: the settings the player applies now, handed to the
 // writer of this layer.
 
+#include <algorithm>
+
 #include "media/media_source.h"
 #include "media/movie_engine.h"
 #include "media/movie_writer.h"
@@ -21,8 +23,17 @@ rz::media::RenderSettings settingsOf(const rz::media::MovieEngine& engine) {
 
 }  // namespace
 
-std::unique_ptr<rz::media::MovieWriter> QTMovie::startWriting(const std::string& path) const {
-    return rz::media::MovieWriter::start(engine_->path(), path, settingsOf(*engine_));
+std::unique_ptr<rz::media::MovieWriter> QTMovie::startWriting(
+    const std::string& path, std::optional<QTTimeRange> passage) const {
+    rz::media::RenderSettings settings = settingsOf(*engine_);
+    if (passage) {
+        const int32_t scale = engine_->timeScale();
+        const int64_t a = QTMakeTimeScaled(passage->time, scale).timeValue;
+        const int64_t b = a + QTMakeTimeScaled(passage->duration, scale).timeValue;
+        settings.passageStart = std::max<int64_t>(0, std::min(a, b));
+        settings.passageEnd = std::max<int64_t>(settings.passageStart, std::max(a, b));
+    }
+    return rz::media::MovieWriter::start(engine_->path(), path, settings);
 }
 
 bool QTMovie::writeToFile(const std::string& path, bool flatten, std::string* error) const {
