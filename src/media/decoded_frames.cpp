@@ -29,6 +29,10 @@ DecodedFrames::Run DecodedFrames::decodedRunFrom(int64_t from) const {
 }
 
 int64_t DecodedFrames::copy(int64_t from, float* out, int64_t frames) const {
+    return store_->readDecoded(from, out, frames);
+}
+
+int64_t DecodedFrames::copyAtHand(int64_t from, float* out, int64_t frames) const {
     return store_->read(from, out, frames);
 }
 

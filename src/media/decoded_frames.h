@@ -28,8 +28,11 @@ public:
     // The first run of decoded frames that starts at or after `from`; empty when none is yet.
     Run decodedRunFrom(int64_t from) const;
     // Copies interleaved stereo frames [from, from + frames) and returns how many were copied,
-    // from the start: fewer when the range reaches frames that are not at hand.
+    // from the start: fewer when the range reaches frames not decoded. May read a file: for
+    // the builder's thread, never the GUI thread.
     int64_t copy(int64_t from, float* out, int64_t frames) const;
+    // Any thread; wait-free. As copy(), but only what is in RAM: for drawing.
+    int64_t copyAtHand(int64_t from, float* out, int64_t frames) const;
 
 private:
     std::shared_ptr<const PcmStore> store_;

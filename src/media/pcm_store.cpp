@@ -117,6 +117,7 @@ struct PcmStore::Impl {
     void prefetchLoop();
     bool prefetchPass();
     int64_t readChunk(int64_t position, float* out, int64_t frames) const;
+    int64_t readSpilled(int64_t position, float* out, int64_t frames) const;
 };
 
 // Any thread; wait-free. The slot of `chunk`, or null when its segment does not exist yet.
@@ -459,6 +460,44 @@ int64_t PcmStore::read(int64_t position, float* out, int64_t frames) const {
     while (position + copied < end) {
         const int64_t got =
             impl_->readChunk(position + copied, out + copied * kChannels, end - position - copied);
+        if (got == 0) {
+            break;
+        }
+        copied += got;
+    }
+    return copied;
+}
+
+// Any thread but the audio thread. Copies up to `frames` frames of one chunk starting at
+// `position` from the spill file; 0 when the chunk is not in it. A chunk is marked as on disk
+// (release) only after the spill file exists and holds it.
+int64_t PcmStore::Impl::readSpilled(int64_t position, float* out, int64_t frames) const {
+    const int64_t chunk = position / kChunkFrames;
+    const ChunkSlot* s = slot(chunk);
+    if (!s || !s->onDisk.load(std::memory_order_acquire)) {
+        return 0;
+    }
+    const int64_t offset = position % kChunkFrames;
+    const int64_t count = std::min(frames, kChunkFrames - offset);
+    const int64_t bytesIn = (offset * kChannels) * static_cast<int64_t>(sizeof(float));
+    return spill->read(chunk * kChunkBytes + bytesIn, out,
+                       static_cast<size_t>(count * kChannels) * sizeof(float))
+               ? count
+               : 0;
+}
+
+int64_t PcmStore::readDecoded(int64_t position, float* out, int64_t frames) const {
+    if (position < 0 || frames <= 0) {
+        return 0;
+    }
+    const int64_t end = std::min(position + frames, framesAvailable());
+    int64_t copied = 0;
+    while (position + copied < end) {
+        const int64_t at = position + copied;
+        int64_t got = impl_->readChunk(at, out + copied * kChannels, end - at);
+        if (got == 0) {
+            got = impl_->readSpilled(at, out + copied * kChannels, end - at);
+        }
         if (got == 0) {
             break;
         }

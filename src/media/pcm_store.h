@@ -53,6 +53,11 @@ public:
     // not resident.
     int64_t read(int64_t position, float* out, int64_t frames) const;
 
+    // Any thread but the audio thread; may read the spill file. As read(), but a chunk that is
+    // not resident is read from the spill file, so that whatever was decoded can be copied
+    // (by those that look at the whole track, not by the playing voice).
+    int64_t readDecoded(int64_t position, float* out, int64_t frames) const;
+
     // Any thread; wait-free. Where the playhead stands and which way it moves (+1, -1, or 0),
     // so that the prefetch thread keeps the chunks ahead of it resident (several seconds of
     // playing at 2.5x ahead, a shorter stretch behind). The reader that plays calls it every

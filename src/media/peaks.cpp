@@ -186,7 +186,7 @@ bool Peaks::rawColumns(double from, double framesPerColumn, Column* out, int cou
     std::array<float, kRawSlice * kChannels> slice{};
     std::vector<int> counts(static_cast<size_t>(count), 0);
     for (int64_t at = first; at < last; at += kRawSlice) {
-        const int64_t got = frames_->copy(at, slice.data(), std::min(kRawSlice, last - at));
+        const int64_t got = frames_->copyAtHand(at, slice.data(), std::min(kRawSlice, last - at));
         for (int64_t k = 0; k < got; ++k) {
             // Frame at+k stands for the moment [at+k, at+k+1): it lands in every column that
             // moment overlaps, so that a zoom past one frame a column still draws a line.

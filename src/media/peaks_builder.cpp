@@ -16,9 +16,9 @@ namespace {
 // 64 buckets (32768 frames, 256 KiB) per copy and per addition: the mutex is held for the
 // copy of 384 bytes, and a view sees the track fill in steps of under a second.
 constexpr int64_t kBatchBuckets = 64;
-// While the decoding goes on, look again this often; the decoder makes about a second of
-// sound per few milliseconds.
-constexpr auto kPollWhileDecoding = std::chrono::milliseconds(10);
+// While the decoding goes on, look again this often: the decoder makes about a second of
+// sound in this time, and the first minute shows within a few of these after it is decoded.
+constexpr auto kPollWhileDecoding = std::chrono::milliseconds(5);
 // Once it has ended, frames not at hand come back only when the playhead nears them.
 constexpr auto kPollAfterDecoding = std::chrono::milliseconds(100);
 
