@@ -10,9 +10,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +25,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "child_process.h"
 
 namespace {
 
@@ -153,16 +151,8 @@ double keptByRecorder(const std::string& folder) {
     ::setenv("SDL_DISKAUDIOFILEIN", tone.c_str(), 1);
     const std::string movie = folder + "/recorder.mov";
     const std::string tool = REHEARZA_RECORD_TOOL;
-    std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>(movie.c_str()),
-                               const_cast<char*>("--seconds"), const_cast<char*>("60"), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid = rz::bench::spawnChild({tool, movie, "--seconds", "60"});
+    if (pid < 0) {
         return 0;
     }
     killAfterTheDelay(pid);

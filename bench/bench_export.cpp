@@ -3,11 +3,7 @@
 // stretch with -3 into a WAV file, measured in the same run. Figures are times real time.
 // Export memory: the peak resident memory of the rehearza-render tool writing the same movie.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "media/movie_writer.h"
+#include "child_process.h"
+#include "media/writing/movie_writer.h"
 
 namespace {
 
@@ -30,26 +27,10 @@ double secondsOf(const std::chrono::steady_clock::duration& d) {
 
 // The peak resident memory in MB of the render tool writing `song` to `movie`; 0 when it fails.
 double renderToolPeakMb(const std::string& song, const std::string& movie) {
-    const std::string speed = std::to_string(kSpeed);
-    const std::string cents = std::to_string(kCents);
-    const char* argv[] = {REHEARZA_RENDER_PATH, song.c_str(), movie.c_str(), "--speed",
-                          speed.c_str(),        "--cents",    cents.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return 0;
-    }
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return 0;
-    }
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const rz::bench::ChildUse use =
+        rz::bench::runChild({REHEARZA_RENDER_PATH, song, movie, "--speed", std::to_string(kSpeed),
+                             "--cents", std::to_string(kCents)});
+    return use.ran ? use.peakMb : 0;
 }
 
 }  // namespace

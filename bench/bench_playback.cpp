@@ -6,10 +6,7 @@
 // pitch come from a movie in this process whose sound SDL's disk driver writes to a file at
 // real time, so that each change can be found in what the device was handed.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,12 +24,15 @@
 #include <vector>
 
 #include "bench_fixtures.h"
-#include "media/audio_output.h"
-#include "media/qt_movie.h"
+#include "child_process.h"
+#include "media/movie/qt_movie.h"
+#include "media/sound/audio_output.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
 
-extern char** environ;
+using rz::media::QTMakeTime;
+using rz::media::QTMovie;
+using rz::media::QTTime;
 
 namespace {
 
@@ -59,66 +59,10 @@ bool makeExpression(const std::string& name, const std::string& expression, doub
                            "-c:a", "pcm_f32le"});
 }
 
-// ---- Child processes: CPU time and peak memory from wait4.
+// ---- Child processes: CPU time and peak memory from wait4 (child_process.h).
 
-struct ChildUse {
-    bool ran = false;
-    double cpuSeconds = 0;
-    double wallSeconds = 0;
-    double peakMb = 0;
-};
-
-ChildUse runChild(const std::vector<std::string>& argv,
-                  const std::map<std::string, std::string>& env, std::chrono::seconds timeout) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (!env.contains(entry.substr(0, entry.find('=')))) {
-            environment.push_back(entry);
-        }
-    }
-    for (const auto& [key, value] : env) {
-        environment.push_back(key + "=" + value);
-    }
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    for (const auto& e : environment) {
-        envp.push_back(const_cast<char*>(e.c_str()));
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    const auto start = Clock::now();
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ChildUse use;
-    if (spawned != 0) {
-        return use;
-    }
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
-        if (Clock::now() - start > timeout) {
-            ::kill(pid, SIGKILL);
-            ::wait4(pid, &status, 0, &usage);
-            return use;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    use.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    use.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    use.peakMb = double(usage.ru_maxrss) / 1024.0;
-    use.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return use;
-}
+using rz::bench::ChildUse;
+using rz::bench::runChild;
 
 bool installed(const std::string& tool) {
     return rz::test::runTool({"sh", "-c", "command -v " + tool}, 10s).exitCode == 0;
@@ -378,7 +322,7 @@ int main() {
     const double pitchScale = std::exp2(-200.0 / 1200);
     const ChildUse ours = havePlay ? runChild({play, fixture("music-5min.mp3"), "--rate", "0.75",
                                                "--cents", "-200", "--seconds", "20"},
-                                              {{"SDL_AUDIODRIVER", "dummy"}}, 90s)
+                                              {{{"SDL_AUDIODRIVER", "dummy"}}, 90s})
                                    : ChildUse{};
     // mpv's filter is set as our stretchers are (its own defaults preserve formants and
     // process the channels together, which costs more and sounds different).
@@ -388,12 +332,12 @@ int main() {
                             "channels=apart:pitch-scale=" +
                                 number(pitchScale, "%.6f"),
                             "--length=15", fixture("music-5min.mp3")},
-                           {}, 90s)
+                           {{}, 90s})
                 : ChildUse{};
     const ChildUse tool =
         haveRubberband ? runChild({"rubberband", "-3", "-q", "-t", number(1 / 0.75, "%.6f"), "-p",
                                    "-2", fixture("music-15s.wav"), scratch("stretched.wav")},
-                                  {}, 120s)
+                                  {{}, 120s})
                        : ChildUse{};
     const double oursCpu = ours.ran ? ours.cpuSeconds / ours.wallSeconds : NAN;
     const double mpvCpu = mpv.ran ? mpv.cpuSeconds / mpv.wallSeconds : NAN;
@@ -408,11 +352,11 @@ int main() {
     // Peak memory playing an hour-long track for 30 s (ours decodes all of it meanwhile).
     const ChildUse oursLong = havePlay
                                   ? runChild({play, fixture("music-60min.mp3"), "--seconds", "30"},
-                                             {{"SDL_AUDIODRIVER", "dummy"}}, 90s)
+                                             {{{"SDL_AUDIODRIVER", "dummy"}}, 90s})
                                   : ChildUse{};
     const ChildUse mpvLong = haveMpv ? runChild({"mpv", "--no-config", "--no-video", "--ao=null",
                                                  "--length=30", fixture("music-60min.mp3")},
-                                                {}, 90s)
+                                                {{}, 90s})
                                      : ChildUse{};
     row("peak resident memory playing a 60-minute mp3",
         havePlay ? number(oursLong.ran ? oursLong.peakMb : NAN, "%.0f MB") : notBuilt,

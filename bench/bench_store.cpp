@@ -5,10 +5,6 @@
 // The hour's decoding runs in a child process (this program again, with --decode FILE) so that
 // wait4 gives its own peak resident memory, measured the same way as ffmpeg's.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,50 +15,15 @@
 #include <vector>
 
 #include "bench_fixtures.h"
-#include "media/media_source.h"
-
-extern char** environ;
+#include "child_process.h"
+#include "media/source/media_source.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct ChildUse {
-    bool ran = false;
-    double wallSeconds = 0;
-    double peakMb = 0;
-};
-
-// Runs a program with its output discarded; its wall time and peak resident memory.
-ChildUse runChild(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const auto start = Clock::now();
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ChildUse use;
-    if (spawned != 0) {
-        return use;
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        return use;
-    }
-    use.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    use.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-    use.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return use;
-}
+using rz::bench::ChildUse;
+using rz::bench::runChild;
 
 // The child: opens the file and waits until the whole of it is decoded into the store.
 int decodeWhole(const std::string& path) {

@@ -6,6 +6,8 @@
 
 #include "engine/time_text.h"
 
+using rz::media::QTMakeTime;
+
 namespace {
 
 template <typename Format>

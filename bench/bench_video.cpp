@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "media/video_decoder.h"
+#include "media/video/video_decoder.h"
 
 namespace {
 

@@ -17,17 +17,18 @@
 #include <QWheelEvent>
 
 #include "bench_fixtures.h"
-#include "media/decoded_frames.h"
-#include "media/media_source.h"
-#include "media/peaks.h"
-#include "media/peaks_builder.h"
-#include "media/qt_movie.h"
+#include "media/movie/qt_movie.h"
+#include "media/peaks/decoded_frames.h"
+#include "media/peaks/peaks.h"
+#include "media/peaks/peaks_builder.h"
+#include "media/source/media_source.h"
 #include "trackdb/track_store.h"
 #include "waveform/waveform_strip.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using rz::media::QTMovie;
 constexpr int kStripWidth = 1600;
 constexpr int kStripHeight = 140;
 

@@ -1,15 +1,58 @@
-# Each folder of src/ is one static library of the sources it holds; adding a file to a folder
-# needs no edit here.
+# rehearza_library(name [SOURCES files...] [PUBLIC libs...] [PRIVATE libs...] [INTERFACE])
+# One static library of the given sources, or of every source of the calling folder when none
+# are given (adding a file to such a folder needs no edit here). What a library's headers
+# expose goes under PUBLIC; what only its sources use goes under PRIVATE, so that it does not
+# reach the libraries above. The include check (cmake/check_includes.py) holds every source to
+# exactly these links: a file may include the headers of its own library, of the libraries it
+# links, and of what those link PUBLIC.
 function(rehearza_library name)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+    cmake_parse_arguments(ARG "INTERFACE" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+    if(ARG_SOURCES)
+        list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+        set(sources ${ARG_SOURCES})
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    endif()
+    if(ARG_INTERFACE)
+        add_library(${name} INTERFACE ${sources})
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
+    else()
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    endif()
+    rehearza_room(${name} SOURCES ${sources} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
+# rehearza_room(target SOURCES files... PUBLIC libs... PRIVATE libs...)
+# Records a target's sources and links for the include check. rehearza_library calls it; a
+# target made otherwise (the controller, whose sources come from several folders, and the
+# program) calls it itself.
+function(rehearza_room name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY REHEARZA_ROOMS ${name})
+    set_property(GLOBAL APPEND PROPERTY REHEARZA_ROOM_${name}_SOURCES ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY REHEARZA_ROOM_${name}_PUBLIC ${ARG_PUBLIC})
+    set_property(GLOBAL APPEND PROPERTY REHEARZA_ROOM_${name}_PRIVATE ${ARG_PRIVATE})
+endfunction()
+
+# Writes the rooms recorded so far to `file`, one line per target:
+# name<TAB>public links<TAB>private links<TAB>sources, lists separated by ";".
+function(rehearza_write_rooms file)
+    get_property(rooms GLOBAL PROPERTY REHEARZA_ROOMS)
+    list(REMOVE_DUPLICATES rooms)
+    set(text "")
+    foreach(room ${rooms})
+        get_property(sources GLOBAL PROPERTY REHEARZA_ROOM_${room}_SOURCES)
+        get_property(public GLOBAL PROPERTY REHEARZA_ROOM_${room}_PUBLIC)
+        get_property(private GLOBAL PROPERTY REHEARZA_ROOM_${room}_PRIVATE)
+        string(APPEND text "${room}\t${public}\t${private}\t${sources}\n")
+    endforeach()
+    file(WRITE ${file} "${text}")
+endfunction()
 # One test program per *_test.cpp of the calling folder, each linked with the given libraries
 # and a main: rz_test_main (plain) or rz_gui_test_main (a QApplication on the offscreen
 # platform). GoogleTest cases are discovered one by one so that ctest reports each. The programs
@@ -43,4 +86,13 @@ function(rehearza_tests)
             gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
         endif()
     endforeach()
+endfunction()
+
+# rehearza_controller_sources(files...): adds files of the calling folder to the one controller
+# target, rz_controller, that app/ makes.
+function(rehearza_controller_sources)
+    set(sources ${ARGN})
+    list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    target_sources(rz_controller PRIVATE ${sources})
+    rehearza_room(rz_controller SOURCES ${sources})
 endfunction()

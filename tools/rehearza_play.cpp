@@ -11,8 +11,14 @@
 #include <string_view>
 #include <thread>
 
-#include "media/qt_movie.h"
-#include "media/system_log.h"
+#include "base/system_log.h"
+#include "media/movie/qt_movie.h"
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeRange;
+using rz::media::QTMeterReading;
+using rz::media::QTMovie;
+using rz::media::QTTime;
 
 namespace {
 

@@ -14,10 +14,16 @@
 #include <string>
 #include <thread>
 
-#include "media/capture_device.h"
-#include "media/capture_movie_file_output.h"
-#include "media/capture_session.h"
-#include "media/system_log.h"
+#include "base/system_log.h"
+#include "media/capture/capture_device.h"
+#include "media/capture/capture_movie_file_output.h"
+#include "media/capture/capture_session.h"
+
+using rz::media::QTCaptureDevice;
+using rz::media::QTCaptureDeviceInput;
+using rz::media::QTCaptureMovieFileOutput;
+using rz::media::QTCaptureSession;
+using rz::media::QTMediaTypeSound;
 
 namespace {
 

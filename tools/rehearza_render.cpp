@@ -13,7 +13,7 @@
 #include <string_view>
 #include <thread>
 
-#include "media/movie_writer.h"
+#include "media/writing/movie_writer.h"
 
 namespace {
 

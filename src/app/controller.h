@@ -22,23 +22,27 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "media/qt_movie.h"
+#include "media/movie/qt_movie.h"
+#include "playlist/play_list_entry.h"
 #include "trackdb/track_store.h"
 #include "ui/text_attributes.h"
 
-class QAbstractButton;
-class QAbstractScrollArea;
+namespace rz::media {
 class QTCaptureDevice;
 class QTCaptureDeviceInput;
 class QTCaptureMovieFileOutput;
 class QTCaptureSession;
+}  // namespace rz::media
+
+class QAbstractButton;
+class QAbstractScrollArea;
 class QAction;
 class QLabel;
 class QListWidget;
 class QSplitter;
 class QMainWindow;
-class QPropertyAnimation;
 class QMimeData;
+class QPropertyAnimation;
 class QSettings;
 class QTableView;
 class QTimer;
@@ -72,21 +76,6 @@ struct FrequencyLevels {
     uint32_t numChannels = 0;
     uint32_t numBands = 0;
     std::array<float, kChannels * kBands> level{};  // all bands of channel 0, then channel 1
-};
-
-// One play-list entry as it is inserted or read from the play-list file; inside the controller
-// the entries live in the ten parallel arrays.
-struct PlayListEntry {
-    QString track;
-    QString artist = QStringLiteral(" ");
-    QString album = QStringLiteral(" ");
-    QString displayName;
-    int64_t duration = 0;
-    int32_t timescale = 600;
-    int16_t bass = 128;
-    int16_t treble = 128;
-    int64_t markA = 0;
-    int64_t markB = 0;
 };
 
 class RZController : public QObject {
@@ -153,10 +142,10 @@ public:
     void savePlayList();
 
     // ---- Track metadata and information (playlist/) ----
-    std::optional<QString> parseArtistMetaData(const QTMovie& movie) const;
-    std::optional<QString> parseAlbumMetaData(const QTMovie& movie) const;
-    std::optional<QString> parseMetaDataItemForArtist(const QTMetadataItem& item) const;
-    std::optional<QString> parseMetaDataItemForAlbum(const QTMetadataItem& item) const;
+    std::optional<QString> parseArtistMetaData(const rz::media::QTMovie& movie) const;
+    std::optional<QString> parseAlbumMetaData(const rz::media::QTMovie& movie) const;
+    std::optional<QString> parseMetaDataItemForArtist(const rz::media::QTMetadataItem& item) const;
+    std::optional<QString> parseMetaDataItemForAlbum(const rz::media::QTMetadataItem& item) const;
     void movieMetaData();
     void displayInfo(QObject* sender);
     void displayTrackFormat(QObject* sender);
@@ -298,10 +287,10 @@ public:
     // Recorder. The capture chain is made at the first opening of the recorder and lives as
     // long as the controller; the session's existence says that it was set up.
     bool isRecording = false;
-    std::shared_ptr<QTCaptureDevice> audioDevice;
-    std::shared_ptr<QTCaptureSession> captureSession;
-    std::shared_ptr<QTCaptureMovieFileOutput> captureMovieFileOutput;
-    std::shared_ptr<QTCaptureDeviceInput> captureAudioDeviceInput;
+    std::shared_ptr<rz::media::QTCaptureDevice> audioDevice;
+    std::shared_ptr<rz::media::QTCaptureSession> captureSession;
+    std::shared_ptr<rz::media::QTCaptureMovieFileOutput> captureMovieFileOutput;
+    std::shared_ptr<rz::media::QTCaptureDeviceInput> captureAudioDeviceInput;
     QString audioRecordPath;
     QDateTime audioRecordStartTime;
     QTimer* audioRecordTimer = nullptr;  // owned through the QObject tree, like every timer here
@@ -355,8 +344,9 @@ public:
     QString loadedPath;  // null before the first load
 
     std::unique_ptr<QSettings> prefs;
-    std::unique_ptr<QTMovie> qtMovie;
-    QTMovie* quickTimeMovie = nullptr;  // the same movie, not owned; null whenever qtMovie is
+    std::unique_ptr<rz::media::QTMovie> qtMovie;
+    // The same movie, not owned; null whenever qtMovie is.
+    rz::media::QTMovie* quickTimeMovie = nullptr;
 
     QIcon trackIcon;
     QIcon nonM4aIcon;

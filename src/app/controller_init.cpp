@@ -4,7 +4,7 @@
 #include <QSettings>
 
 #include "app/controller.h"
-#include "prefs/settings_keys.h"
+#include "base/settings_keys.h"
 #include "ui/images.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/controller.h"
 #include "app/main_interface.h"
-#include "media/system_log.h"
+#include "base/system_log.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

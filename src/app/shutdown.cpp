@@ -8,10 +8,10 @@
 #include <QToolBar>
 
 #include "app/controller.h"
-#include "app/file_save.h"
-#include "app/paths.h"
 #include "app/window_frame.h"
-#include "prefs/settings_keys.h"
+#include "base/file_save.h"
+#include "base/paths.h"
+#include "base/settings_keys.h"
 
 void RZController::applicationWillTerminate() {
     finishRecordingAtExit();

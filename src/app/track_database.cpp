@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "app/controller.h"
-#include "app/paths.h"
-#include "media/system_log.h"
+#include "base/paths.h"
+#include "base/system_log.h"
 #include "trackdb/track_fingerprint.h"
 #include "waveform/waveform_strip.h"
 

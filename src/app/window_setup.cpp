@@ -14,12 +14,12 @@
 #include <QToolBar>
 
 #include "app/controller.h"
-#include "app/paths.h"
 #include "app/window_frame.h"
+#include "base/paths.h"
+#include "base/settings_keys.h"
 #include "playlist/play_list_drop.h"
 #include "playlist/play_list_model.h"
 #include "prefs/prefs_toolbar.h"
-#include "prefs/settings_keys.h"
 #include "prefs/text_color.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"

@@ -8,8 +8,10 @@
 #include <QTimer>
 
 #include "app/controller.h"
-#include "prefs/settings_keys.h"
+#include "base/settings_keys.h"
 #include "ui/level_indicator.h"
+
+using rz::media::QTMeterReading;
 
 namespace {
 

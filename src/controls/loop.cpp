@@ -6,6 +6,11 @@
 #include "app/controller.h"
 #include "ui/images.h"
 
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeRange;
+using rz::media::QTTime;
+using rz::media::QTTimeDecrement;
+
 void RZController::markAUpdate(QObject* /*sender*/) {
     if (setMark(markAarray, markAButton, QStringLiteral("db_set_in_on.png"))) {
         rearmLoop();

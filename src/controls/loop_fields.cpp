@@ -5,6 +5,8 @@
 #include "app/controller.h"
 #include "engine/time_text.h"
 
+using rz::media::QTMakeTime;
+
 void RZController::displayLoopFields() {
     const int row = selectedRow();
     if (row < 0 || row >= trackArray.size()) {

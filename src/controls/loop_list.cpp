@@ -12,6 +12,8 @@
 #include "app/controller.h"
 #include "engine/time_text.h"
 
+using rz::media::QTMakeTime;
+
 namespace {
 
 enum Kind { kLoop = 0, kMarker = 1 };

@@ -4,8 +4,12 @@
 #include <algorithm>
 
 #include "app/controller.h"
+#include "base/system_log.h"
 #include "controls/mark_names.h"
-#include "media/system_log.h"
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeScaled;
+using rz::media::QTTime;
 
 namespace {
 

@@ -5,8 +5,11 @@
 #include <QMainWindow>
 
 #include "app/controller.h"
+#include "base/system_log.h"
 #include "controls/mark_names.h"
-#include "media/system_log.h"
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeScaled;
 
 void RZController::saveLoop(QObject*) {
     int64_t a = 0;

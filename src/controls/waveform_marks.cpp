@@ -6,10 +6,13 @@
 #include <QSplitter>
 
 #include "app/controller.h"
-#include "prefs/settings_keys.h"
+#include "base/settings_keys.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "waveform/waveform_strip.h"
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeScaled;
 
 namespace {
 

@@ -12,11 +12,14 @@
 #include <QUrl>
 
 #include "app/controller.h"
+#include "base/system_log.h"
 #include "controls/value_rules.h"
 #include "desktop/mpris_service.h"
 #include "desktop/mpris_track.h"
-#include "media/system_log.h"
 #include "ui/float_slider.h"
+
+using rz::media::QTMovie;
+using rz::media::QTTime;
 
 namespace rz {
 namespace {

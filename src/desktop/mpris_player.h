@@ -11,8 +11,11 @@
 #include <QString>
 #include <QVariantMap>
 
-class QDBusMessage;
+namespace rz::media {
 class QTMovie;
+}  // namespace rz::media
+
+class QDBusMessage;
 
 namespace rz {
 
@@ -88,7 +91,7 @@ private:
 
     MprisService& service_;
     // The tags are read from the file: once per loaded movie, not at every poll.
-    mutable const QTMovie* metadataMovie_ = nullptr;
+    mutable const rz::media::QTMovie* metadataMovie_ = nullptr;
     mutable QString metadataPath_;
     mutable QVariantMap metadata_;
 };

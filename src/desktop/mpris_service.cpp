@@ -8,10 +8,12 @@
 #include <QTimer>
 
 #include "app/controller.h"
+#include "base/system_log.h"
 #include "desktop/mpris_player.h"
 #include "desktop/mpris_root.h"
 #include "desktop/mpris_track.h"
-#include "media/system_log.h"
+
+using rz::media::QTMovie;
 
 namespace rz {
 namespace {

@@ -34,8 +34,6 @@ public:
     MprisService(RZController& controller, ActionSender sendAction);
     ~MprisService() override;
 
-    bool isOnBus() const { return onBus_; }
-
     RZController& controller() const { return controller_; }
     void sendAction(const char* selector, QObject* sender = nullptr) const;
 

@@ -8,6 +8,10 @@
 #include "ui/float_slider.h"
 #include "ui/run_loop_mode.h"
 
+using rz::media::QTStringFromTime;
+using rz::media::QTTime;
+using rz::media::QTTimeDecrement;
+
 namespace {
 
 constexpr int kCueIntervalMs = 100;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using rz::media::QTTime;
+
 namespace rz {
 namespace {
 

@@ -6,12 +6,14 @@
 #include <QWidget>
 
 #include "app/controller.h"
-#include "media/system_log.h"
+#include "base/settings_keys.h"
+#include "base/system_log.h"
 #include "playlist/play_list_model.h"
-#include "prefs/settings_keys.h"
 #include "ui/float_slider.h"
 #include "ui/movie_view.h"
 #include "ui/text_attributes.h"
+
+using rz::media::QTMovie;
 
 namespace {
 

@@ -12,6 +12,10 @@
 #include "ui/images.h"
 #include "ui/text_attributes.h"
 
+using rz::media::QTMakeTime;
+using rz::media::QTTime;
+using rz::media::QTTimeIncrement;
+
 namespace rz {
 
 void showTransportImages(const RZController& controller, TransportImages set) {

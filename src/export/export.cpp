@@ -11,13 +11,18 @@
 #include <QTimer>
 
 #include "app/controller.h"
-#include "app/paths.h"
+#include "base/paths.h"
 #include "engine/transport.h"
 #include "export/proposed_name.h"
-#include "media/movie_writer.h"
+#include "media/writing/movie_writer.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "ui/text_attributes.h"
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeRange;
+using rz::media::QTMovie;
+using rz::media::QTTimeRange;
 
 namespace {
 

@@ -7,6 +7,9 @@
 
 #include "app/controller.h"
 
+using rz::media::QTMetadataItem;
+using rz::media::QTMovie;
+
 namespace {
 
 // Keys and values are read as at most 255 bytes, ending at their first NUL.

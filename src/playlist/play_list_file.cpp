@@ -8,7 +8,7 @@
 
 #include <plist/plist.h>
 
-#include "app/file_save.h"
+#include "base/file_save.h"
 
 namespace rz {
 namespace {

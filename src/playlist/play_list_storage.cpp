@@ -5,8 +5,8 @@
 #include <QFile>
 
 #include "app/controller.h"
-#include "app/paths.h"
-#include "media/system_log.h"
+#include "base/paths.h"
+#include "base/system_log.h"
 #include "playlist/play_list_file.h"
 
 namespace {

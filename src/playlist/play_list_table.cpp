@@ -11,8 +11,8 @@
 #include <QTableView>
 
 #include "app/controller.h"
-#include "app/paths.h"
-#include "media/system_log.h"
+#include "base/paths.h"
+#include "base/system_log.h"
 #include "playlist/play_list_model.h"
 #include "playlist/play_list_time.h"
 #include "ui/images.h"

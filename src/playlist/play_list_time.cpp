@@ -2,6 +2,8 @@
 
 #include "engine/time_text.h"
 
+using rz::media::QTMakeTime;
+
 namespace rz {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "app/controller.h"
 #include "ui/number_field.h"
 
+using rz::media::QTStringFromTime;
+
 namespace {
 
 constexpr int kLengthCharacters = 10;  // "D:HH:MM:SS" of the length text

@@ -6,7 +6,7 @@
 #include <QSettings>
 
 #include "app/controller.h"
-#include "prefs/settings_keys.h"
+#include "base/settings_keys.h"
 #include "prefs/text_color.h"
 #include "ui/float_slider.h"
 #include "ui/radio_matrix.h"

@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/paths.h"
-#include "media/capture_movie_file_output.h"
-#include "media/capture_session.h"
-#include "media/system_log.h"
+#include "base/paths.h"
+#include "base/system_log.h"
+#include "media/capture/capture_movie_file_output.h"
+#include "media/capture/capture_session.h"
 #include "record/capture_chain.h"
 #include "record/elapsed_time.h"
 #include "record/recording_file.h"

@@ -11,12 +11,15 @@
 #include <QIcon>
 #include <QObject>
 
-class QAbstractButton;
-class QLabel;
+namespace rz::media {
 class QTCaptureDevice;
 class QTCaptureDeviceInput;
 class QTCaptureMovieFileOutput;
 class QTCaptureSession;
+}  // namespace rz::media
+
+class QAbstractButton;
+class QLabel;
 class QTimer;
 class QWidget;
 
@@ -49,12 +52,12 @@ public:
     QWidget* recordingWindow = nullptr;
 
     // ---- State ----
-    std::shared_ptr<QTCaptureDevice> audioDevice;
+    std::shared_ptr<rz::media::QTCaptureDevice> audioDevice;
     QDateTime audioRecordStartTime;
     QTimer* audioRecordTimer = nullptr;  // a child of this object
-    std::shared_ptr<QTCaptureDeviceInput> captureAudioDeviceInput;
-    std::shared_ptr<QTCaptureMovieFileOutput> captureMovieFileOutput;
-    std::shared_ptr<QTCaptureSession> captureSession;
+    std::shared_ptr<rz::media::QTCaptureDeviceInput> captureAudioDeviceInput;
+    std::shared_ptr<rz::media::QTCaptureMovieFileOutput> captureMovieFileOutput;
+    std::shared_ptr<rz::media::QTCaptureSession> captureSession;
     bool recordingStatus = false;
     QIcon recordImage;
     QIcon stopImage;

@@ -2,12 +2,18 @@
 
 #include <string>
 
-#include "media/capture_device.h"
-#include "media/capture_movie_file_output.h"
-#include "media/capture_session.h"
-#include "media/system_log.h"
+#include "base/system_log.h"
+#include "media/capture/capture_device.h"
+#include "media/capture/capture_movie_file_output.h"
+#include "media/capture/capture_session.h"
 #include "record/recording_file.h"
 #include "ui/run_loop_mode.h"
+
+using rz::media::QTCaptureDevice;
+using rz::media::QTCaptureDeviceInput;
+using rz::media::QTCaptureMovieFileOutput;
+using rz::media::QTCaptureSession;
+using rz::media::QTMediaTypeSound;
 
 namespace rz {
 

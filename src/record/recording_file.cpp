@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 namespace rz {
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "media/video_decoder.h"
+#include "media/video/video_decoder.h"
 
 namespace rz {
 

@@ -8,8 +8,11 @@
 #include <functional>
 #include <memory>
 
-class QTMovie;
 class QTimer;
+
+namespace rz::media {
+class QTMovie;
+}  // namespace rz::media
 
 namespace rz::media {
 class VideoDecoder;
@@ -33,8 +36,8 @@ public:
 
     // Shows `movie`'s picture, or black for nullptr or a movie without video. The view reads
     // the movie at every tick: give it nullptr (or the next movie) before the movie goes.
-    void setMovie(QTMovie* movie);
-    QTMovie* movie() const { return movie_; }
+    void setMovie(rz::media::QTMovie* movie);
+    rz::media::QTMovie* movie() const { return movie_; }
 
     // Shows the pictures of `decoder` at the times `clock` gives; nullptr shows black.
     void setVideo(std::shared_ptr<media::VideoDecoder> decoder, ClockFunction clock);
@@ -52,7 +55,7 @@ private:
     QRect pictureRect() const;
 
     QTimer* timer_;
-    QTMovie* movie_ = nullptr;
+    rz::media::QTMovie* movie_ = nullptr;
     std::shared_ptr<media::VideoDecoder> decoder_;
     ClockFunction clock_;
     std::shared_ptr<const media::VideoFrame> frame_;

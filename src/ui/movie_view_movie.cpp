@@ -1,8 +1,11 @@
 // MovieView on a QTMovie: its decoder and its clock. Apart from the rest of the view so that
 // what shows decoded video needs no movie.
 
-#include "media/qt_movie.h"
+#include "media/movie/qt_movie.h"
 #include "ui/movie_view.h"
+
+using rz::media::QTMovie;
+using rz::media::QTTime;
 
 namespace rz {
 

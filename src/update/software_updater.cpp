@@ -1,8 +1,8 @@
 #include "update/software_updater.h"
 
-#include "app/paths.h"
-#include "media/system_log.h"
-#include "prefs/settings_keys.h"
+#include "base/paths.h"
+#include "base/settings_keys.h"
+#include "base/system_log.h"
 #include "ui_SoftwareUpdate.h"
 #include "update/bounded_fetch.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "prefs/settings_keys.h"
+#include "base/settings_keys.h"
 
 namespace rz {
 namespace {

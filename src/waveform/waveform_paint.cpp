@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-#include "media/peaks.h"
+#include "media/peaks/peaks.h"
 #include "waveform/waveform_strip.h"
 
 namespace rz {

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "media/peaks.h"
+#include "media/peaks/peaks.h"
 
 namespace rz {
 

@@ -13,6 +13,10 @@
 #include "ui/float_slider.h"
 #include "ui/images.h"
 
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeRange;
+using rz::media::QTMovie;
+
 namespace {
 
 constexpr int kRate = 44100;  // the fixture's sample rate, which is its movie's time scale

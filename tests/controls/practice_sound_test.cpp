@@ -16,11 +16,14 @@
 #include <QTableView>
 #include <QTest>
 
-#include "media/audio_output.h"
+#include "media/sound/audio_output.h"
 #include "support/disk_device.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
+
+using rz::media::QTMakeTime;
+using rz::media::QTTime;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "media/audio_output.h"
+#include "media/sound/audio_output.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"

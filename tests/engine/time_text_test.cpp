@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using rz::media::QTIndefiniteTime;
+using rz::media::QTMakeTime;
+using rz::media::QTTime;
+
 namespace {
 
 struct TimeTextCase {

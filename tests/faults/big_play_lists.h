@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/controller.h"
+#include "playlist/play_list_entry.h"
 
 namespace rz::test {
 

@@ -25,7 +25,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "media/capture_movie_file_output.h"
+#include "media/capture/capture_movie_file_output.h"
 #include "playlist/play_list_file.h"
 #include "record/audio_record.h"
 #include "record/record_fixture.h"

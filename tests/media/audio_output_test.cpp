@@ -3,7 +3,7 @@
 // Each case runs in a process of its own (ctest runs them so), because the output is opened
 // once per process.
 
-#include "media/audio_output.h"
+#include "media/sound/audio_output.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "media/qt_movie.h"
+#include "media/movie/qt_movie.h"
 #include "support/media_fixtures.h"
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeRange;
+using rz::media::QTMovie;
+using rz::media::QTTime;
 
 namespace {
 

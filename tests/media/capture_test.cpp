@@ -20,10 +20,17 @@
 #include <thread>
 #include <vector>
 
-#include "media/capture_device.h"
-#include "media/capture_movie_file_output.h"
-#include "media/capture_session.h"
+#include "media/capture/capture_device.h"
+#include "media/capture/capture_movie_file_output.h"
+#include "media/capture/capture_session.h"
 #include "support/media_fixtures.h"
+
+using rz::media::QTCaptureDevice;
+using rz::media::QTCaptureDeviceInput;
+using rz::media::QTCaptureMovieFileOutput;
+using rz::media::QTCaptureSession;
+using rz::media::QTMediaTypeSound;
+using rz::media::QTTime;
 
 extern char** environ;
 

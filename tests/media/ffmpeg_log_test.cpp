@@ -13,7 +13,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "media/ffmpeg_log.h"
+#include "media/common/ffmpeg_log.h"
 #include "support/standard_error_capture.h"
 
 namespace {

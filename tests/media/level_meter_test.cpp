@@ -1,4 +1,4 @@
-#include "media/level_meter.h"
+#include "media/sound/level_meter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <numbers>
 #include <thread>
 #include <vector>
+
+using rz::media::QTMeterReading;
 
 namespace {
 

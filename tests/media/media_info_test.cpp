@@ -1,4 +1,4 @@
-#include "media/media_info.h"
+#include "media/source/media_info.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "support/media_fixtures.h"
+
+using rz::media::QTMetadataItem;
 
 namespace {
 

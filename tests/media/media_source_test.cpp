@@ -1,4 +1,4 @@
-#include "media/media_source.h"
+#include "media/source/media_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

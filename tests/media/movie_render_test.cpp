@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "media/movie_render.h"
+#include "media/writing/movie_render.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
 

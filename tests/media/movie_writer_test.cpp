@@ -17,10 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "media/movie_writer.h"
-#include "media/qt_movie.h"
+#include "media/movie/qt_movie.h"
+#include "media/writing/movie_writer.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
+
+using rz::media::QTMovie;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "media/pcm_store.h"
+#include "media/source/pcm_store.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,10 @@
 
 #include <filesystem>
 
-#include "media/qt_movie.h"
+#include "media/movie/qt_movie.h"
 #include "support/media_fixtures.h"
+
+using rz::media::QTMovie;
 
 namespace {
 

@@ -1,6 +1,14 @@
-#include "media/qt_time.h"
+#include "media/common/qt_time.h"
 
 #include <gtest/gtest.h>
+
+using rz::media::QTIndefiniteTime;
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeScaled;
+using rz::media::QTStringFromTime;
+using rz::media::QTTime;
+using rz::media::QTTimeDecrement;
+using rz::media::QTTimeIncrement;
 
 namespace {
 

@@ -16,11 +16,17 @@
 #include <string>
 #include <thread>
 
-#include "media/audio_output.h"
-#include "media/qt_movie.h"
+#include "media/movie/qt_movie.h"
+#include "media/sound/audio_output.h"
 #include "support/disk_device.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeRange;
+using rz::media::QTMeterReading;
+using rz::media::QTMovie;
+using rz::media::QTTime;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "media/system_log.h"
+#include "base/system_log.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "media/tone_filter.h"
+#include "media/sound/tone_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "media/video_decoder.h"
+#include "media/video/video_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The voice rendered block by block without a sound card: a store filled with a known signal,
 // the render call driven as the output would drive it, and the sound it gives measured.
 
-#include "media/voice.h"
+#include "media/sound/voice.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "media/pcm_store.h"
+#include "media/source/pcm_store.h"
 #include "support/sound_analysis.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include "app/controller.h"
 #include "support/temp_home.h"
 
+using rz::media::QTMetadataItem;
+
 namespace {
 
 struct ItemCase {

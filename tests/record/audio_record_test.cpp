@@ -10,9 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "media/capture_session.h"
+#include "media/capture/capture_session.h"
 #include "record/audio_record.h"
 #include "record/record_fixture.h"
+
+using rz::media::QTCaptureSession;
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
 
+using rz::media::QTMovie;
+
 namespace {
 
 using rz::test::BadInput;

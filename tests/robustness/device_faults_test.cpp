@@ -20,7 +20,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "media/audio_output.h"
+#include "media/sound/audio_output.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"

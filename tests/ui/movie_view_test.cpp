@@ -9,9 +9,12 @@
 #include <chrono>
 #include <vector>
 
-#include "media/qt_movie.h"
-#include "media/video_decoder.h"
+#include "media/movie/qt_movie.h"
+#include "media/video/video_decoder.h"
 #include "support/media_fixtures.h"
+
+using rz::media::QTMovie;
+using rz::media::QTTime;
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <QPainter>
 #include <QTest>
 
-#include "media/decoded_frames.h"
-#include "media/media_source.h"
-#include "media/peaks.h"
-#include "media/peaks_builder.h"
+#include "media/peaks/decoded_frames.h"
+#include "media/peaks/peaks.h"
+#include "media/peaks/peaks_builder.h"
+#include "media/source/media_source.h"
 #include "support/media_fixtures.h"
 #include "waveform/waveform_view.h"
 

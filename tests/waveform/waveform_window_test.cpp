@@ -24,8 +24,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include "media/audio_output.h"
-#include "media/peaks.h"
+#include "media/peaks/peaks.h"
+#include "media/sound/audio_output.h"
 #include "support/disk_device.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
@@ -34,6 +34,10 @@
 #include "waveform/waveform_strip.h"
 
 namespace {
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeRange;
+using rz::media::QTTime;
 
 constexpr int kRate = 44100;
 constexpr int kDeadlineMs = 60000;  // for any one wait; generous for sanitizer builds under load

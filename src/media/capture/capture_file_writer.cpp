@@ -1,0 +1,408 @@
+#include "media/capture/capture_file_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+}
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "media/common/ffmpeg_log.h"
+
+namespace rz::media {
+
+namespace {
+
+// Near-transparent for a recorded instrument with FFmpeg's own AAC encoder at 48 kHz stereo,
+// at about 86 MB an hour.
+constexpr int64_t kBitRate = 192000;
+// Big enough that a second of sound (24 kB at that rate) goes out in one or two writes.
+constexpr int kIoBufferBytes = 64 * 1024;
+// The muxer cuts a fragment only when told to (each second, see writeFragment); the header
+// is an empty movie whose fragments carry all the samples, each fragment addressed from its own
+// start so that it reads on its own.
+constexpr const char* kMovieFlags = "frag_custom+empty_moov+default_base_moof";
+
+struct FormatDeleter {
+    void operator()(AVFormatContext* format) const { avformat_free_context(format); }
+};
+struct CodecDeleter {
+    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+struct IoDeleter {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct DictionaryDeleter {
+    void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
+};
+
+std::string ffmpegError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// Why `path` could not be created, in the user's terms.
+std::string createError(const std::string& path, int code) {
+    const std::string prefix = "Cannot record to \"" + path + "\": ";
+    switch (code) {
+        case ENOENT:
+            return prefix + "the folder \"" + folderOf(path) + "\" does not exist.";
+        case ENOTDIR:
+            return prefix + "\"" + folderOf(path) + "\" is not a folder.";
+        case EEXIST:
+            return prefix + "a file of that name exists already.";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return prefix + "the folder \"" + folderOf(path) + "\" cannot be written (" +
+                   std::strerror(code) + ").";
+        default:
+            return prefix + std::strerror(code) + ".";
+    }
+}
+
+// Syncs the folder holding `path`, so that the new file's name is on disk as well as its data.
+void syncFolder(const std::string& path) {
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+}  // namespace
+
+struct CaptureFileWriter::Codec {
+    std::string path;
+    int fd = -1;
+    int64_t bytesWritten = 0;
+    int writeErrno = 0;  // the errno of the write that failed, for the message
+    std::unique_ptr<AVFormatContext, FormatDeleter> format;
+    std::unique_ptr<AVIOContext, IoDeleter> io;
+    std::unique_ptr<AVCodecContext, CodecDeleter> encoder;
+    std::unique_ptr<AVFrame, FrameDeleter> frame;
+    std::unique_ptr<AVPacket, PacketDeleter> packet;
+    AVStream* stream = nullptr;
+    int channels = 0;
+    int filled = 0;             // frames in `frame` not yet sent to the encoder
+    int64_t nextPts = 0;        // the next frame's first sample, counted from the start
+    int64_t pendingFrames = 0;  // sound in packets muxed since the last fragment
+
+    ~Codec() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+
+    // Runs on the writer thread, called by the muxer through the AVIOContext.
+    static int writePacket(void* opaque, uint8_t* data, int size) {
+        auto* self = static_cast<Codec*>(opaque);
+        int left = size;
+        while (left > 0) {
+            const ssize_t written = ::write(self->fd, data, static_cast<size_t>(left));
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                self->writeErrno = written < 0 ? errno : ENOSPC;
+                return AVERROR(self->writeErrno);
+            }
+            data += written;
+            left -= static_cast<int>(written);
+            self->bytesWritten += written;
+        }
+        return size;
+    }
+
+    std::string writeFailure(int code) const {
+        const std::string reason = writeErrno != 0 ? std::strerror(writeErrno) : ffmpegError(code);
+        return "Writing \"" + path + "\" failed: " + reason + ".";
+    }
+
+    // Everything up to the last write is in the file and on the disk.
+    int syncToDisk() {
+        avio_flush(io.get());
+        if (io->error < 0) {
+            return io->error;
+        }
+        if (::fsync(fd) != 0) {
+            writeErrno = errno;
+            return AVERROR(writeErrno);
+        }
+        return 0;
+    }
+
+    bool openEncoder(int sampleRate, std::string* error);
+    bool openMuxer(std::string* error);
+};
+
+bool CaptureFileWriter::Codec::openEncoder(int sampleRate, std::string* error) {
+    routeFfmpegLog();
+    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    encoder.reset(aac ? avcodec_alloc_context3(aac) : nullptr);
+    if (!encoder) {
+        *error = "No AAC encoder is available to record with.";
+        return false;
+    }
+    encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    encoder->sample_rate = sampleRate;
+    av_channel_layout_default(&encoder->ch_layout, channels);
+    encoder->bit_rate = kBitRate;
+    encoder->time_base = AVRational{1, sampleRate};
+    encoder->flags |=
+        AV_CODEC_FLAG_GLOBAL_HEADER;  // the movie keeps the decoder set-up in its header
+    const int opened = avcodec_open2(encoder.get(), aac, nullptr);
+    if (opened < 0) {
+        *error = "The AAC encoder does not start: " + ffmpegError(opened) + ".";
+        return false;
+    }
+    frame.reset(av_frame_alloc());
+    packet.reset(av_packet_alloc());
+    if (!frame || !packet) {
+        *error = "Out of memory.";
+        return false;
+    }
+    frame->format = AV_SAMPLE_FMT_FLTP;
+    frame->nb_samples = encoder->frame_size;
+    frame->sample_rate = sampleRate;
+    av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        *error = "Out of memory.";
+        return false;
+    }
+    return true;
+}
+
+bool CaptureFileWriter::Codec::openMuxer(std::string* error) {
+    AVFormatContext* made = nullptr;
+    if (avformat_alloc_output_context2(&made, nullptr, "mov", nullptr) < 0) {
+        *error = "The QuickTime movie writer is not available.";
+        return false;
+    }
+    format.reset(made);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    io.reset(buffer ? avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr,
+                                         &Codec::writePacket, nullptr)
+                    : nullptr);
+    if (!io) {
+        av_free(buffer);
+        *error = "Out of memory.";
+        return false;
+    }
+    // Not seekable: a fragmented movie is written front to back and never patched afterwards,
+    // which is what keeps every synced byte valid.
+    io->seekable = 0;
+    format->pb = io.get();
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    stream = avformat_new_stream(format.get(), nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder.get()) < 0) {
+        *error = "Out of memory.";
+        return false;
+    }
+    stream->time_base = encoder->time_base;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", kMovieFlags, 0);
+    const int written = avformat_write_header(format.get(), &options);
+    const std::unique_ptr<AVDictionary, DictionaryDeleter> unused(options);
+    if (written < 0) {
+        *error = writeFailure(written);
+        return false;
+    }
+    const int synced = syncToDisk();
+    if (synced < 0) {
+        *error = writeFailure(synced);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CaptureFileWriter> CaptureFileWriter::create(const std::string& path,
+                                                             int sampleRate, int channels,
+                                                             std::string* error) {
+    std::string reason;
+    auto codec = std::make_unique<Codec>();
+    codec->path = path;
+    codec->channels = channels;
+    // Exclusive: a recording never replaces a file, so an earlier take cannot be lost here.
+    codec->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (codec->fd < 0) {
+        reason = createError(path, errno);
+    } else if (codec->openEncoder(sampleRate, &reason) && codec->openMuxer(&reason)) {
+        syncFolder(path);
+        auto writer = std::make_unique<CaptureFileWriter>(std::move(codec));
+        writer->durableBytes_ = writer->codec_->bytesWritten;
+        return writer;
+    } else {
+        ::unlink(path.c_str());  // a failed start leaves nothing behind
+    }
+    if (error) {
+        *error = reason;
+    }
+    return nullptr;
+}
+
+CaptureFileWriter::CaptureFileWriter(std::unique_ptr<Codec> codec) : codec_(std::move(codec)) {}
+
+CaptureFileWriter::~CaptureFileWriter() = default;
+
+bool CaptureFileWriter::append(const float* interleaved, int64_t frames, std::string* error) {
+    if (failed_) {
+        return false;
+    }
+    Codec& c = *codec_;
+    const int frameSize = c.encoder->frame_size;
+    while (frames > 0) {
+        if (c.filled == 0 && av_frame_make_writable(c.frame.get()) < 0) {
+            return fail("Out of memory.", error);
+        }
+        const int count = static_cast<int>(std::min<int64_t>(frames, frameSize - c.filled));
+        for (int channel = 0; channel < c.channels; ++channel) {
+            float* plane = reinterpret_cast<float*>(c.frame->extended_data[channel]) + c.filled;
+            for (int i = 0; i < count; ++i) {
+                plane[i] = interleaved ? interleaved[i * c.channels + channel] : 0.0f;
+            }
+        }
+        if (interleaved) {
+            interleaved += static_cast<ptrdiff_t>(count) * c.channels;
+        }
+        frames -= count;
+        c.filled += count;
+        if (c.filled == frameSize) {
+            c.frame->nb_samples = frameSize;
+            c.frame->pts = c.nextPts;
+            c.nextPts += frameSize;
+            c.filled = 0;
+            const int sent = avcodec_send_frame(c.encoder.get(), c.frame.get());
+            if (sent < 0) {
+                return fail("The AAC encoder failed: " + ffmpegError(sent) + ".", error);
+            }
+            if (!encodePending(false, error)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CaptureFileWriter::encodePending(bool draining, std::string* error) {
+    Codec& c = *codec_;
+    while (true) {
+        const int received = avcodec_receive_packet(c.encoder.get(), c.packet.get());
+        if (received == AVERROR(EAGAIN) || (draining && received == AVERROR_EOF)) {
+            return true;
+        }
+        if (received < 0) {
+            return fail("The AAC encoder failed: " + ffmpegError(received) + ".", error);
+        }
+        c.pendingFrames += c.packet->duration;
+        c.packet->stream_index = c.stream->index;
+        av_packet_rescale_ts(c.packet.get(), c.encoder->time_base, c.stream->time_base);
+        const int written = av_write_frame(c.format.get(), c.packet.get());
+        av_packet_unref(c.packet.get());
+        if (written < 0) {
+            return fail(c.writeFailure(written), error);
+        }
+        // At most a second of sound is ever at risk.
+        if (c.pendingFrames >= c.encoder->sample_rate && !writeFragment(error)) {
+            return false;
+        }
+    }
+}
+
+bool CaptureFileWriter::writeFragment(std::string* error) {
+    Codec& c = *codec_;
+    const int cut = av_write_frame(c.format.get(), nullptr);
+    const int synced = cut < 0 ? cut : c.syncToDisk();
+    if (synced < 0) {
+        return fail(c.writeFailure(synced), error);
+    }
+    durableFrames_ += c.pendingFrames;
+    durableBytes_ = c.bytesWritten;
+    c.pendingFrames = 0;
+    return true;
+}
+
+bool CaptureFileWriter::finish(std::string* error) {
+    if (failed_) {
+        return false;
+    }
+    Codec& c = *codec_;
+    if (c.filled > 0) {
+        // The encoder takes a short last frame; one that does not gets it padded with silence.
+        if (c.encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) {
+            c.frame->nb_samples = c.filled;
+            c.frame->pts = c.nextPts;
+            c.filled = 0;
+            const int sent = avcodec_send_frame(c.encoder.get(), c.frame.get());
+            if (sent < 0) {
+                return fail("The AAC encoder failed: " + ffmpegError(sent) + ".", error);
+            }
+        } else if (!append(nullptr, c.encoder->frame_size - c.filled, error)) {
+            return false;
+        }
+    }
+    const int drained = avcodec_send_frame(c.encoder.get(), nullptr);
+    if (drained < 0) {
+        return fail("The AAC encoder failed: " + ffmpegError(drained) + ".", error);
+    }
+    if (!encodePending(true, error) || (c.pendingFrames > 0 && !writeFragment(error))) {
+        return false;
+    }
+    const int trailer = av_write_trailer(c.format.get());
+    const int synced = trailer < 0 ? trailer : c.syncToDisk();
+    if (synced < 0) {
+        return fail(c.writeFailure(synced), error);
+    }
+    durableBytes_ = c.bytesWritten;
+    ::close(c.fd);
+    c.fd = -1;
+    return true;
+}
+
+bool CaptureFileWriter::fail(const std::string& reason, std::string* error) {
+    failed_ = true;
+    Codec& c = *codec_;
+    if (c.fd >= 0) {
+        // Cut off a fragment that was written only in part, so the movie reads to its last
+        // complete second. What the muxer still buffers is dropped with it.
+        if (::ftruncate(c.fd, durableBytes_) == 0) {
+            ::fsync(c.fd);
+        }
+        ::close(c.fd);
+        c.fd = -1;
+        // Without a complete second the file is an empty movie, which would pass for a take.
+        if (durableFrames_ == 0) {
+            ::unlink(c.path.c_str());
+        }
+    }
+    if (error) {
+        *error = reason;
+    }
+    return false;
+}
+
+}  // namespace rz::media

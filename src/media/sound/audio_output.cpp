@@ -1,0 +1,259 @@
+#include "media/sound/audio_output.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "base/system_log.h"
+#include "media/sound/voice.h"
+
+namespace rz::media {
+namespace {
+
+constexpr int kPreferredRate = 48000;  // when the system does not say what its device runs at
+// Frames per callback asked of the device: about 11 ms at 48 kHz, so that a seek or a change of
+// pitch reaches the speakers well within 30 ms.
+constexpr int kDeviceBlock = 512;
+constexpr auto kClockTick = std::chrono::milliseconds(5);  // the clock's step with no device
+constexpr int64_t kMinStallNs = 250'000'000;  // no callback for this long: the device is gone
+constexpr int kMaxCatchUpMs = 200;  // after a pause of the clock thread, do not race ahead
+
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+AudioOutput& AudioOutput::instance() {
+    static AudioOutput output;
+    return output;
+}
+
+AudioOutput::AudioOutput() {
+    voiceBuffer_.assign(2 * Voice::kMaxBlock, 0.0f);
+}
+
+AudioOutput::~AudioOutput() {
+    {
+        std::lock_guard lock(clockMutex_);
+        stopping_ = true;
+    }
+    clockWake_.notify_all();
+    if (clock_.joinable()) {
+        clock_.join();
+    }
+    std::lock_guard lock(deviceMutex_);
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+    }
+    if (sdlReady_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void AudioOutput::start(int preferredRate) {
+    std::lock_guard lock(deviceMutex_);
+    if (!sdlReady_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            sdlReady_ = true;
+        } else if (!failureLogged_) {
+            systemLog(std::string("audio output: no sound system (") + SDL_GetError() +
+                      "); movies play silently");
+            failureLogged_ = true;
+        }
+    }
+    // SDL's dummy driver plays nothing and keeps time only as well as each callback is quick
+    // (it sleeps a block's length after each one); the clock keeps real time exactly.
+    const char* driver = sdlReady_ ? SDL_GetCurrentAudioDriver() : nullptr;
+    const bool dummy = driver != nullptr && std::string(driver) == "dummy";
+    if (sdlReady_ && !dummy) {
+        if (device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+            // Lost since the last start: the clock keeps time while the device is replaced.
+            clockOwns_.store(true);
+            waitUntilLeft(deviceEpoch_);
+            SDL_CloseAudioDevice(device_);
+            device_ = 0;
+        }
+        if (device_ == 0) {
+            openDevice(preferredRate);
+        }
+    }
+    if (device_ == 0 && !clock_.joinable()) {
+        sampleRate_.store(systemRate(preferredRate), std::memory_order_release);
+    }
+    if (!clock_.joinable()) {
+        clock_ = std::thread(&AudioOutput::clockLoop, this);
+    }
+    started_.store(true, std::memory_order_release);
+}
+
+int AudioOutput::expectedRate(int preferredRate) {
+    std::lock_guard lock(deviceMutex_);
+    if (device_ != 0 || started_.load(std::memory_order_relaxed)) {
+        return sampleRate_.load(std::memory_order_relaxed);
+    }
+    return systemRate(preferredRate);
+}
+
+int AudioOutput::systemRate(int preferredRate) {
+    int rate = preferredRate > 0 ? preferredRate : kPreferredRate;
+    if (!sdlReady_) {
+        return rate;
+    }
+    SDL_AudioSpec preferred{};
+    char* name = nullptr;
+    if (SDL_GetDefaultAudioInfo(&name, &preferred, 0) == 0 && preferred.freq > 0) {
+        rate = preferred.freq;
+    }
+    SDL_free(name);
+    return rate;
+}
+
+void AudioOutput::openDevice(int preferredRate) {
+    const int rate = systemRate(preferredRate);
+
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = kDeviceBlock;
+    want.callback = &AudioOutput::deviceCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device == 0) {
+        if (!failureLogged_) {
+            systemLog(std::string("audio output: cannot open a sound device (") + SDL_GetError() +
+                      "); movies play silently");
+            failureLogged_ = true;
+        }
+        clockOwns_.store(true);
+        return;
+    }
+    device_ = device;
+    failureLogged_ = false;
+    lossLogged_ = false;
+    deviceBlock_ = have.samples;
+    sampleRate_.store(have.freq, std::memory_order_release);
+    // The disk driver takes the block as it is handed over; a real device plays it over the
+    // next period.
+    const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+    const bool immediate = driver == "disk";
+    latencyNs_.store(immediate ? 0 : int64_t{have.samples} * 1'000'000'000 / have.freq);
+    lastCalls_ = deviceCalls_.load();
+    lastCallNs_ = nowNs();
+    // The clock must be out of its block before the device starts calling back.
+    clockOwns_.store(false);
+    waitUntilLeft(clockEpoch_);
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+bool AudioOutput::add(Voice* voice) {
+    for (std::atomic<Voice*>& slot : slots_) {
+        Voice* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, voice)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AudioOutput::remove(Voice* voice) {
+    for (std::atomic<Voice*>& slot : slots_) {
+        Voice* expected = voice;
+        slot.compare_exchange_strong(expected, nullptr);
+    }
+    synchronize();
+}
+
+void AudioOutput::synchronize() {
+    waitUntilLeft(deviceEpoch_);
+    waitUntilLeft(clockEpoch_);
+}
+
+void AudioOutput::waitUntilLeft(std::atomic<uint64_t>& epoch) {
+    const uint64_t seen = epoch.load();
+    if ((seen & 1) == 0) {
+        return;
+    }
+    // A block takes a few milliseconds at most and never waits itself.
+    while (epoch.load() == seen) {
+        std::this_thread::yield();
+    }
+}
+
+void AudioOutput::takeOverFromDevice() {
+    clockOwns_.store(true);
+    waitUntilLeft(deviceEpoch_);
+}
+
+void AudioOutput::superviseDevice(int64_t now) {
+    if (device_ == 0) {
+        return;
+    }
+    const uint64_t calls = deviceCalls_.load(std::memory_order_relaxed);
+    if (calls != lastCalls_) {
+        lastCalls_ = calls;
+        lastCallNs_ = now;
+        if (clockOwns_.load()) {
+            clockOwns_.store(false);  // calling back again: it keeps the time from now on
+        }
+    }
+    if (!lossLogged_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        systemLog("audio output: the sound device went away; movies play on silently");
+        lossLogged_ = true;
+    }
+    const int rate = std::max(1, sampleRate_.load(std::memory_order_relaxed));
+    const int64_t stall = std::max(kMinStallNs, int64_t{4} * deviceBlock_ * 1'000'000'000 / rate);
+    if (!clockOwns_.load() && now - lastCallNs_ > stall) {
+        takeOverFromDevice();
+    }
+}
+
+void AudioOutput::clockLoop() {
+    std::vector<float> discard(2 * Voice::kMaxBlock, 0.0f);
+    int64_t last = nowNs();
+    double owed = 0;
+    std::unique_lock lock(clockMutex_);
+    while (!stopping_) {
+        clockWake_.wait_for(lock, kClockTick);
+        if (stopping_) {
+            break;
+        }
+        lock.unlock();
+        const int64_t now = nowNs();
+        {
+            std::lock_guard device(deviceMutex_);
+            superviseDevice(now);
+        }
+        const int rate = sampleRate_.load(std::memory_order_relaxed);
+        if (clockOwns_.load()) {
+            owed += static_cast<double>(now - last) * rate / 1e9;
+            owed = std::min(owed, static_cast<double>(rate) * kMaxCatchUpMs / 1000);
+            auto frames = static_cast<int>(owed);
+            owed -= frames;
+            int64_t at = now - static_cast<int64_t>(frames) * 1'000'000'000 / rate;
+            while (frames > 0) {
+                const int n = std::min(frames, Voice::kMaxBlock);
+                if (enter(clockEpoch_, true)) {
+                    mix(discard.data(), n, at);
+                    clockEpoch_.fetch_add(1);
+                }
+                frames -= n;
+                at += static_cast<int64_t>(n) * 1'000'000'000 / rate;
+            }
+        } else {
+            owed = 0;
+        }
+        last = now;
+        lock.lock();
+    }
+}
+
+}  // namespace rz::media

@@ -1,0 +1,64 @@
+// Real-time code: the device callback and the mix run on the audio thread (SDL's, or our clock
+// thread when there is no device). No allocation, no lock, no I/O, no logging, no waiting.
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "media/sound/audio_output.h"
+#include "media/sound/voice.h"
+
+namespace rz::media {
+
+bool AudioOutput::enter(std::atomic<uint64_t>& epoch, bool asClock) {
+    // Sequentially consistent on purpose: against the owner switch (store the owner, then read
+    // the other renderer's epoch), either the switch sees this block or this block sees it.
+    epoch.fetch_add(1);
+    if (clockOwns_.load() != asClock) {
+        epoch.fetch_add(1);
+        return false;
+    }
+    return true;
+}
+
+void AudioOutput::mix(float* out, int frames, int64_t audibleAtNs) {
+    const int rate = sampleRate_.load(std::memory_order_relaxed);
+    std::fill(out, out + 2 * frames, 0.0f);
+    float* voiceOut = voiceBuffer_.data();
+    for (int done = 0; done < frames;) {
+        const int n = std::min(frames - done, Voice::kMaxBlock);
+        RenderContext context;
+        context.deviceRate = rate;
+        context.audibleAtNs = audibleAtNs + static_cast<int64_t>(done) * 1'000'000'000 / rate;
+        float* block = out + 2 * done;
+        for (std::atomic<Voice*>& slot : slots_) {
+            Voice* voice = slot.load(std::memory_order_acquire);
+            if (voice == nullptr) {
+                continue;
+            }
+            voice->render(voiceOut, n, context);
+            for (int i = 0; i < 2 * n; ++i) {
+                block[i] += voiceOut[i];
+            }
+        }
+        done += n;
+    }
+}
+
+void AudioOutput::deviceCallback(void* self, uint8_t* stream, int bytes) {
+    auto* output = static_cast<AudioOutput*>(self);
+    auto* out = reinterpret_cast<float*>(stream);
+    const int frames = bytes / static_cast<int>(2 * sizeof(float));
+    output->deviceCalls_.fetch_add(1, std::memory_order_relaxed);
+    if (!output->enter(output->deviceEpoch_, false)) {
+        std::memset(stream, 0, static_cast<size_t>(bytes));
+        return;
+    }
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    output->mix(out, frames, now + output->latencyNs_.load(std::memory_order_relaxed));
+    output->deviceEpoch_.fetch_add(1);
+}
+
+}  // namespace rz::media

@@ -1,0 +1,302 @@
+#pragma once
+
+// The sound of one movie as the audio output pulls it, block by block: a reader of the decoded
+// store (direction, the loop seam with a short crossfade, positions clamped to the track), Rubber
+// Band in real-time mode with the R3 engine (speed, pitch, and the change from the file's rate to
+// the device's folded into its ratios), then bass and treble, balance, volume and mute.
+//
+// Two stretchers take turns: a seek, a change of speed or direction has the idle one started at
+// the new place (or where the sound will be by then) and crossfades to it, so the change is
+// heard as soon as that stretcher is ready instead of after its own latency. Starting a
+// stretcher costs several blocks' worth of work: for a change of speed or direction of a
+// sounding voice the voice's preparing thread does it, off the audio thread, while the old one
+// plays on; a seek (a jump, with no continuity to keep) and a silent voice start theirs in the
+// block itself. A stopped voice keeps its stretcher ready, so that playing starts at once.
+//
+// A change of pitch alone is heard in the next block: the sounding stretcher takes the new
+// pitch scale at once (its resampler comes last). That moves its output against its input by
+// up to the change of its start delay, so the idle stretcher is then started at the new pitch
+// as for a change of speed, and the voice crossfades to it to be exact again.
+//
+// Threads: the constructor, the destructor and `send` belong to the GUI thread; the setters may
+// be called from any one thread at a time (they store atomics read once per block); `render`
+// runs on the audio thread only; `snapshot` is for any thread. Each voice has a preparing
+// thread of its own, which the audio thread wakes without waiting (a semaphore post).
+
+#include <semaphore.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "media/common/spsc_queue.h"
+#include "media/sound/level_meter.h"
+#include "media/sound/tone_filter.h"
+
+namespace RubberBand {
+class RubberBandStretcher;
+}
+
+namespace rz::media {
+
+class PcmStore;
+
+// What the output hands a voice with each block.
+struct RenderContext {
+    int deviceRate = 48000;   // frames a second of the output
+    int64_t audibleAtNs = 0;  // steady-clock time at which the block's first frame is heard
+};
+
+class Voice {
+public:
+    static constexpr int kChannels = 2;
+    static constexpr int kMaxBlock = 1024;  // frames per render call; the output splits larger
+
+    struct Command {
+        enum class Kind : uint8_t { kPlay, kStop, kSeek, kLoop };
+        Kind kind = Kind::kStop;
+        uint64_t serial = 0;
+        int64_t position = 0;  // kSeek: a frame of the store
+        // kLoop: the range in frames (start <= end), and the movie's two looping attributes.
+        int64_t loopStart = 0;
+        int64_t loopEnd = 0;
+        bool loops = false;
+        bool selectionOnly = false;
+    };
+
+    // What the audio thread last published.
+    struct Snapshot {
+        double position = 0;         // frames of the store, heard at `audibleAtNs`
+        double velocity = 0;         // frames of the store a second, signed; 0 when standing still
+        int64_t audibleAtNs = 0;     // 0 before the first block
+        double blockSeconds = 0;     // how long that block lasts: nothing later is made yet
+        uint64_t appliedSerial = 0;  // the last command taken
+        bool atBound = false;        // at the end of what it plays, in its direction, and drained
+    };
+
+    // GUI thread. Allocates everything `render` will need, for a device at `deviceRate`.
+    Voice(std::shared_ptr<PcmStore> store, int deviceRate);
+    ~Voice();
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+
+    // GUI thread, once, before the voice is given to the output: starts the stretcher at the
+    // beginning at the rate and pitch set so far, for a device at `deviceRate`, so that the
+    // first play is heard with the first block. Waits a little for the decoder if it must.
+    void prepareFirstStart(int deviceRate);
+
+    // GUI thread; wait-free. False when the queue is full (the audio thread is not draining it).
+    bool send(const Command& command);
+
+    // Any one thread at a time; wait-free. Taken by the audio thread at its next block.
+    void setRate(float rate);         // signed; 0 stands still
+    void setPitchCents(float cents);  // fractional cents, any amount the stretcher accepts
+    void setVolume(float volume);     // 0..1
+    void setBalance(float balance);   // -1 left only .. 1 right only
+    void setMuted(bool muted);
+    void setMetering(bool enabled);  // the meters are fed only while this is on
+
+    // GUI thread. Bass and treble; the device rate they are computed for.
+    ToneFilter& tone() { return tone_; }
+    // GUI thread. The meters fed now. A meter for another device rate replaces it: the old one
+    // is handed back, to be destroyed once the output has finished the block under way.
+    LevelMeter& meter() { return *meter_; }
+    std::unique_ptr<LevelMeter> replaceMeter(std::unique_ptr<LevelMeter> meter);
+
+    // Any thread; never holds up the audio thread (a sequence lock: the reader tries again
+    // while a block is being published).
+    Snapshot snapshot() const;
+
+    // Audio thread; wait-free: no allocation, no lock, no I/O, no logging. Writes `frames`
+    // (at most kMaxBlock) interleaved stereo frames to `out`.
+    void render(float* out, int frames, const RenderContext& context);
+
+private:
+    static constexpr int kMaxFeed = 4096;  // frames per stretcher process() call
+    static constexpr int kRecords = 64;    // loop seams remembered between reading and hearing
+
+    // Where a stretch of the fed stream came from: stream frame `stream` was source position
+    // `position`, and the frames after it follow in the lane's direction.
+    struct Record {
+        double stream = 0;
+        int64_t position = 0;
+    };
+
+    // A reading position in the store. Forward, the next frame is `position`; backward it is
+    // `position - 1`. During a seam the frames come from both cursors, crossfaded.
+    struct Cursor {
+        int64_t position = 0;
+        int direction = 1;
+        int seamLeft = 0;
+        int seamLength = 0;
+        int64_t fadingPosition = 0;  // the cursor that fades out during a seam
+    };
+
+    // The range the reader plays, as taken at the start of a block.
+    struct Bounds {
+        int64_t lo = 0;
+        int64_t hi = 0;
+        int64_t available = 0;   // frames decoded so far
+        bool hiIsFinal = false;  // the end of a selection, or of a track decoded to its end
+        bool looping = false;
+        bool selectionOnly = false;
+    };
+
+    struct ReadResult {
+        int frames = 0;
+        bool atBound = false;  // nothing more to read in this direction
+    };
+
+    // Where and how the preparing thread is to start a lane.
+    struct Start {
+        int64_t position = 0;
+        int direction = 1;
+        double timeRatio = 1;
+        double pitchScale = 1;
+        Bounds bounds;
+    };
+
+    // What one block is asked for, as taken at its start.
+    struct Block {
+        int frames = 0;
+        int direction = 1;
+        bool moving = false;  // playing at a rate other than 0
+        double speed = 0;     // the rate's magnitude
+        double deviceRate = 48000;
+        double timeRatio = 1;
+        double pitchScale = 1;
+        int fade = 1;          // frames of a start, stop or seek ramp
+        int switchFrames = 1;  // frames of the crossfade after a change of speed or pitch
+        Bounds bounds;
+    };
+
+    // Who may touch a lane: the audio thread, or the preparing thread while it starts it.
+    enum Owner : int { kAudio, kPreparing, kReady };
+
+    // Buffers of one thread's reading and stretching.
+    struct Scratch {
+        std::vector<float> feedLeft, feedRight;      // stretcher input, kMaxFeed each
+        std::vector<float> interleaved;              // store reads, 2 * kMaxFeed
+        std::vector<float> fadingLeft, fadingRight;  // the fading cursor during a seam
+        std::vector<float> discard;                  // start delay, dropped
+        void allocate();
+    };
+
+    struct Lane {
+        std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
+        std::atomic<int> owner{kAudio};
+        Start start;  // written by the audio thread before it hands the lane over
+        Cursor cursor;
+        double timeRatio = 1;
+        double pitchScale = 1;
+        int64_t skipOutput = 0;  // start delay still to drop
+        double fedReal = 0;      // stream frames of real sound fed since the start
+        double outStream = 0;    // stream frames that came out so far
+        bool flushing = false;   // at the bound: zeros go in so that the tail comes out
+        bool drained = false;    // everything real came out
+        bool retuned = false;    // its pitch changed in place: its timing is only estimated
+        std::array<Record, kRecords> records{};
+        int recordCount = 0;
+    };
+
+    struct Loop {
+        int64_t start = 0;
+        int64_t end = 0;
+        bool loops = false;
+        bool selectionOnly = false;
+    };
+
+    // The preparing thread (voice.cpp): starts lanes handed to it.
+    void prepareLoop();
+
+    // Whichever thread owns the lane (voice_render.cpp); wait-free.
+    void prime(Lane& lane, const Start& start);
+    void feed(Lane& lane, Scratch& scratch, int frames, const Bounds& bounds);
+    ReadResult read(Lane& lane, Scratch& scratch, float* left, float* right, int frames,
+                    const Bounds& bounds);
+    int fetch(Scratch& scratch, int64_t position, int direction, int frames, float* left,
+              float* right);
+    void dropStartDelay(Lane& lane, Scratch& scratch);
+
+    // Audio thread (voice_render.cpp).
+    void takeCommands();
+    Bounds bounds() const;
+    int pull(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
+    void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
+    void startLanes(const Block& block);
+    void retune(Lane& lane, const Block& block);  // a change of pitch alone, in place
+    void adoptReadyLane();
+    void requestLane(const Start& start, int crossfadeFrames);
+    static void addRecord(Lane& lane, double stream, int64_t position);
+    static double heardPosition(const Lane& lane);
+    void finishBlock(float* out, int frames, const float* left, const float* right, bool moving);
+    void publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
+                 bool atBound);
+
+    std::shared_ptr<PcmStore> store_;
+    const int sourceRate_;
+    const int seamFrames_;  // length of the loop-seam crossfade at the source rate
+
+    // GUI thread to audio thread.
+    SpscQueue<Command, 1024> commands_;
+    std::atomic<float> rate_{0};
+    std::atomic<float> pitchCents_{0};
+    std::atomic<float> volume_{1};
+    std::atomic<float> balance_{0};
+    std::atomic<bool> muted_{false};
+    std::atomic<bool> metering_{false};
+    std::atomic<LevelMeter*> activeMeter_{nullptr};
+    static_assert(std::atomic<float>::is_always_lock_free);
+    static_assert(std::atomic<bool>::is_always_lock_free);
+
+    // Audio thread to any thread: a sequence lock over the snapshot's fields.
+    std::atomic<uint64_t> sequence_{0};
+    std::atomic<double> publishedPosition_{0};
+    std::atomic<double> publishedVelocity_{0};
+    std::atomic<int64_t> publishedAudibleAt_{0};
+    std::atomic<double> publishedBlockSeconds_{0};
+    std::atomic<uint64_t> publishedSerial_{0};
+    std::atomic<bool> publishedAtBound_{false};
+    static_assert(std::atomic<double>::is_always_lock_free);
+    static_assert(std::atomic<int64_t>::is_always_lock_free);
+
+    ToneFilter tone_;                    // its own hand-over inside
+    std::unique_ptr<LevelMeter> meter_;  // GUI thread's; the audio thread uses activeMeter_
+
+    // Audio thread only.
+    std::array<Lane, 2> lanes_;
+    int active_ = 0;
+    int crossfadeLeft_ = 0;  // frames of the lane crossfade still to go; 0 when none runs
+    int crossfadeLength_ = 0;
+    bool primed_ = false;  // the active lane holds a started stream
+    bool playing_ = false;
+    bool audible_ = false;     // the last block carried sound (a stop or a start is faded)
+    bool seekPending_ = true;  // the first block that moves starts the stream here
+    int64_t seekPosition_ = 0;
+    bool preparing_ = false;        // the idle lane is with the preparing thread
+    bool abandonPrepared_ = false;  // the lane coming back from it is no longer wanted
+    int64_t blocks_ = 0;            // blocks rendered
+    int64_t requestedAtBlock_ = 0;
+    int64_t prepareBlocks_ = 3;  // how many blocks the last start took; a first guess
+    int pendingCrossfade_ = 0;   // frames of crossfade to the lane being prepared
+    int lastDirection_ = 1;
+    uint64_t appliedSerial_ = 0;
+    Loop loop_;
+    float gainLeft_ = 0;
+    float gainRight_ = 0;
+    Scratch audioScratch_;
+    std::vector<float> laneLeft_, laneRight_;  // the second lane during a crossfade
+    std::vector<float> mixLeft_, mixRight_;    // a block, before the output stage
+    std::vector<float> zeros_;  // fed at the bound and as start pad; read by both threads
+
+    // The preparing thread, woken by the audio thread with a post, never waiting for it.
+    std::atomic<bool> quit_{false};
+    sem_t wake_{};
+    Scratch prepareScratch_;
+    std::thread preparer_;  // last: started when everything else exists
+};
+
+}  // namespace rz::media

@@ -1,0 +1,181 @@
+#include "media/source/audio_decoder.h"
+
+namespace rz::media {
+
+namespace {
+
+// A demuxer that keeps failing without reaching the end of the file is stuck on damage it cannot
+// resynchronise past; this many failures in a row ends the decoding.
+constexpr int kMaxConsecutiveReadErrors = 64;
+
+AVChannelLayout layoutOf(const AVChannelLayout& given) {
+    AVChannelLayout layout{};
+    if (given.order == AV_CHANNEL_ORDER_UNSPEC || given.order == AV_CHANNEL_ORDER_CUSTOM) {
+        // Only a count is known: take the usual layout for it, which is what a player hears.
+        av_channel_layout_default(&layout, given.nb_channels);
+    } else {
+        av_channel_layout_copy(&layout, &given);
+    }
+    return layout;
+}
+
+}  // namespace
+
+AudioDecoder::CreateResult AudioDecoder::create(std::unique_ptr<MediaInput> input, int streamIndex,
+                                                std::shared_ptr<PcmStore> store) {
+    AVFormatContext* format = input->format();
+    const AVStream* stream = format->streams[streamIndex];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) {
+        return {nullptr, "The file's sound is in a format that cannot be decoded."};
+    }
+    auto decoder =
+        std::make_unique<AudioDecoder>(Key{}, std::move(input), streamIndex, std::move(store));
+    decoder->codec_.reset(avcodec_alloc_context3(codec));
+    decoder->packet_.reset(av_packet_alloc());
+    decoder->frame_.reset(av_frame_alloc());
+    if (!decoder->codec_ || !decoder->packet_ || !decoder->frame_) {
+        return {nullptr, "Out of memory opening the file."};
+    }
+    if (avcodec_parameters_to_context(decoder->codec_.get(), stream->codecpar) < 0) {
+        return {nullptr, "The file's sound cannot be decoded."};
+    }
+    decoder->codec_->pkt_timebase = stream->time_base;
+    if (avcodec_open2(decoder->codec_.get(), codec, nullptr) < 0) {
+        return {nullptr, "The file's sound cannot be decoded."};
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (static_cast<int>(i) != streamIndex) {
+            format->streams[i]->discard = AVDISCARD_ALL;
+        }
+    }
+    return {std::move(decoder), {}};
+}
+
+AudioDecoder::AudioDecoder(Key, std::unique_ptr<MediaInput> input, int streamIndex,
+                           std::shared_ptr<PcmStore> store)
+    : input_(std::move(input)), streamIndex_(streamIndex), store_(std::move(store)) {}
+
+AudioDecoder::~AudioDecoder() {
+    av_channel_layout_uninit(&resamplerLayout_);
+}
+
+AudioDecoder::Step AudioDecoder::step() {
+    AVFormatContext* format = input_->format();
+    const int read = av_read_frame(format, packet_.get());
+    if (read == AVERROR(EAGAIN)) {
+        return Step::kMore;
+    }
+    if (read < 0) {
+        if (input_->interrupted()) {
+            return Step::kStopped;
+        }
+        if (read == AVERROR_EOF || avio_feof(format->pb)) {
+            return drain();
+        }
+        return ++consecutiveReadErrors_ > kMaxConsecutiveReadErrors ? Step::kFailed : Step::kMore;
+    }
+    consecutiveReadErrors_ = 0;
+    if (packet_->stream_index != streamIndex_) {
+        av_packet_unref(packet_.get());
+        return Step::kMore;
+    }
+    if (av_packet_get_side_data(packet_.get(), AV_PKT_DATA_ENCRYPTION_INFO, nullptr)) {
+        av_packet_unref(packet_.get());
+        return Step::kProtected;
+    }
+    // A packet the codec refuses is damaged: it is skipped and the next one decoded.
+    avcodec_send_packet(codec_.get(), packet_.get());
+    av_packet_unref(packet_.get());
+    return receiveFrames();
+}
+
+AudioDecoder::Step AudioDecoder::receiveFrames() {
+    for (;;) {
+        const int received = avcodec_receive_frame(codec_.get(), frame_.get());
+        if (received < 0) {
+            // EAGAIN: wants the next packet; EOF: drained; anything else: the packet was damaged.
+            return Step::kMore;
+        }
+        const bool appended = convertAndAppend(frame_.get());
+        av_frame_unref(frame_.get());
+        if (!appended) {
+            return Step::kStoreFull;
+        }
+    }
+}
+
+AudioDecoder::Step AudioDecoder::drain() {
+    avcodec_send_packet(codec_.get(), nullptr);
+    if (receiveFrames() == Step::kStoreFull) {
+        return Step::kStoreFull;
+    }
+    if (resampler_) {
+        // Whatever the resampler still holds (only when the rate changed midway).
+        const int pending = swr_get_out_samples(resampler_.get(), 0);
+        if (pending > 0) {
+            converted_.resize(static_cast<size_t>(pending) * PcmStore::kChannels);
+            auto* out = reinterpret_cast<uint8_t*>(converted_.data());
+            const int got = swr_convert(resampler_.get(), &out, pending, nullptr, 0);
+            if (got > 0 && !store_->append(converted_.data(), got)) {
+                return Step::kStoreFull;
+            }
+        }
+    }
+    return Step::kEnd;
+}
+
+bool AudioDecoder::configureResampler(const AVFrame* frame) {
+    AVChannelLayout in = layoutOf(frame->ch_layout);
+    if (resampler_ && resamplerFormat_ == frame->format && resamplerRate_ == frame->sample_rate &&
+        av_channel_layout_compare(&in, &resamplerLayout_) == 0) {
+        av_channel_layout_uninit(&in);
+        return true;
+    }
+    AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* raw = nullptr;
+    if (swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_FLT, store_->sampleRate(), &in,
+                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
+                            nullptr) < 0) {
+        av_channel_layout_uninit(&in);
+        return false;
+    }
+    SwrContextPtr resampler(raw);
+    if (in.nb_channels == 1) {
+        // Mono is the same sound in both ears, at its own level (the default mix-down would
+        // lower it by 3 dB).
+        const double duplicate[] = {1.0, 1.0};
+        swr_set_matrix(resampler.get(), duplicate, 1);
+    }
+    if (swr_init(resampler.get()) < 0) {
+        av_channel_layout_uninit(&in);
+        return false;
+    }
+    resampler_ = std::move(resampler);
+    av_channel_layout_uninit(&resamplerLayout_);
+    resamplerLayout_ = in;
+    resamplerFormat_ = frame->format;
+    resamplerRate_ = frame->sample_rate;
+    return true;
+}
+
+bool AudioDecoder::convertAndAppend(const AVFrame* frame) {
+    if (frame->nb_samples <= 0) {
+        return true;
+    }
+    if (!configureResampler(frame)) {
+        return true;  // a frame in a shape that cannot be converted is skipped like damage
+    }
+    const int capacity = swr_get_out_samples(resampler_.get(), frame->nb_samples);
+    if (capacity <= 0) {
+        return true;
+    }
+    converted_.resize(static_cast<size_t>(capacity) * PcmStore::kChannels);
+    auto* out = reinterpret_cast<uint8_t*>(converted_.data());
+    const int got =
+        swr_convert(resampler_.get(), &out, capacity,
+                    const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    return got <= 0 || store_->append(converted_.data(), got);
+}
+
+}  // namespace rz::media

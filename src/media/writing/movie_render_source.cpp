@@ -1,0 +1,162 @@
+#include "media/writing/movie_render_source.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "media/source/media_input.h"
+
+namespace rz::media {
+
+namespace {
+
+constexpr int kChannels = 2;
+// Opening the file again takes no longer than opening it for playback did.
+constexpr auto kOpenTimeout = std::chrono::seconds(5);
+// The store only passes the sound on: its newest chunks suffice, the rest may spill.
+constexpr int64_t kStoreBudgetBytes = 4 << 20;
+// Frames spilled or read back at a time when the track goes backwards.
+constexpr int64_t kSpillBlockFrames = 65536;
+
+}  // namespace
+
+RenderSource::OpenResult RenderSource::open(const std::string& path, bool reversed,
+                                            const std::atomic<bool>& cancelled,
+                                            int64_t passageStart, int64_t passageEnd) {
+    MediaInput::OpenResult opened =
+        MediaInput::open(path, std::chrono::steady_clock::now() + kOpenTimeout);
+    if (!opened.input) {
+        return {nullptr, opened.error};
+    }
+    opened.input->clearDeadline();
+    AVFormatContext* format = opened.input->format();
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (stream < 0) {
+        return {nullptr, "The track has no sound to write.", true};
+    }
+    const AVCodecParameters* parameters = format->streams[stream]->codecpar;
+    PcmStore::Options options;
+    options.sampleRate = parameters->sample_rate;
+    const double seconds =
+        format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE : 0.0;
+    options.expectedFrames = static_cast<int64_t>(seconds * parameters->sample_rate);
+    options.residentBudgetBytes = kStoreBudgetBytes;
+    auto store = std::make_shared<PcmStore>(options);
+    AudioDecoder::CreateResult created =
+        AudioDecoder::create(std::move(opened.input), stream, store);
+    if (!created.decoder) {
+        return {nullptr, created.error};
+    }
+    auto source = std::make_unique<RenderSource>(Key{});
+    source->sampleRate_ = store->sampleRate();
+    // The frames before the passage are decoded and passed over: the store's first read is at
+    // its start.
+    source->taken_ = std::max<int64_t>(0, passageStart);
+    source->end_ = passageEnd;
+    const int64_t end =
+        passageEnd >= 0 ? std::min(passageEnd, options.expectedFrames) : options.expectedFrames;
+    source->expectedFrames_ = std::max<int64_t>(0, end - source->taken_);
+    source->store_ = std::move(store);
+    source->decoder_ = std::move(created.decoder);
+    if (reversed && !source->spillWholeTrack(cancelled)) {
+        return {nullptr, source->error_};
+    }
+    return {std::move(source), {}};
+}
+
+bool RenderSource::decodeMore() {
+    while (!decoderEnded_ && store_->framesAvailable() <= taken_) {
+        const AudioDecoder::Step step = decoder_->step();
+        if (step == AudioDecoder::Step::kEnd) {
+            decoderEnded_ = true;
+        } else if (step == AudioDecoder::Step::kProtected) {
+            error_ = "The track is protected and cannot be written.";
+            return false;
+        } else if (step != AudioDecoder::Step::kMore) {
+            error_ = "The track's file cannot be read to its end.";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RenderSource::spillWholeTrack(const std::atomic<bool>& cancelled) {
+    std::unique_ptr<SpillFile> spill = SpillFile::create();
+    if (!spill) {
+        error_ = "There is no room for the reversed sound in the temporary folder.";
+        return false;
+    }
+    std::vector<float> block(static_cast<size_t>(kSpillBlockFrames) * kChannels);
+    for (;;) {
+        if (cancelled.load(std::memory_order_relaxed)) {
+            error_ = "Cancelled.";
+            return false;
+        }
+        if (!decodeMore()) {
+            return false;
+        }
+        const int64_t got = readForwards(block.data(), kSpillBlockFrames);
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        const auto bytes = static_cast<size_t>(got) * kChannels * sizeof(float);
+        if (!spill->write(spillLeft_ * kChannels * static_cast<int64_t>(sizeof(float)),
+                          block.data(), bytes)) {
+            error_ = "There is no room for the reversed sound in the temporary folder.";
+            return false;
+        }
+        spillLeft_ += got;
+    }
+    expectedFrames_ = spillLeft_;
+    spill_ = std::move(spill);
+    store_.reset();
+    decoder_.reset();
+    return true;
+}
+
+int64_t RenderSource::read(float* out, int64_t frames) {
+    return spill_ ? readBackwards(out, frames) : readForwards(out, frames);
+}
+
+int64_t RenderSource::readBackwards(float* out, int64_t frames) {
+    // The block before the one read last, its frames turned round.
+    const int64_t count = std::min(frames, spillLeft_);
+    spillLeft_ -= count;
+    const auto bytes = static_cast<size_t>(count) * kChannels * sizeof(float);
+    if (count > 0 &&
+        !spill_->read(spillLeft_ * kChannels * static_cast<int64_t>(sizeof(float)), out, bytes)) {
+        error_ = "The reversed sound could not be read back.";
+        return -1;
+    }
+    for (int64_t front = 0, back = count - 1; front < back; ++front, --back) {
+        std::swap(out[front * kChannels], out[back * kChannels]);
+        std::swap(out[front * kChannels + 1], out[back * kChannels + 1]);
+    }
+    return count;
+}
+
+int64_t RenderSource::readForwards(float* out, int64_t frames) {
+    if (!decodeMore()) {
+        return -1;
+    }
+    int64_t count = std::min(frames, store_->framesAvailable() - taken_);
+    if (end_ >= 0) {
+        count = std::min(count, end_ - taken_);
+    }
+    if (count <= 0) {
+        return 0;
+    }
+    // Taken while they are the store's newest frames and so still in RAM: older chunks may
+    // have spilled and would read as missing.
+    store_->setPlayhead(taken_, 1);
+    if (store_->read(taken_, out, count) != count) {
+        error_ = "The track's sound could not be read back.";
+        return -1;
+    }
+    taken_ += count;
+    return count;
+}
+
+}  // namespace rz::media
