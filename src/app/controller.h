@@ -356,8 +356,9 @@ public:
 
     // The track database (open from window set-up on) and what it holds for the loaded track:
     // its id there (none when it could not be told), its named loops and its markers.
-    std::unique_ptr<rz::TrackStore> trackStore;
-    std::optional<int64_t> loadedTrack;
+    std::unique_ptr<rz::TrackStore> trackStore;  // made at the first change when no file is there
+    std::optional<int64_t> loadedTrack;          // none until the store knows the track
+    QString loadedFingerprint;                   // empty when the file could not be read
     QList<rz::SavedLoop> namedLoops;
     QList<rz::SavedMarker> markers;
 
@@ -489,6 +490,9 @@ private:
     // The marks of the selected row, scaled to the movie's units; none without both.
     bool rowMarks(int64_t* a, int64_t* b) const;
     void openTrackDatabase();
+    // The store and the loaded track's place in it, made for a first loop or marker; false
+    // when the track cannot be kept (the change then lasts for this run).
+    bool keepTrack();
     // The loaded track on the strip, with its named loops and markers from the database.
     void loadTrackMarks();
     void connectWaveform();

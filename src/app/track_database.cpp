@@ -1,6 +1,7 @@
 // The track database from the controller's side: opened at window set-up, and asked for the
 // named loops and markers of each track as it loads.
 
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
@@ -11,9 +12,20 @@
 #include "trackdb/track_fingerprint.h"
 #include "waveform/waveform_strip.h"
 
+namespace {
+
+QString trackDatabasePath() {
+    return rz::applicationSupportFolder() + QLatin1Char('/') + rz::TrackStore::kFileName;
+}
+
+}  // namespace
+
 void RZController::openTrackDatabase() {
-    rz::TrackStore::Opened opened = rz::TrackStore::open(
-        rz::applicationSupportFolder() + QLatin1Char('/') + rz::TrackStore::kFileName);
+    // The folder and the file are made with the first loop or marker, not at every start.
+    if (!QFileInfo::exists(trackDatabasePath())) {
+        return;
+    }
+    rz::TrackStore::Opened opened = rz::TrackStore::open(trackDatabasePath());
     trackStore = std::move(opened.store);
     if (opened.notice.isEmpty()) {
         return;
@@ -28,8 +40,22 @@ void RZController::openTrackDatabase() {
     QTimer::singleShot(0, box, &QWidget::show);
 }
 
+bool RZController::keepTrack() {
+    if (!trackStore) {
+        openTrackDatabase();
+        if (!trackStore) {
+            trackStore = rz::TrackStore::open(trackDatabasePath()).store;
+        }
+    }
+    if (!loadedTrack && !loadedFingerprint.isEmpty()) {
+        loadedTrack = trackStore->trackFor(loadedFingerprint, loadedPath);
+    }
+    return loadedTrack.has_value();
+}
+
 void RZController::loadTrackMarks() {
     loadedTrack.reset();
+    loadedFingerprint.clear();
     namedLoops.clear();
     markers.clear();
     if (qtMovie) {
@@ -37,17 +63,18 @@ void RZController::loadTrackMarks() {
     } else {
         waveformStrip->setTrack(nullptr, 0, 1);
     }
-    if (qtMovie && trackStore) {
+    if (qtMovie) {
         QString error;
-        if (const auto fingerprint = rz::trackFingerprint(loadedPath, &error)) {
-            loadedTrack = trackStore->trackFor(*fingerprint, loadedPath);
+        loadedFingerprint = rz::trackFingerprint(loadedPath, &error).value_or(QString());
+        if (loadedFingerprint.isEmpty()) {
+            systemLog("loadFile: the track's loops and markers cannot be kept: " +
+                      error.toStdString());
+        } else if (trackStore) {
+            loadedTrack = trackStore->knownTrack(loadedFingerprint, loadedPath);
         }
         if (loadedTrack) {
             namedLoops = trackStore->loops(*loadedTrack);
             markers = trackStore->markers(*loadedTrack);
-        } else {
-            systemLog("loadFile: the track's loops and markers cannot be read: " +
-                      (error.isEmpty() ? trackStore->lastError() : error).toStdString());
         }
     }
     showLoopList();

@@ -28,13 +28,13 @@ void RZController::addMarker(QObject*) {
     const QTTime heard = qtMovie->currentTime();
     rz::SavedMarker marker{0, QStringLiteral("Marker %1").arg(markers.size() + 1), heard.timeValue,
                            heard.timeScale};
-    if (loadedTrack && trackStore) {
-        if (const auto id = trackStore->addMarker(*loadedTrack, marker)) {
-            marker.id = *id;
-        } else {
-            systemLog("addMarker: the marker is kept only until Rehearza quits: " +
-                      trackStore->lastError().toStdString());
-        }
+    // Kept for this run all the same when it cannot be written: nothing is lost to a full disk.
+    const auto id = keepTrack() ? trackStore->addMarker(*loadedTrack, marker) : std::nullopt;
+    if (id) {
+        marker.id = *id;
+    } else {
+        systemLog("addMarker: the marker is kept only until Rehearza quits: " +
+                  (trackStore ? trackStore->lastError() : QString()).toStdString());
     }
     const auto at =
         std::upper_bound(markers.begin(), markers.end(), marker.at,

@@ -27,14 +27,13 @@ void RZController::saveLoop(QObject*) {
     }
     rz::SavedLoop loop{0, rz::markName(name, fallback), std::min(a, b), std::max(a, b),
                        qtMovie->timeScale()};
-    if (loadedTrack && trackStore) {
-        if (const auto id = trackStore->addLoop(*loadedTrack, loop)) {
-            loop.id = *id;
-        } else {
-            // Kept for this run all the same: the user's passage is not lost to a full disk.
-            systemLog("saveLoop: the loop is kept only until Rehearza quits: " +
-                      trackStore->lastError().toStdString());
-        }
+    // Kept for this run all the same when it cannot be written: nothing is lost to a full disk.
+    const auto id = keepTrack() ? trackStore->addLoop(*loadedTrack, loop) : std::nullopt;
+    if (id) {
+        loop.id = *id;
+    } else {
+        systemLog("saveLoop: the loop is kept only until Rehearza quits: " +
+                  (trackStore ? trackStore->lastError() : QString()).toStdString());
     }
     namedLoops.append(loop);
     showLoopList();

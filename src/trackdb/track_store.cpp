@@ -85,6 +85,24 @@ std::optional<int64_t> TrackStore::trackFor(const QString& fingerprint, const QS
     return change.commit() ? id : std::nullopt;
 }
 
+std::optional<int64_t> TrackStore::knownTrack(const QString& fingerprint, const QString& path) {
+    QSqlQuery q(QSqlDatabase::database(connection_));
+    q.prepare(QStringLiteral("SELECT id, path FROM tracks WHERE fingerprint = ?"));
+    q.addBindValue(fingerprint);
+    if (!q.exec()) {
+        lastError_ = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    const int64_t id = q.value(0).toLongLong();
+    if (q.value(1).toString() != path) {
+        trackFor(fingerprint, path);  // the hint follows the file
+    }
+    return id;
+}
+
 QList<SavedLoop> TrackStore::loops(int64_t track) {
     QSqlQuery q(QSqlDatabase::database(connection_));
     q.prepare(

@@ -59,6 +59,9 @@ public:
 
     // The track of that content, made when new; its path hint becomes `path`.
     std::optional<int64_t> trackFor(const QString& fingerprint, const QString& path);
+    // The track of that content if the store knows it (its path hint becomes `path`); a track
+    // without loops or markers is never written.
+    std::optional<int64_t> knownTrack(const QString& fingerprint, const QString& path);
 
     // In the user's order.
     QList<SavedLoop> loops(int64_t track);
