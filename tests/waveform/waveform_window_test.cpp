@@ -307,7 +307,7 @@ TEST_F(WaveformWindow, TheWindowWithTwoLoopsAndThreeMarkers) {
     c().renameMarker(2, QStringLiteral("Solo"));
     c().recallLoop(1);
     at(11.2);
-    c().movieTimeChanged();
+    c().updateSlider();  // as the cue timer's next tick
     QTest::qWait(100);  // two ticks of the strip, which moves its playhead
     const QImage picture = c().mainWindow->grab().toImage();
     ASSERT_FALSE(picture.isNull());
