@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QSettings>
 #include <QSplitter>
+#include <QTimer>
 
 #include "app/controller.h"
 #include "base/settings_keys.h"
@@ -54,14 +55,17 @@ void RZController::restoreWaveform() {
     waveformMenuItem->setChecked(open);
     bool isNumber = false;
     const int height = prefs->value(rz::settings::kWaveformHeight).toInt(&isNumber);
-    if (isNumber && height > 0) {
-        QList<int> sizes = waveformSplitter->sizes();
+    if (!isNumber || height <= 0) {
+        return;
+    }
+    // Once the shown window is laid out: before that the splitter has no height to share out.
+    QTimer::singleShot(0, waveformSplitter, [this, height] {
+        const QList<int> sizes = waveformSplitter->sizes();
         if (sizes.size() == 2) {
             const int total = sizes[0] + sizes[1];
-            sizes = {height, std::max(total - height, 1)};
-            waveformSplitter->setSizes(sizes);
+            waveformSplitter->setSizes({height, std::max(total - height, 1)});
         }
-    }
+    });
 }
 
 void RZController::saveWaveform() {

@@ -270,6 +270,21 @@ TEST_F(WaveformWindow, ADamagedDatabaseIsSetAsideWithAMessageAndThePlayerStarts)
     EXPECT_EQ(c().markers.size(), 1);
 }
 
+TEST_F(WaveformWindow, WindowWaveformHidesThePanelAndANewStartKeepsItSo) {
+    // Window > Waveform hides it, and a new start leaves it hidden; again shows it.
+    QAction* item = c().waveformMenuItem;
+    ASSERT_TRUE(item->isChecked());
+    item->trigger();
+    EXPECT_FALSE(c().waveformPanel->isVisible());
+    EXPECT_FALSE(item->isChecked());
+    stop();
+    start();
+    EXPECT_FALSE(c().waveformPanel->isVisible());
+    EXPECT_FALSE(c().waveformMenuItem->isChecked());
+    c().waveformMenuItem->trigger();
+    EXPECT_TRUE(c().waveformPanel->isVisible());
+}
+
 // The window as a user sees it with a track, two named loops and three markers, saved as a
 // picture beside the build for the documentation.
 TEST_F(WaveformWindow, TheWindowWithTwoLoopsAndThreeMarkers) {
@@ -308,7 +323,7 @@ TEST_F(WaveformWindow, TheWindowWithTwoLoopsAndThreeMarkers) {
     c().recallLoop(1);
     at(11.2);
     c().updateSlider();  // as the cue timer's next tick
-    QTest::qWait(100);  // two ticks of the strip, which moves its playhead
+    QTest::qWait(100);   // two ticks of the strip, which moves its playhead
     const QImage picture = c().mainWindow->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QStringLiteral(REHEARZA_BINARY_DIR "/waveform_window.png")));
