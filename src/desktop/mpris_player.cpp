@@ -56,7 +56,9 @@ QString MprisPlayerAdaptor::playbackStatus() const {
     if (!c.qtMovie) {
         return QStringLiteral("Stopped");
     }
-    return c.isPlaying ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    // A track that played to its end stands there, as a paused one does.
+    return c.isPlaying && !c.qtMovie->isDone() ? QStringLiteral("Playing")
+                                               : QStringLiteral("Paused");
 }
 
 QString MprisPlayerAdaptor::loopStatus() const {
@@ -92,8 +94,10 @@ void MprisPlayerAdaptor::setRate(double rate) {
         Pause();
         return;
     }
-    // The speed's own rules bound it; the direction is the player's, not the client's.
-    c.speedX(static_cast<float>(std::copysign(std::fabs(rate), double{c.rate})));
+    // The speed's own rules bound it; the direction is the player's, not the client's. A rate
+    // below the minimum is raised to it first: as a float a tiny one would be 0, a standstill.
+    const double speed = std::max(std::fabs(rate), minimumRate());
+    c.speedX(static_cast<float>(std::copysign(speed, double{c.rate})));
     service_.publishChanges();
 }
 
@@ -128,8 +132,9 @@ qlonglong MprisPlayerAdaptor::position() const {
     if (!c.qtMovie) {
         return 0;
     }
+    // The heard position may run a hair past either end between the audio blocks.
     const QTTime now = c.qtMovie->currentTime();
-    return microsecondsOf(now.timeValue, now.timeScale);
+    return std::clamp<int64_t>(microsecondsOf(now.timeValue, now.timeScale), 0, lengthUs());
 }
 
 int64_t MprisPlayerAdaptor::lengthUs() const {
@@ -146,7 +151,8 @@ double MprisPlayerAdaptor::maximumRate() const {
 }
 
 bool MprisPlayerAdaptor::canPlay() const {
-    return service_.controller().selectedRow() >= 0;
+    const RZController& c = service_.controller();
+    return c.qtMovie != nullptr || c.selectedRow() >= 0;
 }
 
 bool MprisPlayerAdaptor::canPause() const {
@@ -234,6 +240,16 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri, const QDBusMessage& message
     };
     if (!url.isLocalFile()) {
         refuse(QStringLiteral("Rehearza opens file: URIs only, not %1").arg(Uri));
+        return;
+    }
+    // Read as a path here, another computer's file would name a file of this one.
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) {
+        refuse(QStringLiteral("Rehearza opens files of this computer only, not %1").arg(Uri));
+        return;
+    }
+    // No file name holds a NUL; the path would end early, and the log would carry it.
+    if (url.toLocalFile().contains(QChar(0))) {
+        refuse(QStringLiteral("Rehearza cannot open %1: a file name holds no NUL").arg(Uri));
         return;
     }
     const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();

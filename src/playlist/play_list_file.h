@@ -18,10 +18,17 @@ struct PlayListFileContents {
     // entries were skipped.
     QString problem;
     bool missing = false;
-    int skipped = 0;  // entries left out for a missing key or a value of the wrong type
+    int skipped =
+        0;  // entries left out for a missing key, a value of the wrong type or a huge text
+    // Entries kept with an unknown length or a flat tone in place of a value out of range.
+    int repaired = 0;
 };
 
 PlayListFileContents readPlayListFile(const QString& path);
+
+// Whether an XML 1.0 document can hold the text. A play list never holds a path that it cannot;
+// other texts are written with such characters replaced.
+bool fitsInXml(const QString& text);
 
 // Writes the entries through a temporary file beside `path` that is renamed over it when
 // complete (saveFileWhole), so the old file stays whole if anything fails. False, with `error`

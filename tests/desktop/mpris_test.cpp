@@ -25,6 +25,7 @@
 
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
+#include "support/standard_error_capture.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 
@@ -225,12 +226,15 @@ TEST_F(Mpris, MetadataOfTheLoadedFile) {
 }
 
 TEST_F(Mpris, PlayAndPauseFollowTheTransportRules) {
-    // Loaded but with no row selected, the play button has nothing to play; nor has Play.
+    // Loaded with no row chosen, what is loaded is what plays.
     c().loadFile(song_, true);
     c().playList->clearSelection();
-    EXPECT_FALSE(property(kPlayer, QStringLiteral("CanPlay")).toBool());
+    EXPECT_TRUE(property(kPlayer, QStringLiteral("CanPlay")).toBool());
     playerctl({QStringLiteral("play")});
-    EXPECT_FALSE(c().isPlaying);
+    EXPECT_TRUE(c().isPlaying);
+    EXPECT_EQ(c().loadedPath, song_);
+    playerctl({QStringLiteral("pause")});
+    ASSERT_FALSE(c().isPlaying);
 
     load(song_);
     struct Step {
@@ -314,6 +318,8 @@ TEST_F(Mpris, RateGoesThroughTheSpeedRules) {
         {"below the dead zone", nothing, 0.2, 0.35F, "0.35"},
         {"beyond the limit", nothing, 9.0, 2.5F, "2.50"},
         {"not a number", nothing, std::nan(""), 2.5F, "2.50"},
+        // As a float this is 0, which would stand the player still while it says Playing.
+        {"far below the dead zone", nothing, 1e-308, 0.35F, "0.35"},
         {"playing backward keeps the direction", [](RZController& s) { s.playBackward(nullptr); },
          0.5, -0.5F, "-0.50"},
     };
@@ -392,20 +398,39 @@ TEST_F(Mpris, OpenUriAddsAtTheTopAndPlaysItsRow) {
               url.toString(QUrl::FullyEncoded));
 
     // Refused, with the list and the loaded track as they were.
+    const QString third = QString::fromStdString(media_.file("third.wav"));
+    rz::test::makeTone(third.toStdString(), 550, 1.0, kRate, 1);
     const QString refused[] = {
         QStringLiteral("http://127.0.0.1:9/song.mp3"),
         QUrl::fromLocalFile(QString::fromStdString(media_.file("missing.wav")))
             .toString(QUrl::FullyEncoded),
         QUrl::fromLocalFile(QString::fromStdString(media_.path())).toString(QUrl::FullyEncoded),
+        // A file of another computer, named so that its path read here is a real file.
+        QStringLiteral("file:/") + QUrl::fromLocalFile(third).toString(QUrl::FullyEncoded).mid(7),
+        QUrl::fromLocalFile(third).toString(QUrl::FullyEncoded) + QStringLiteral("%00.mp3"),
     };
+    rz::test::StandardErrorCapture log;
     for (const QString& uri : refused) {
         SCOPED_TRACE(uri.toStdString());
         const QDBusMessage reply = call(kPlayer, QStringLiteral("OpenUri"), {uri});
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_FALSE(log.log().contains(QChar(0))) << log.text();
         EXPECT_EQ(c().trackArray.size(), 2);
         EXPECT_EQ(c().loadedPath, other_);
         EXPECT_TRUE(c().isPlaying);
     }
+}
+
+// A track that played to its end stands there: Paused, at its length and not past it.
+TEST_F(Mpris, AtTheEndOfATrackItIsPausedThere) {
+    load(other_);
+    playerctl({QStringLiteral("play")});
+    ASSERT_TRUE(c().isPlaying);
+    ASSERT_TRUE(spinUntil([this] { return c().qtMovie->isDone(); }));
+    EXPECT_EQ(playerctl({QStringLiteral("status")}).out, QStringLiteral("Paused"));
+    const qlonglong length = qlonglong(2.0 * 1e6);
+    EXPECT_LE(property(kPlayer, QStringLiteral("Position")).toLongLong(), length);
+    EXPECT_GT(property(kPlayer, QStringLiteral("Position")).toLongLong(), length - 100000);
 }
 
 // Whatever changed the player, a click in the window or a remote command, the bus is told.

@@ -1,5 +1,7 @@
 #include "media/source/audio_decoder.h"
 
+#include "media/source/finite_samples.h"
+
 namespace rz::media {
 
 namespace {
@@ -85,7 +87,9 @@ AudioDecoder::Step AudioDecoder::step() {
         return Step::kProtected;
     }
     // A packet the codec refuses is damaged: it is skipped and the next one decoded.
-    avcodec_send_packet(codec_.get(), packet_.get());
+    if (avcodec_send_packet(codec_.get(), packet_.get()) < 0) {
+        damagedSinceLastFrame_ = true;
+    }
     av_packet_unref(packet_.get());
     return receiveFrames();
 }
@@ -95,8 +99,14 @@ AudioDecoder::Step AudioDecoder::receiveFrames() {
         const int received = avcodec_receive_frame(codec_.get(), frame_.get());
         if (received < 0) {
             // EAGAIN: wants the next packet; EOF: drained; anything else: the packet was damaged.
+            if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) {
+                damagedSinceLastFrame_ = true;
+            }
             return Step::kMore;
         }
+        damagedPackets_ += decodedAny_ && damagedSinceLastFrame_ ? 1 : 0;
+        decodedAny_ = true;
+        damagedSinceLastFrame_ = false;
         const bool appended = convertAndAppend(frame_.get());
         av_frame_unref(frame_.get());
         if (!appended) {
@@ -117,7 +127,7 @@ AudioDecoder::Step AudioDecoder::drain() {
             converted_.resize(static_cast<size_t>(pending) * PcmStore::kChannels);
             auto* out = reinterpret_cast<uint8_t*>(converted_.data());
             const int got = swr_convert(resampler_.get(), &out, pending, nullptr, 0);
-            if (got > 0 && !store_->append(converted_.data(), got)) {
+            if (got > 0 && !appendConverted(got)) {
                 return Step::kStoreFull;
             }
         }
@@ -175,7 +185,13 @@ bool AudioDecoder::convertAndAppend(const AVFrame* frame) {
     const int got =
         swr_convert(resampler_.get(), &out, capacity,
                     const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-    return got <= 0 || store_->append(converted_.data(), got);
+    return got <= 0 || appendConverted(got);
+}
+
+bool AudioDecoder::appendConverted(int frames) {
+    // The one door by which decoded sound enters a store, for playback and export alike.
+    keepSamplesFinite(converted_.data(), static_cast<size_t>(frames) * PcmStore::kChannels);
+    return store_->append(converted_.data(), frames);
 }
 
 }  // namespace rz::media

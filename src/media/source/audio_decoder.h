@@ -3,7 +3,8 @@
 // Decodes one sound stream of an opened input into a PcmStore, a packet at a time: interleaved
 // float stereo at the store's sample rate (mono duplicated to both channels, more channels mixed
 // down). Damaged packets are skipped; the frames that decode are appended in order, so that
-// positions in the store count exactly the frames the codec produced.
+// positions in the store count exactly the frames the codec produced. Samples that are not
+// finite are stored as silence (see finite_samples.h).
 
 #include <memory>
 #include <string>
@@ -44,6 +45,9 @@ public:
 
     // Any thread.
     MediaInput& input() { return *input_; }
+    // The decoding thread. Damaged packets that sound decoded on both sides of: a gap inside
+    // the track (junk before the first good packet, or a torn last one, loses nothing heard).
+    int damagedPackets() const { return damagedPackets_; }
 
 private:
     struct Key {
@@ -58,6 +62,7 @@ private:
     Step receiveFrames();
     Step drain();
     bool convertAndAppend(const AVFrame* frame);
+    bool appendConverted(int frames);  // `frames` of converted_, made finite, to the store
     bool configureResampler(const AVFrame* frame);
 
     std::unique_ptr<MediaInput> input_;
@@ -73,6 +78,9 @@ private:
     int resamplerRate_ = 0;
     std::vector<float> converted_;
     int consecutiveReadErrors_ = 0;
+    bool decodedAny_ = false;
+    bool damagedSinceLastFrame_ = false;
+    int damagedPackets_ = 0;
 };
 
 }  // namespace rz::media

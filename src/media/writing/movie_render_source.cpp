@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "media/source/media_input.h"
 
@@ -33,7 +34,13 @@ RenderSource::OpenResult RenderSource::open(const std::string& path, bool revers
     if (stream < 0) {
         return {nullptr, "The track has no sound to write.", true};
     }
-    const AVCodecParameters* parameters = format->streams[stream]->codecpar;
+    const AVStream* sound = format->streams[stream];
+    const AVCodecParameters* parameters = sound->codecpar;
+    double promised = -1;
+    if (sound->duration != AV_NOPTS_VALUE && sound->duration > 0 &&
+        format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+        promised = static_cast<double>(sound->duration) * av_q2d(sound->time_base);
+    }
     PcmStore::Options options;
     options.sampleRate = parameters->sample_rate;
     const double seconds =
@@ -55,6 +62,7 @@ RenderSource::OpenResult RenderSource::open(const std::string& path, bool revers
     const int64_t end =
         passageEnd >= 0 ? std::min(passageEnd, options.expectedFrames) : options.expectedFrames;
     source->expectedFrames_ = std::max<int64_t>(0, end - source->taken_);
+    source->promisedSeconds_ = promised;
     source->store_ = std::move(store);
     source->decoder_ = std::move(created.decoder);
     if (reversed && !source->spillWholeTrack(cancelled)) {
@@ -68,6 +76,10 @@ bool RenderSource::decodeMore() {
         const AudioDecoder::Step step = decoder_->step();
         if (step == AudioDecoder::Step::kEnd) {
             decoderEnded_ = true;
+            error_ = shortfall();
+            if (!error_.empty()) {
+                return false;
+            }
         } else if (step == AudioDecoder::Step::kProtected) {
             error_ = "The track is protected and cannot be written.";
             return false;
@@ -77,6 +89,26 @@ bool RenderSource::decodeMore() {
         }
     }
     return true;
+}
+
+std::string RenderSource::shortfall() const {
+    if (decoder_->damagedPackets() > 0) {
+        return "The track's sound is damaged partway, so it cannot be written whole.";
+    }
+    // Encoders pad and trim a few thousand frames at the ends; a cut loses far more.
+    constexpr double kSlackSeconds = 0.25;
+    constexpr double kSlackShare = 0.01;
+    const double decoded = static_cast<double>(store_->framesAvailable()) / sampleRate_;
+    if (promisedSeconds_ > 0 &&
+        decoded < promisedSeconds_ - std::max(kSlackSeconds, kSlackShare * promisedSeconds_)) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "The track's file ends before its sound does (%.1f s of %.1f s); it may "
+                      "have been cut short.",
+                      decoded, promisedSeconds_);
+        return text;
+    }
+    return {};
 }
 
 bool RenderSource::spillWholeTrack(const std::atomic<bool>& cancelled) {
