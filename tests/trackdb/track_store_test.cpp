@@ -99,7 +99,7 @@ TEST_F(TrackStoreTest, LoopsAndMarkersComeBackAfterAReopen) {
 TEST_F(TrackStoreTest, TheSameContentByTwoPathsIsOneTrack) {
     QByteArray bytes(300 * 1024, '\0');
     for (int i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>((i * 7919) % 251);
+        bytes[i] = static_cast<char>((int64_t{i} * 7919) % 251);
     }
     write(file("one.mp3"), bytes);
     write(file("copy.mp3"), bytes);
