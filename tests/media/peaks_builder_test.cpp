@@ -1,5 +1,5 @@
-// The peaks of a store that spills: built whole although the decoder runs far ahead of the
-// builder and the chunks it leaves behind are taken out of RAM.
+// The peaks of a store filled faster than the builder looks at it: every frame the store holds
+// is built, at the coarsest level and the finest.
 
 #include "media/peaks/peaks_builder.h"
 
@@ -27,13 +27,13 @@ float levelOf(int second) {
     return 0.1F + 0.8F * static_cast<float>(second % 9) / 8.0F;
 }
 
-TEST(PeaksBuilder, BuildsTheWholeTrackOfAStoreThatSpills) {
-    // A megabyte of RAM for a minute of sound (21 MB): nearly every chunk goes to the spill
-    // file, and is appended before the builder's thread has looked at it.
+TEST(PeaksBuilder, BuildsEveryFrameOfTheStoreAppendedAheadOfIt) {
+    // A minute of sound (21 MB) within the store's budget, appended before the builder's
+    // thread has looked at most of it.
     PcmStore::Options options;
     options.sampleRate = kRate;
     options.expectedFrames = int64_t{kSeconds} * kRate;
-    options.residentBudgetBytes = 1 << 20;
+    options.residentBudgetBytes = 32 << 20;
     auto store = std::make_shared<PcmStore>(options);
     rz::media::PeaksBuilder builder(std::make_shared<rz::media::DecodedFrames>(store));
 

@@ -22,14 +22,14 @@ bool DecodedFrames::isFinished() const {
 }
 
 DecodedFrames::Run DecodedFrames::decodedRunFrom(int64_t from) const {
-    // The store decodes from the start onwards: one run, from the start to what is decoded.
+    // What the store holds from `from` on; a copy stops at the first chunk it does not hold.
     const int64_t available = store_->framesAvailable();
     const int64_t begin = std::clamp(from, int64_t{0}, available);
     return {begin, available};
 }
 
 int64_t DecodedFrames::copy(int64_t from, float* out, int64_t frames) const {
-    return store_->readDecoded(from, out, frames);
+    return store_->read(from, out, frames);
 }
 
 int64_t DecodedFrames::copyAtHand(int64_t from, float* out, int64_t frames) const {

@@ -13,7 +13,7 @@ namespace {
 constexpr int kChannels = 2;
 // Opening the file again takes no longer than opening it for playback did.
 constexpr auto kOpenTimeout = std::chrono::seconds(5);
-// The store only passes the sound on: its newest chunks suffice, the rest may spill.
+// The store only passes the sound on: its newest chunks suffice, older ones are dropped.
 constexpr int64_t kStoreBudgetBytes = 4 << 20;
 // Frames spilled or read back at a time when the track goes backwards.
 constexpr int64_t kSpillBlockFrames = 65536;
@@ -114,7 +114,7 @@ std::string RenderSource::shortfall() const {
 bool RenderSource::spillWholeTrack(const std::atomic<bool>& cancelled) {
     std::unique_ptr<SpillFile> spill = SpillFile::create();
     if (!spill) {
-        error_ = "There is no room for the reversed sound in the temporary folder.";
+        error_ = "There is no room for the reversed sound in the cache folder.";
         return false;
     }
     std::vector<float> block(static_cast<size_t>(kSpillBlockFrames) * kChannels);
@@ -136,7 +136,7 @@ bool RenderSource::spillWholeTrack(const std::atomic<bool>& cancelled) {
         const auto bytes = static_cast<size_t>(got) * kChannels * sizeof(float);
         if (!spill->write(spillLeft_ * kChannels * static_cast<int64_t>(sizeof(float)),
                           block.data(), bytes)) {
-            error_ = "There is no room for the reversed sound in the temporary folder.";
+            error_ = "There is no room for the reversed sound in the cache folder.";
             return false;
         }
         spillLeft_ += got;
@@ -180,8 +180,7 @@ int64_t RenderSource::readForwards(float* out, int64_t frames) {
     if (count <= 0) {
         return 0;
     }
-    // Taken while they are the store's newest frames and so still in RAM: older chunks may
-    // have spilled and would read as missing.
+    // Taken while they are the store's newest frames: older chunks may have been dropped.
     store_->setPlayhead(taken_, 1);
     if (store_->read(taken_, out, count) != count) {
         error_ = "The track's sound could not be read back.";
