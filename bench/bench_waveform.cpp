@@ -40,6 +40,7 @@ struct Opening {
     double firstMinuteMs = -1;
     double wholeMs = -1;
     double decodedMs = -1;
+    double builtSeconds = 0;  // of the track, from its start, when the row gave up
 };
 
 // From the open to the first minute's peaks, to all of them, and to the end of the decoding,
@@ -55,7 +56,10 @@ Opening timeOpening(const std::string& path) {
     const rz::media::PeaksBuilder builder(std::make_shared<rz::media::DecodedFrames>(store));
     const auto peaks = builder.peaks();
     const int64_t minute = int64_t{60} * store->sampleRate();
-    while (result.wholeMs < 0) {
+    // The store keeps what is near the playhead: past twenty seconds without the whole, it is not
+    // coming, and the row says how much there is.
+    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    while (result.wholeMs < 0 && Clock::now() < giveUp) {
         if (result.firstMinuteMs < 0 && peaks->builtFrames() >= minute) {
             result.firstMinuteMs = msSince(start);
         }
@@ -67,6 +71,7 @@ Opening timeOpening(const std::string& path) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    result.builtSeconds = static_cast<double>(peaks->builtFrames()) / store->sampleRate();
     return result;
 }
 
@@ -87,10 +92,17 @@ int main(int argc, char** argv) {
     const Opening opening = timeOpening(longFile);
     char peer[64];
     std::snprintf(peer, sizeof peer, "%.2f s (the decoding)", opening.decodedMs / 1000);
-    std::printf(
-        "60-minute mp3: whole-track waveform after open\t%.2f s\t%s\t<= 2 s, decode "
-        "permitting\n",
-        opening.wholeMs / 1000, peer);
+    if (opening.wholeMs >= 0) {
+        std::printf(
+            "60-minute mp3: whole-track waveform after open\t%.2f s\t%s\t<= 2 s, decode "
+            "permitting\n",
+            opening.wholeMs / 1000, peer);
+    } else {
+        std::printf(
+            "60-minute mp3: whole-track waveform after open\tnot whole after 20 s "
+            "(%.0f s of it built)\t%s\t<= 2 s, decode permitting\n",
+            opening.builtSeconds, peer);
+    }
     std::printf("60-minute mp3: its first minute after open\t%.0f ms\t-\t<= 100 ms\n",
                 opening.firstMinuteMs);
 
@@ -99,7 +111,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto peaks = movie->peaks();
-    while (peaks->builtFrames() < movie->durationValue()) {
+    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    while (peaks->builtFrames() < movie->durationValue() && Clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const double hours = static_cast<double>(movie->durationValue()) / movie->timeScale() / 3600;
