@@ -98,6 +98,7 @@ void addWaveformPanel(QMainWindow* window) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto* strip = new WaveformStrip(panel);
+    strip->setAccessibleName(QStringLiteral("Waveform"));
     strip->setMinimumHeight(kStripHeight / 2);
     row->addWidget(strip, 1);
     auto* list = new QListWidget(panel);
@@ -106,7 +107,7 @@ void addWaveformPanel(QMainWindow* window) {
     list->setDragDropMode(QAbstractItemView::InternalMove);
     list->setDefaultDropAction(Qt::MoveAction);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setFocusPolicy(Qt::ClickFocus);
+    list->setAccessibleName(QStringLiteral("Loops and markers"));
     list->setToolTip(
         QStringLiteral("Double-click a loop to play it, a marker to go there; drag "
                        "the loops into your order; right-click to rename or delete"));
