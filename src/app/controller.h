@@ -24,6 +24,7 @@
 
 #include "media/movie/qt_movie.h"
 #include "playlist/play_list_entry.h"
+#include "trackdb/track_store.h"
 #include "ui/text_attributes.h"
 
 namespace rz::media {
@@ -37,6 +38,8 @@ class QAbstractButton;
 class QAbstractScrollArea;
 class QAction;
 class QLabel;
+class QListWidget;
+class QSplitter;
 class QMainWindow;
 class QMimeData;
 class QPropertyAnimation;
@@ -55,6 +58,7 @@ class MovieView;
 class NumberField;
 class PlayListModel;
 class RadioMatrix;
+class WaveformStrip;
 enum class TableViewDropOperation : int;  // playlist/play_list_drop.h
 }  // namespace rz
 
@@ -170,6 +174,34 @@ public:
     void loopSwitch(QObject* sender);
     void resetMarks(QObject* sender);
 
+    // The waveform strip: what it asks for goes through the same rules as the keys.
+    void displayWaveform(QObject* sender);
+    // A click: a seek, ignored while looping with B set, as the position slider's.
+    void seekFromStrip(int64_t position);
+    // A drag: A and B at the passage's ends, as setting them there with the keys would.
+    void setPassage(int64_t a, int64_t b);
+    void moveMarkA(int64_t position);
+    void moveMarkB(int64_t position);
+    // The strip shows the loaded track's marks, markers and named loops as they are now.
+    void showMarksOnStrip();
+
+    // Named loops and markers of the loaded track, kept in the track database.
+    void saveLoop(QObject* sender);
+    // Sets A and B to the loop's and switches the loop on.
+    void recallLoop(int index);
+    void renameLoop(int index, const QString& name);
+    void deleteLoop(int index);
+    // The named loops in the order of these ids.
+    void orderLoops(const QList<int64_t>& ids);
+    void addMarker(QObject* sender);
+    void previousMarker(QObject* sender);
+    void nextMarker(QObject* sender);
+    void goToMarker(int index);
+    void renameMarker(int index, const QString& name);
+    void deleteMarker(int index);
+    // The list beside the strip: the named loops in their order, then the markers in time.
+    void showLoopList();
+
     // Speed: `rate` is the signed speed, its sign the direction.
     void speedUpdate(QObject* sender);
     void speedUp(QObject* sender);
@@ -246,6 +278,9 @@ public:
     // ---- Export (export/) ----
     // The `export:` action (the name itself is a keyword of C++).
     void exportMovie(QObject* sender);
+    // Exports the passage of the named loop chosen from the list (or A to B) at the practice
+    // settings.
+    void exportLoop(QObject* sender);
     void displayAlert(const QString& message, const QString& info, const QString& buttonText);
 
     // The selected row of the play-list table, or -1.
@@ -323,6 +358,14 @@ public:
     QChar slashCharacter;
     rz::TextAttributes controlColorAttributes;
 
+    // The track database (open from window set-up on) and what it holds for the loaded track:
+    // its id there (none when it could not be told), its named loops and its markers.
+    std::unique_ptr<rz::TrackStore> trackStore;  // made at the first change when no file is there
+    std::optional<int64_t> loadedTrack;          // none until the store knows the track
+    QString loadedFingerprint;                   // empty when the file could not be read
+    QList<rz::SavedLoop> namedLoops;
+    QList<rz::SavedMarker> markers;
+
     // The play-list table's model, which asks the two table operations above.
     rz::PlayListModel* playListModel = nullptr;
 
@@ -341,6 +384,12 @@ public:
     rz::MovieView* movieView = nullptr;
 
     QTableView* playList = nullptr;
+    // The waveform panel between the controls and the play list, sharing a splitter with it.
+    QWidget* waveformPanel = nullptr;
+    QSplitter* waveformSplitter = nullptr;
+    rz::WaveformStrip* waveformStrip = nullptr;
+    QListWidget* loopList = nullptr;
+    QAction* waveformMenuItem = nullptr;
     QAbstractScrollArea* scrollView = nullptr;  // the table is its own scroll view
     QAbstractButton* removeListEntryButton = nullptr;
     QAction* clearListToolbarItem = nullptr;
@@ -454,13 +503,29 @@ private:
     void startMovieAtRate();
 
     // Practice controls (controls/).
-    bool setMark(QList<int64_t>& marks, QAbstractButton* button, const QString& image);
+    // At the position heard, or at `at`.
+    bool setMark(QList<int64_t>& marks, QAbstractButton* button, const QString& image,
+                 std::optional<int64_t> at = std::nullopt);
     void showLoopFields(int row);
     // After a load: the loop fields and the mark buttons show that row's marks.
     void showLoadedMarks(int row);
     // The slider and the time fields show where the movie is now, also while the cue timer
     // waits (paused, or stopped at the end).
     void showPosition();
+    // The marks of the selected row, scaled to the movie's units; none without both.
+    bool rowMarks(int64_t* a, int64_t* b) const;
+    void openTrackDatabase();
+    // The store and the loaded track's place in it, made for a first loop or marker; false
+    // when the track cannot be kept (the change then lasts for this run).
+    bool keepTrack();
+    // The loaded track on the strip, with its named loops and markers from the database.
+    void loadTrackMarks();
+    void connectWaveform();
+    void connectLoopList();
+    // The named loop chosen in the list beside the strip, or -1.
+    int chosenLoop() const;
+    void restoreWaveform();
+    void saveWaveform();
     void rearmLoop();
     void armLoop();
     void applyRate();

@@ -4,13 +4,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 
 #include "app/accessibility.h"
 #include "app/controller.h"
+#include "app/waveform_panel.h"
 #include "desktop/mpris_service.h"
 #include "playlist/play_list_model.h"
 #include "record/audio_record.h"
@@ -32,6 +35,7 @@
 #include "ui_update_pref_view.h"
 #include "ui_video_panel.h"
 #include "update/software_updater.h"
+#include "waveform/waveform_strip.h"
 
 namespace rz {
 namespace {
@@ -159,6 +163,7 @@ QList<QWidget*> MainInterface::windows() const {
 
 void MainInterface::buildWindows() {
     windows_.push_back(build<Ui::MainWindow, QMainWindow>());
+    addWaveformPanel(static_cast<QMainWindow*>(windows_.back().get()));
     auto prefsWindow = build<Ui::PrefsWindow, QMainWindow>();
     buildPane<Ui::GeneralPrefView>(prefsWindow.get());
     buildPane<Ui::UpdatePrefView>(prefsWindow.get());
@@ -190,6 +195,11 @@ void MainInterface::fillOutlets() {
     outlet("movieView", c.movieView);
 
     outlet("playList", c.playList);
+    outlet("waveformPanel", c.waveformPanel);
+    outlet("waveformSplitter", c.waveformSplitter);
+    outlet("waveformStrip", c.waveformStrip);
+    outlet("loopList", c.loopList);
+    outlet("waveformMenuItem", c.waveformMenuItem);
     outlet("scrollView", c.scrollView, "playList");
     outlet("removeListEntryButton", c.removeListEntryButton);
     outlet("clearListToolbarItem", c.clearListToolbarItem);
@@ -318,6 +328,11 @@ void MainInterface::connectActions() {
     row("markBUpdate:", [c](QObject* sender) { c->markBUpdate(sender); });
     row("loopSwitch:", [c](QObject* sender) { c->loopSwitch(sender); });
     row("resetMarks:", [c](QObject* sender) { c->resetMarks(sender); });
+    row("saveLoop:", [c](QObject* sender) { c->saveLoop(sender); });
+    row("addMarker:", [c](QObject* sender) { c->addMarker(sender); });
+    row("previousMarker:", [c](QObject* sender) { c->previousMarker(sender); });
+    row("nextMarker:", [c](QObject* sender) { c->nextMarker(sender); });
+    row("displayWaveform:", [c](QObject* sender) { c->displayWaveform(sender); });
     row("speedUpdate:", [c](QObject* sender) { c->speedUpdate(sender); });
     row("speedUp:", [c](QObject* sender) { c->speedUp(sender); });
     row("speedDown:", [c](QObject* sender) { c->speedDown(sender); });
@@ -374,6 +389,7 @@ void MainInterface::connectActions() {
     row("displayTrackFormat:", [c](QObject* sender) { c->displayTrackFormat(sender); });
     // Export
     row("export:", [c](QObject* sender) { c->exportMovie(sender); });
+    row("exportLoop:", [c](QObject* sender) { c->exportLoop(sender); });
 
     for (QWidget* window : windows()) {
         QList<QObject*> objects = window->findChildren<QObject*>();

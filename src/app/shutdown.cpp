@@ -51,6 +51,7 @@ void RZController::cleanupWhenClosing() {
     if (text.isEmpty()) {
         return;
     }
+    saveWaveform();  // its height goes with the frame
     // Through a temporary file, so an interrupted write never leaves half a frame behind. A
     // frame that cannot be saved only costs the window its place at the next start.
     QString error;

@@ -142,6 +142,9 @@ void RZController::awakeFromNib() {
     prefsWindow->setContextMenuPolicy(Qt::PreventContextMenu);
 
     restoreWindowFrame();
+    openTrackDatabase();
+    connectWaveform();
+    connectLoopList();
 
     playList->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kGraphiteScroller));
     movieSize->setNumberFormat(QStringLiteral("#,###"));

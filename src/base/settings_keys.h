@@ -25,4 +25,9 @@ inline constexpr QLatin1String kSoftwareUpdateServer{"SoftwareUpdateServer"};
 // Number: seconds an update request may go without receiving anything. Absent: 30.
 inline constexpr QLatin1String kSoftwareUpdateTimeout{"SoftwareUpdateTimeout"};
 
+// Boolean: the waveform strip showing (Window > Waveform). Absent counts as true.
+inline constexpr QLatin1String kWaveformOpen{"WaveformOpen"};
+// Number: the waveform panel's height in pixels, saved with the window frame.
+inline constexpr QLatin1String kWaveformHeight{"WaveformHeight"};
+
 }  // namespace rz::settings

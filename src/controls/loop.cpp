@@ -27,12 +27,13 @@ void RZController::markBUpdate(QObject* /*sender*/) {
     }
 }
 
-bool RZController::setMark(QList<int64_t>& marks, QAbstractButton* button, const QString& image) {
+bool RZController::setMark(QList<int64_t>& marks, QAbstractButton* button, const QString& image,
+                           std::optional<int64_t> at) {
     const int row = selectedRow();
     if (!qtMovie || row < 0 || row >= marks.size()) {
         return false;
     }
-    marks[row] = qtMovie->currentTime().timeValue;
+    marks[row] = at.value_or(qtMovie->currentTime().timeValue);
     reloadPlayList();  // the mark columns show the new value
     rz::setButtonImage(button, image);
     return true;

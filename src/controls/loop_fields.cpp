@@ -31,9 +31,10 @@ void RZController::showLoopFields(int row) {
     }
     const int32_t scale = timescaleArray[row];
     loopIn->setText(
-        rz::stringFromQTTimeLite(QTMakeTime(markAarray[row], scale)).value_or(QString()));
+        rz::stringFromQTTimeMark(QTMakeTime(markAarray[row], scale)).value_or(QString()));
     loopOut->setText(
-        rz::stringFromQTTimeLite(QTMakeTime(markBarray[row], scale)).value_or(QString()));
+        rz::stringFromQTTimeMark(QTMakeTime(markBarray[row], scale)).value_or(QString()));
     loopIn->setVisible(true);
     loopOut->setVisible(true);
+    showMarksOnStrip();
 }

@@ -74,4 +74,21 @@ std::optional<QString> stringFromQTTimeLite(QTTime time) {
     return QString::fromLatin1(text, length);
 }
 
+std::optional<QString> stringFromQTTimeMark(QTTime time) {
+    const auto parts = splitTime(time);
+    if (!parts) {
+        return std::nullopt;
+    }
+    constexpr double kHundredths = 100.0;
+    // Truncated like the whole seconds of the short form; the tiny lift keeps a mark stored at
+    // exactly 1.25 s from reading 1.24 through the binary fraction.
+    const auto hundredths = static_cast<int64_t>(parts->seconds * kHundredths + 1e-6);
+    char text[48];
+    const int length = std::snprintf(
+        text, sizeof text, "%02lld:%02lld:%02lld.%02lld", static_cast<long long>(parts->hours),
+        static_cast<long long>(parts->minutes), static_cast<long long>(hundredths / 100),
+        static_cast<long long>(hundredths % 100));
+    return QString::fromLatin1(text, length);
+}
+
 }  // namespace rz

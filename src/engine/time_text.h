@@ -20,4 +20,8 @@ std::optional<QString> stringFromQTTime(rz::media::QTTime time);
 // for an indefinite time or a time scale of 0.
 std::optional<QString> stringFromQTTimeLite(rz::media::QTTime time);
 
+// The text of a mark "HH:MM:SS.cc": the short form with the hundredths, truncated, so that a
+// loop can be set on a beat and read back. None as for the short form.
+std::optional<QString> stringFromQTTimeMark(media::QTTime time);
+
 }  // namespace rz

@@ -34,6 +34,7 @@ void RZController::loadFile(const QString& path, bool add) {
     qtMovie = QTMovie::movieWithFile(QFile::encodeName(path).toStdString(), nullptr);
     if (!qtMovie) {
         movieMetaData();  // no track: the information fields say nothing of the one before
+        loadTrackMarks();
         return;
     }
     systemLog("loadFile: 3");
@@ -96,6 +97,8 @@ void RZController::loadFile(const QString& path, bool add) {
     if (prefs->value(rz::settings::kAudioLevels).toBool() && !audioLevelIndicatorsState) {
         switchAudioLevels(true);
     }
+
+    loadTrackMarks();
 
     if (isPlaying) {
         startMovieAtRate();

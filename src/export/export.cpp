@@ -20,7 +20,10 @@
 #include "ui/images.h"
 #include "ui/text_attributes.h"
 
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeRange;
 using rz::media::QTMovie;
+using rz::media::QTTimeRange;
 
 namespace {
 
@@ -63,10 +66,11 @@ bool followProgress(rz::media::MovieWriter& writer, QWidget* parent, const QStri
     return cancelled;
 }
 
-// The track as the player plays it now goes to `path`.
-void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path) {
+// The track as the player plays it now goes to `path`, or only `passage` of it.
+void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path,
+                       std::optional<QTTimeRange> passage = std::nullopt) {
     const std::unique_ptr<rz::media::MovieWriter> writer =
-        movie.startWriting(QFile::encodeName(path).toStdString());
+        movie.startWriting(QFile::encodeName(path).toStdString(), passage);
     const bool cancelled = followProgress(*writer, parent, path);
 
     std::string error;
@@ -80,6 +84,21 @@ void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path) {
                       QMessageBox::Ok, parent);
     alert.setInformativeText(QString::fromStdString(error));
     alert.exec();
+}
+
+// The save panel of an export with `name` proposed, in the desktop folder (made when missing,
+// as the recorders make theirs; where it cannot be, home will do); empty when cancelled.
+QString exportPath(QWidget* parent, const QString& title, const QString& name) {
+    QFileDialog panel(parent, title);
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setFileMode(QFileDialog::AnyFile);
+    const QString desktop = rz::desktopFolder();
+    panel.setDirectory(QDir().mkpath(desktop) ? desktop : rz::homeFolder());
+    panel.selectFile(name);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return panel.selectedFiles().constFirst();
 }
 
 }  // namespace
@@ -97,19 +116,41 @@ void RZController::exportMovie(QObject*) {
     if (!qtMovie) {
         return;
     }
-    QFileDialog panel(mainWindow, tr("Export"));
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setFileMode(QFileDialog::AnyFile);
-    // Made when missing, as the recorders make theirs; where it cannot be, home will do.
-    const QString desktop = rz::desktopFolder();
-    panel.setDirectory(QDir().mkpath(desktop) ? desktop : rz::homeFolder());
-    panel.selectFile(rz::proposedExportName(loadedPath));
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
+    const QString path = exportPath(mainWindow, tr("Export"), rz::proposedExportName(loadedPath));
+    if (path.isEmpty()) {
         return;
     }
-    const QString path = panel.selectedFiles().constFirst();
     qtMovie->setPreferredRate(rate);
     writeWithProgress(*qtMovie, mainWindow, path);
+}
+
+void RZController::exportLoop(QObject*) {
+    if (!qtMovie || loadedPath.isNull()) {
+        return;
+    }
+    // The named loop chosen in the list, or else the passage from A to B.
+    QString name = QStringLiteral("A-B");
+    int64_t a = 0;
+    int64_t b = 0;
+    int32_t scale = qtMovie->timeScale();
+    const int chosen = chosenLoop();
+    if (chosen >= 0) {
+        const rz::SavedLoop& loop = namedLoops[chosen];
+        name = loop.name;
+        a = loop.a;
+        b = loop.b;
+        scale = loop.timeScale;
+    } else if (!rowMarks(&a, &b)) {
+        return;
+    }
+    const QString path =
+        exportPath(mainWindow, tr("Export Loop"), rz::proposedLoopExportName(loadedPath, name));
+    if (path.isEmpty()) {
+        return;
+    }
+    qtMovie->setPreferredRate(rate);
+    writeWithProgress(*qtMovie, mainWindow, path,
+                      QTMakeTimeRange(QTMakeTime(a, scale), QTMakeTime(b - a, scale)));
 }
 
 void RZController::displayAlert(const QString& message, const QString& info,

@@ -17,4 +17,18 @@ QString proposedExportName(const QString& loadedPath) {
     return stem + QStringLiteral(".mov");
 }
 
+QString proposedLoopExportName(const QString& loadedPath, const QString& loopName) {
+    const QFileInfo file(loadedPath);
+    const QString stem =
+        file.completeBaseName().isEmpty() ? file.fileName() : file.completeBaseName();
+    QString loop = loopName;
+    loop.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QChar(0), QLatin1Char('-'));
+    while (loop.startsWith(QLatin1Char('.'))) {
+        loop.remove(0, 1);
+    }
+    loop = loop.simplified();
+    return loop.isEmpty() ? stem + QStringLiteral(".m4a")
+                          : stem + QStringLiteral(" - ") + loop + QStringLiteral(".m4a");
+}
+
 }  // namespace rz

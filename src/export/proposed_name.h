@@ -10,4 +10,8 @@ namespace rz {
 // (any case), else with its extension replaced by "mov" (added when it has none).
 QString proposedExportName(const QString& loadedPath);
 
+// Any thread. For the export of a loop: "STEM - LOOP.m4a", the sound alone in the container of
+// sound; the loop's name loses what a file name cannot hold (slashes, leading dots).
+QString proposedLoopExportName(const QString& loadedPath, const QString& loopName);
+
 }  // namespace rz

@@ -292,7 +292,7 @@ void RZController::rowDoubleClicked(QObject*) {
         isLooping = false;
         rz::setButtonImage(loopButton, QStringLiteral("db_loop_off.png"));
         displayLoopFields();
-        loopOut->setText(QStringLiteral("00:00:00"));
+        loopOut->setText(QStringLiteral("00:00:00.00"));
     }
     selectTrack(this);
     rz::setButtonImage(pauseButton, QStringLiteral("db_Pause_off.png"));

@@ -54,8 +54,8 @@ TEST_F(Loop, OnWithoutMarksRepeatsTheWholeTrack) {
     EXPECT_TRUE(movie().playsSelectionOnly());
     EXPECT_EQ(image(c().loopButton), QLatin1String("db_loop_on.png"));
     EXPECT_TRUE(c().loopIn->isVisible());
-    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:00"));
-    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:04"));
+    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:00.00"));
+    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:04.00"));
 
     // Off again: the whole track plays on to its end; the selection stays where it was.
     c().loopButton->click();
@@ -76,7 +76,7 @@ TEST_F(Loop, MarksSetWhileLoopingMoveThePassage) {
     EXPECT_TRUE(c().isLooping);
     EXPECT_EQ(movie().selection().time.timeValue, a);
     EXPECT_EQ(movie().selection().duration.timeValue, movie().durationValue() - a);
-    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:01"));
+    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:01.00"));
 
     seekTo(3.0);
     const int64_t b = movie().currentTime().timeValue;
@@ -86,7 +86,7 @@ TEST_F(Loop, MarksSetWhileLoopingMoveThePassage) {
     EXPECT_EQ(image(c().markBButton), QLatin1String("db_set_out_on.png"));
     EXPECT_EQ(movie().selection(), QTMakeTimeRange(QTMakeTime(a, kRate), QTMakeTime(b - a, kRate)));
     EXPECT_TRUE(movie().playsSelectionOnly());
-    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:03"));
+    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:03.00"));
 }
 
 TEST_F(Loop, MarkBBlocksSeeksOnlyWhileLooping) {
@@ -131,8 +131,8 @@ TEST_F(Loop, ResettingTheMarksWhileLoopingLoopsTheWholeTrack) {
     EXPECT_EQ(image(c().markAButton), QLatin1String("db_set_in_off.png"));
     EXPECT_EQ(image(c().markBButton), QLatin1String("db_set_out_off.png"));
     EXPECT_EQ(image(c().loopButton), QLatin1String("db_loop_on.png"));
-    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:00"));
-    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:04"));
+    EXPECT_EQ(c().loopIn->text(), QLatin1String("00:00:00.00"));
+    EXPECT_EQ(c().loopOut->text(), QLatin1String("00:00:04.00"));
 }
 
 TEST_F(Loop, WithoutASelectedTrackNothingChanges) {
@@ -178,18 +178,18 @@ TEST_F(Loop, ALoadShowsTheLoadedTracksMarks) {
     button("markAButton")->click();
     seekTo(3.0);
     button("markBButton")->click();
-    ASSERT_EQ(c().loopIn->text(), QStringLiteral("00:00:01"));
+    ASSERT_EQ(c().loopIn->text(), QStringLiteral("00:00:01.00"));
 
     c().loadFile(QString::fromStdString(media_.file("other.wav")), true);
-    EXPECT_EQ(c().loopIn->text(), QStringLiteral("00:00:00"));
-    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:02"));
+    EXPECT_EQ(c().loopIn->text(), QStringLiteral("00:00:00.00"));
+    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:02.00"));
     EXPECT_EQ(image(c().markAButton), QStringLiteral("db_set_in_off.png"));
     EXPECT_EQ(image(c().markBButton), QStringLiteral("db_set_out_off.png"));
 
     c().playList->selectRow(1);
     c().rowDoubleClicked(c().playList);
-    EXPECT_EQ(c().loopIn->text(), QStringLiteral("00:00:01"));
-    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:03"));
+    EXPECT_EQ(c().loopIn->text(), QStringLiteral("00:00:01.00"));
+    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:03.00"));
     EXPECT_EQ(image(c().markAButton), QStringLiteral("db_set_in_on.png"));
     EXPECT_EQ(image(c().markBButton), QStringLiteral("db_set_out_on.png"));
 }

@@ -40,6 +40,26 @@ TEST(TimeText, LongAndShortForms) {
     }
 }
 
+TEST(TimeText, MarkFormKeepsTheHundredths) {
+    const struct {
+        int64_t value;
+        int32_t scale;
+        const char* text;
+    } cases[] = {
+        {0, 44100, "00:00:00.00"},
+        {55125, 44100, "00:00:01.25"},          // exactly 1.25 s reads 1.25, not 1.24
+        {44100 * 3 - 1, 44100, "00:00:02.99"},  // truncated, never shown past where it is
+        {int64_t{48000} * 3725 + 24480, 48000, "01:02:05.51"},
+        {-39300, 600, "00:01:05.50"},  // the magnitude, as the short form
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rz::stringFromQTTimeMark(QTMakeTime(c.value, c.scale)).value_or(QString()),
+                  QString::fromLatin1(c.text))
+            << c.value;
+    }
+    EXPECT_FALSE(rz::stringFromQTTimeMark(QTMakeTime(1, 0)));
+}
+
 TEST(TimeText, IndefiniteTimeHasNoText) {
     EXPECT_FALSE(rz::stringFromQTTime(QTIndefiniteTime()));
     EXPECT_FALSE(rz::stringFromQTTimeLite(QTIndefiniteTime()));

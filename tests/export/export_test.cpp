@@ -9,9 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QTableView>
 #include <QTimer>
 
 #include "export/proposed_name.h"
@@ -40,6 +44,26 @@ TEST(ProposedExportName, FollowsTheLoadedName) {
         EXPECT_EQ(rz::proposedExportName(QString::fromUtf8(c.loaded)),
                   QString::fromUtf8(c.proposed))
             << c.loaded;
+    }
+}
+
+TEST(ProposedExportName, ALoopsNameFollowsTheTracksStem) {
+    const struct {
+        const char* loaded;
+        const char* loop;
+        const char* proposed;
+    } cases[] = {
+        {"/music/song.mp3", "Chorus", "song - Chorus.m4a"},
+        {"/music/take.two.flac", "Solo 2", "take.two - Solo 2.m4a"},
+        {"/music/song.mp3", "AC/DC riff", "song - AC-DC riff.m4a"},  // no folder in the name
+        {"/music/song.mp3", "../../etc", "song - -..-etc.m4a"},      // nor a way out of it
+        {"/music/song.mp3", "  ", "song.m4a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            rz::proposedLoopExportName(QString::fromUtf8(c.loaded), QString::fromUtf8(c.loop)),
+            QString::fromUtf8(c.proposed))
+            << c.loop;
     }
 }
 
@@ -193,6 +217,44 @@ TEST_F(ExportTest, WritesTheTrackAtThePracticeSpeed) {
     EXPECT_NEAR(rz::test::centsBetween(440, rz::test::frequencyHz(middle, 44100)), 0.0, 1.0);
     EXPECT_EQ(QDir(desktop()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("song.mov")});
+}
+
+TEST_F(ExportTest, ExportLoopWritesJustThePassageAtThePracticeSpeed) {
+    // Four seconds of four pitches; the loop is the second second, at 500 Hz.
+    std::vector<std::string> sox{"sox"};
+    for (const int hz : {300, 500, 700, 900}) {
+        sox.push_back(dir_.file(std::to_string(hz) + ".wav"));
+        rz::test::makeTone(sox.back(), hz, 1.0);
+    }
+    sox.push_back(dir_.file("steps.wav"));
+    ASSERT_EQ(rz::test::runTool(sox).exitCode, 0);
+    load(dir_.file("steps.wav"));
+    c().playList->selectRow(0);
+    c().setPassage(44100, 2 * 44100);
+    answerModal<QInputDialog>([](QInputDialog* dialog) {
+        dialog->setTextValue(QStringLiteral("Middle"));
+        dialog->accept();
+    });
+    c().saveLoop(nullptr);
+    c().resetMarks(nullptr);  // the loop chosen in the list counts, not A and B
+    ASSERT_EQ(c().loopList->count(), 1);
+    c().loopList->setCurrentRow(0);
+    c().rate = 0.5F;
+
+    const QString target = desktop() + QStringLiteral("/steps - Middle.m4a");
+    answerSavePanel(target, QStringLiteral("steps - Middle.m4a"));
+    c().mainWindow->findChild<QAction*>(QStringLiteral("actionExportLoop"))->trigger();
+    ASSERT_TRUE(QFile::exists(target));
+    const std::string raw = dir_.file("decoded.raw");
+    rz::test::ffmpeg({"-i", target.toStdString(), "-ac", "2", "-ar", "44100", "-f", "f32le", raw});
+    const rz::test::StereoSound sound = rz::test::readDiskAudio(raw, 44100);
+    // One second at half speed; AAC adds its priming and padding.
+    EXPECT_NEAR(sound.seconds(), 2.0, 0.1);
+    // Only the passage's pitch, from end to end, at the speed but not the pitch of 0.5x.
+    for (size_t at = 4410; at + 8820 < sound.frames() - 4410; at += 8820) {
+        EXPECT_NEAR(rz::test::frequencyHz(sound.slice(0, at, 8820), 44100), 500.0, 10.0)
+            << "at " << double(at) / 44100 << " s";
+    }
 }
 
 TEST_F(ExportTest, AFailedWriteIsShownAndLeavesNothing) {

@@ -354,7 +354,7 @@ TEST_F(PlayListWithMedia, DoubleClickLoadsAndPlaysTheSelectedEntry) {
     EXPECT_TRUE(c().isPlaying);
     EXPECT_FALSE(c().isLooping);
     EXPECT_EQ(rz::imageNameOf(c().loopButton), QStringLiteral("db_loop_off.png"));
-    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:01"));  // the loaded entry's mark B
+    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:01.00"));  // the loaded entry's mark B
     EXPECT_EQ(c().loadedPath, path("A.wav"));
     EXPECT_EQ(c().mostRecentlySelected, 1);
     EXPECT_EQ(c().bass, 40);

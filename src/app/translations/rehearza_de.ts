@@ -1028,6 +1028,10 @@
         <source>cents</source>
         <translation>Cent</translation>
     </message>
+    <message>
+        <source>00:00:00.00</source>
+        <translation>00:00:00.00</translation>
+    </message>
 </context>
 <context>
     <name>PrefsWindow</name>
@@ -1187,6 +1191,46 @@
         <source>These files could not be opened.</source>
         <translation>Diese Dateien konnten nicht geöffnet werden.</translation>
     </message>
+    <message>
+        <source>Rename…</source>
+        <translation>Umbenennen…</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Rename Loop</source>
+        <translation>Schleife umbenennen</translation>
+    </message>
+    <message>
+        <source>Rename Marker</source>
+        <translation>Marker umbenennen</translation>
+    </message>
+    <message>
+        <source>New name:</source>
+        <translation>Neuer Name:</translation>
+    </message>
+    <message>
+        <source>Marker %1</source>
+        <translation>Marker %1</translation>
+    </message>
+    <message>
+        <source>Loop %1</source>
+        <translation>Schleife %1</translation>
+    </message>
+    <message>
+        <source>Save Loop</source>
+        <translation>Schleife speichern</translation>
+    </message>
+    <message>
+        <source>Name of the loop from A to B:</source>
+        <translation>Name der Schleife von A bis B:</translation>
+    </message>
+    <message>
+        <source>Export Loop</source>
+        <translation>Schleife exportieren</translation>
+    </message>
 </context>
 <context>
     <name>Recorder</name>
@@ -1328,6 +1372,45 @@
     </message>
 </context>
 <context>
+    <name>WaveformPanel</name>
+    <message>
+        <source>Export &amp;Loop…</source>
+        <translation>&amp;Schleife exportieren…</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve Loop…</source>
+        <translation>Schleife s&amp;peichern…</translation>
+    </message>
+    <message>
+        <source>Add &amp;Marker</source>
+        <translation>&amp;Marker hinzufügen</translation>
+    </message>
+    <message>
+        <source>Previous Marker</source>
+        <translation>Vorheriger Marker</translation>
+    </message>
+    <message>
+        <source>Next Marker</source>
+        <translation>Nächster Marker</translation>
+    </message>
+    <message>
+        <source>&amp;Waveform</source>
+        <translation>&amp;Wellenform</translation>
+    </message>
+    <message>
+        <source>Waveform</source>
+        <translation>Wellenform</translation>
+    </message>
+    <message>
+        <source>Loops and markers</source>
+        <translation>Schleifen und Marker</translation>
+    </message>
+    <message>
+        <source>Double-click a loop to play it, a marker to go there; drag the loops into your order; right-click to rename or delete</source>
+        <translation>Doppelklicken Sie auf eine Schleife, um sie abzuspielen, oder auf einen Marker, um dorthin zu springen; ziehen Sie die Schleifen in Ihre Reihenfolge; Rechtsklick zum Umbenennen oder Löschen</translation>
+    </message>
+</context>
+<context>
     <name>rz::BoundedFetch</name>
     <message>
         <source>the update server did not answer in time</source>
@@ -1411,6 +1494,13 @@
     <message>
         <source>the panel was closed</source>
         <translation>das Fenster wurde geschlossen</translation>
+    </message>
+</context>
+<context>
+    <name>rz::WaveformStrip</name>
+    <message>
+        <source>Click to go there, drag to set A and B; wheel to zoom, Shift+wheel to scroll</source>
+        <translation>Klicken, um dorthin zu springen, ziehen, um A und B zu setzen; Mausrad zum Zoomen, Umschalt+Mausrad zum Blättern</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "base/system_log.h"
+#include "media/peaks/decoded_frames.h"
+#include "media/peaks/peaks_builder.h"
 #include "media/sound/audio_output.h"
 #include "media/source/media_info.h"
 #include "media/source/media_source.h"
@@ -53,6 +55,7 @@ MovieEngine::MovieEngine(std::unique_ptr<MediaSource> source, std::shared_ptr<co
     AudioOutput& output = AudioOutput::instance();
     if (store_) {
         timeScale_ = store_->sampleRate();
+        peaksBuilder_ = std::make_unique<PeaksBuilder>(std::make_shared<DecodedFrames>(store_));
         meterRate_ = output.expectedRate(timeScale_);
         voice_ = std::make_unique<Voice>(store_, meterRate_);
         voice_->setRate(rate_);
@@ -72,6 +75,10 @@ MovieEngine::~MovieEngine() {
     if (voice_) {
         AudioOutput::instance().remove(voice_.get());
     }
+}
+
+std::shared_ptr<const Peaks> MovieEngine::peaks() const {
+    return peaksBuilder_ ? peaksBuilder_->peaks() : nullptr;
 }
 
 bool MovieEngine::hasVideo() const {

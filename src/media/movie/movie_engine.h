@@ -21,6 +21,8 @@ namespace rz::media {
 
 class MediaSource;
 class PcmStore;
+class Peaks;
+class PeaksBuilder;
 struct MediaInfo;
 
 class MovieEngine {
@@ -47,6 +49,8 @@ public:
     bool hasAudio() const { return store_ != nullptr; }
     bool hasVideo() const;
     const std::string& path() const;
+    // The outline of the sound as far as it is decoded; empty for a movie without sound.
+    std::shared_ptr<const Peaks> peaks() const;
     // What the file says about itself, read once when it opened; empty when it could not be
     // read although the sound could.
     const std::shared_ptr<const MediaInfo>& info() const { return info_; }
@@ -96,7 +100,8 @@ private:
     std::unique_ptr<MediaSource> source_;
     std::shared_ptr<const MediaInfo> info_;
     std::shared_ptr<PcmStore> store_;
-    std::unique_ptr<Voice> voice_;  // empty for a movie without sound
+    std::unique_ptr<Voice> voice_;                // empty for a movie without sound
+    std::unique_ptr<PeaksBuilder> peaksBuilder_;  // likewise
     int32_t timeScale_ = kSilentTimeScale;
     int64_t silentLength_ = 0;
 

@@ -166,4 +166,8 @@ bool QTMovie::meterReading(QTMeterReading* reading) const {
     return engine_->meterReading(reading);
 }
 
+std::shared_ptr<const Peaks> QTMovie::peaks() const {
+    return engine_->peaks();
+}
+
 }  // namespace rz::media

@@ -21,6 +21,7 @@ namespace rz::media {
 
 class MovieEngine;  // private: the decoder, the voice and the video behind one movie
 class MovieWriter;
+class Peaks;
 class VideoDecoder;
 
 class QTMovie {
@@ -87,7 +88,10 @@ public:
     // complete; a failure leaves what was there before and sets `error` to the reason.
     // `startWriting` works on a worker thread and returns at once (see movie_writer.h);
     // `writeToFile` waits for it.
-    std::unique_ptr<MovieWriter> startWriting(const std::string& path) const;
+    // With a `passage` (a selection-like range; a negative duration counts from its end) only
+    // that stretch of the sound is written, without the pictures.
+    std::unique_ptr<MovieWriter> startWriting(
+        const std::string& path, std::optional<QTTimeRange> passage = std::nullopt) const;
     bool writeToFile(const std::string& path, bool flatten, std::string* error) const;
 
     // Sound.
@@ -116,6 +120,10 @@ public:
     // A decoder of the movie's picture, with a thread of its own, for the movie view that shows
     // it (which keeps it as long as it shows the movie); empty for a movie without video.
     std::shared_ptr<VideoDecoder> openVideoDecoder() const;
+
+    // The outline of the sound for a waveform, filled in as the track decodes; empty for a movie
+    // without sound. Kept by whoever draws it for as long as they draw it.
+    std::shared_ptr<const Peaks> peaks() const;
 
 private:
     explicit QTMovie(std::unique_ptr<MovieEngine> engine);

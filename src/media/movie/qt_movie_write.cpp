@@ -1,6 +1,8 @@
 // Writing a movie of the loaded track: the settings the player applies now, handed to the
 // writer of this layer.
 
+#include <algorithm>
+
 #include "media/movie/movie_engine.h"
 #include "media/movie/qt_movie.h"
 #include "media/source/media_source.h"
@@ -23,8 +25,17 @@ RenderSettings settingsOf(const MovieEngine& engine) {
 
 }  // namespace
 
-std::unique_ptr<MovieWriter> QTMovie::startWriting(const std::string& path) const {
-    return MovieWriter::start(engine_->path(), path, settingsOf(*engine_));
+std::unique_ptr<MovieWriter> QTMovie::startWriting(const std::string& path,
+                                                   std::optional<QTTimeRange> passage) const {
+    RenderSettings settings = settingsOf(*engine_);
+    if (passage) {
+        const int32_t scale = engine_->timeScale();
+        const int64_t a = QTMakeTimeScaled(passage->time, scale).timeValue;
+        const int64_t b = a + QTMakeTimeScaled(passage->duration, scale).timeValue;
+        settings.passageStart = std::max<int64_t>(0, std::min(a, b));
+        settings.passageEnd = std::max<int64_t>(settings.passageStart, std::max(a, b));
+    }
+    return MovieWriter::start(engine_->path(), path, settings);
 }
 
 bool QTMovie::writeToFile(const std::string& path, bool flatten, std::string* error) const {

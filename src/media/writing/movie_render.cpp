@@ -78,7 +78,8 @@ SoundRender::OpenResult SoundRender::open(const std::string& path, const RenderS
         return {nullptr, "A movie cannot be written at a speed of zero."};
     }
     mapLargeAllocations();
-    RenderSource::OpenResult opened = RenderSource::open(path, settings.rate < 0, cancelled);
+    RenderSource::OpenResult opened = RenderSource::open(
+        path, settings.rate < 0, cancelled, settings.passageStart, settings.passageEnd);
     if (!opened.source) {
         return {nullptr, opened.error, opened.noSoundTrack};
     }

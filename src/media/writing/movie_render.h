@@ -33,6 +33,11 @@ struct RenderSettings {
     int treble = 128;
     float balance = 0.0F;  // -1 left only, 0 both, 1 right only
     float gain = 1.0F;     // 0..1, the movie's volume (0 when muted)
+    // The passage to write, in frames of the sound from its start; an end of -1 is the track's
+    // end. A passage is written as sound alone: the pictures are the whole track's.
+    int64_t passageStart = 0;
+    int64_t passageEnd = -1;
+    bool isPassage() const { return passageStart > 0 || passageEnd >= 0; }
 };
 
 // Bass, treble, balance and gain on interleaved stereo, exactly as the voice applies them (the

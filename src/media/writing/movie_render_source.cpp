@@ -21,7 +21,8 @@ constexpr int64_t kSpillBlockFrames = 65536;
 }  // namespace
 
 RenderSource::OpenResult RenderSource::open(const std::string& path, bool reversed,
-                                            const std::atomic<bool>& cancelled) {
+                                            const std::atomic<bool>& cancelled,
+                                            int64_t passageStart, int64_t passageEnd) {
     MediaInput::OpenResult opened =
         MediaInput::open(path, std::chrono::steady_clock::now() + kOpenTimeout);
     if (!opened.input) {
@@ -54,7 +55,13 @@ RenderSource::OpenResult RenderSource::open(const std::string& path, bool revers
     }
     auto source = std::make_unique<RenderSource>(Key{});
     source->sampleRate_ = store->sampleRate();
-    source->expectedFrames_ = options.expectedFrames;
+    // The frames before the passage are decoded and passed over: the store's first read is at
+    // its start.
+    source->taken_ = std::max<int64_t>(0, passageStart);
+    source->end_ = passageEnd;
+    const int64_t end =
+        passageEnd >= 0 ? std::min(passageEnd, options.expectedFrames) : options.expectedFrames;
+    source->expectedFrames_ = std::max<int64_t>(0, end - source->taken_);
     source->promisedSeconds_ = promised;
     source->store_ = std::move(store);
     source->decoder_ = std::move(created.decoder);
@@ -166,7 +173,10 @@ int64_t RenderSource::readForwards(float* out, int64_t frames) {
     if (!decodeMore()) {
         return -1;
     }
-    const int64_t count = std::min(frames, store_->framesAvailable() - taken_);
+    int64_t count = std::min(frames, store_->framesAvailable() - taken_);
+    if (end_ >= 0) {
+        count = std::min(count, end_ - taken_);
+    }
     if (count <= 0) {
         return 0;
     }

@@ -26,11 +26,13 @@ public:
     };
     // Any thread (then only the thread that reads it). A reversed source decodes the whole
     // track before it returns, giving up with an error when `cancelled` becomes true.
+    // Only frames [passageStart, passageEnd) are handed on (an end of -1: the track's end).
     static OpenResult open(const std::string& path, bool reversed,
-                           const std::atomic<bool>& cancelled);
+                           const std::atomic<bool>& cancelled, int64_t passageStart = 0,
+                           int64_t passageEnd = -1);
 
     int sampleRate() const { return sampleRate_; }
-    // The track's length in frames as the container gives it (exact when reversed).
+    // The length in frames as the container gives it (exact when reversed), of the passage.
     int64_t expectedFrames() const { return expectedFrames_; }
 
     // Up to `frames` of the next interleaved stereo frames into `out`: how many, 0 at the end,
@@ -64,7 +66,8 @@ private:
     std::shared_ptr<PcmStore> store_;
     std::unique_ptr<AudioDecoder> decoder_;
     bool decoderEnded_ = false;
-    int64_t taken_ = 0;                 // frames of the store handed on
+    int64_t taken_ = 0;                 // frames of the store handed on, or passed over
+    int64_t end_ = -1;                  // the passage's end; -1 the track's
     std::unique_ptr<SpillFile> spill_;  // the whole track, once it is to be read backwards
     int64_t spillLeft_ = 0;             // frames of the spill file not yet read, from its start
     std::string error_;

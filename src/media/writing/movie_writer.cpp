@@ -105,6 +105,9 @@ void MovieWriter::run(const std::string& sourcePath, const std::string& destinat
     if (!format) {
         return;
     }
+    if (settings.isPassage()) {
+        format->video = false;  // the pictures would be the whole track's
+    }
     if (nameOf(destination).empty()) {
         error_ = "The movie needs a file name.";
         return;

@@ -1,0 +1,219 @@
+#include "media/peaks/peaks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "media/peaks/decoded_frames.h"
+
+namespace rz::media {
+
+namespace {
+
+constexpr float kSampleSteps = 127.0F;  // a sample's byte: -127..127 stands for -1..1
+constexpr float kRmsSteps = 255.0F;
+// The closest zoom reads at most this many frames of sound per drawing (1 MB), which a
+// 1600-pixel strip needs only below 160 frames per pixel.
+constexpr int64_t kRawSpanFrames = int64_t{1} << 17;
+constexpr int64_t kRawSlice = 4096;  // frames copied at a time, on the stack
+
+int8_t sampleByte(float value) {
+    return static_cast<int8_t>(std::lround(std::clamp(value, -1.0F, 1.0F) * kSampleSteps));
+}
+
+int64_t bucketFramesAt(int level) {
+    int64_t frames = Peaks::kFinestFrames;
+    for (int i = 0; i < level; ++i) {
+        frames *= Peaks::kLevelFactor;
+    }
+    return frames;
+}
+
+// Folds `b` into column `c`; the RMS is summed as squares and taken at the end.
+void fold(Peaks::Column& c, const Peaks::Bucket& b, int& n) {
+    for (int ch = 0; ch < Peaks::kChannels; ++ch) {
+        const float lo = static_cast<float>(b.min[ch]) / kSampleSteps;
+        const float hi = static_cast<float>(b.max[ch]) / kSampleSteps;
+        const float r = static_cast<float>(b.rms[ch]) / kRmsSteps;
+        c.min[ch] = c.known ? std::min(c.min[ch], lo) : lo;
+        c.max[ch] = c.known ? std::max(c.max[ch], hi) : hi;
+        c.rms[ch] += r * r;
+    }
+    c.known = true;
+    ++n;
+}
+
+void finishRms(Peaks::Column& c, int n) {
+    for (float& r : c.rms) {
+        r = n > 0 ? std::sqrt(r / static_cast<float>(n)) : 0.0F;
+    }
+}
+
+}  // namespace
+
+Peaks::Peaks(std::shared_ptr<const DecodedFrames> frames)
+    : frames_(std::move(frames)), sampleRate_(frames_->sampleRate()) {
+    // Room for the expected length at once, so that additions rarely move the buckets.
+    const int64_t expected = frames_->lengthFrames();
+    for (int level = 0; level < kLevels; ++level) {
+        levels_[level].reserve(static_cast<size_t>(expected / bucketFramesAt(level) + 1));
+    }
+}
+
+int64_t Peaks::lengthFrames() const {
+    return frames_->lengthFrames();
+}
+
+int64_t Peaks::bytes() const {
+    const std::lock_guard lock(mutex_);
+    int64_t total = 0;
+    for (const auto& level : levels_) {
+        total += static_cast<int64_t>(level.capacity() * sizeof(Bucket));
+    }
+    return total;
+}
+
+Peaks::Bucket Peaks::measure(const float* interleaved, int64_t frames) {
+    Bucket b;
+    if (frames <= 0) {
+        return b;
+    }
+    for (int ch = 0; ch < kChannels; ++ch) {
+        float lo = interleaved[ch];
+        float hi = lo;
+        double squares = 0;
+        for (int64_t i = 0; i < frames; ++i) {
+            const float v = interleaved[i * kChannels + ch];
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            squares += static_cast<double>(v) * v;
+        }
+        b.min[ch] = sampleByte(lo);
+        b.max[ch] = sampleByte(hi);
+        const double rms = std::sqrt(squares / static_cast<double>(frames));
+        b.rms[ch] = static_cast<uint8_t>(
+            std::lround(std::clamp(rms, 0.0, 1.0) * static_cast<double>(kRmsSteps)));
+    }
+    return b;
+}
+
+void Peaks::add(int64_t first, const Bucket* buckets, int64_t count, int64_t builtFrames) {
+    {
+        const std::lock_guard lock(mutex_);
+        auto& finest = levels_[0];
+        if (static_cast<int64_t>(finest.size()) < first + count) {
+            finest.resize(static_cast<size_t>(first + count));
+        }
+        std::copy(buckets, buckets + count, finest.begin() + first);
+        // Each coarser bucket over the new ones is made again from its children.
+        int64_t lo = first;
+        int64_t hi = first + count;
+        for (int level = 1; level < kLevels; ++level) {
+            const auto& children = levels_[level - 1];
+            auto& parents = levels_[level];
+            lo /= kLevelFactor;
+            hi = (hi + kLevelFactor - 1) / kLevelFactor;
+            if (static_cast<int64_t>(parents.size()) < hi) {
+                parents.resize(static_cast<size_t>(hi));
+            }
+            for (int64_t p = lo; p < hi; ++p) {
+                Column c;
+                int n = 0;
+                const int64_t end = std::min<int64_t>((p + 1) * kLevelFactor,
+                                                      static_cast<int64_t>(children.size()));
+                for (int64_t i = p * kLevelFactor; i < end; ++i) {
+                    if (children[i].known()) {
+                        fold(c, children[i], n);
+                    }
+                }
+                Bucket parent;
+                if (n > 0) {
+                    finishRms(c, n);
+                    for (int ch = 0; ch < kChannels; ++ch) {
+                        parent.min[ch] = sampleByte(c.min[ch]);
+                        parent.max[ch] = sampleByte(c.max[ch]);
+                        parent.rms[ch] = static_cast<uint8_t>(std::lround(c.rms[ch] * kRmsSteps));
+                    }
+                }
+                parents[p] = parent;
+            }
+        }
+    }
+    builtFrames_.store(builtFrames, std::memory_order_release);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void Peaks::columns(double from, double framesPerColumn, Column* out, int count) const {
+    std::fill(out, out + count, Column{});
+    if (count <= 0 || framesPerColumn <= 0) {
+        return;
+    }
+    if (framesPerColumn < static_cast<double>(kFinestFrames) &&
+        rawColumns(from, framesPerColumn, out, count)) {
+        return;
+    }
+    int level = 0;
+    while (level + 1 < kLevels && bucketFramesAt(level + 1) <= framesPerColumn) {
+        ++level;
+    }
+    const auto bucketFrames = static_cast<double>(bucketFramesAt(level));
+    const std::lock_guard lock(mutex_);
+    const auto& buckets = levels_[level];
+    const auto size = static_cast<int64_t>(buckets.size());
+    for (int i = 0; i < count; ++i) {
+        const double f0 = from + framesPerColumn * i;
+        const double f1 = f0 + framesPerColumn;
+        auto b0 = static_cast<int64_t>(std::floor(f0 / bucketFrames));
+        const auto b1 = std::max(b0 + 1, static_cast<int64_t>(std::ceil(f1 / bucketFrames)));
+        b0 = std::max<int64_t>(b0, 0);
+        int n = 0;
+        for (int64_t b = b0; b < std::min(b1, size); ++b) {
+            if (buckets[b].known()) {
+                fold(out[i], buckets[b], n);
+            }
+        }
+        finishRms(out[i], n);
+    }
+}
+
+// The sound itself, for a view finer than the finest bucket. False (nothing drawn) when the
+// span is too long to read on the caller's thread.
+bool Peaks::rawColumns(double from, double framesPerColumn, Column* out, int count) const {
+    const auto first = std::max<int64_t>(0, static_cast<int64_t>(std::floor(from)));
+    const auto last = static_cast<int64_t>(std::ceil(from + framesPerColumn * count)) + 1;
+    if (last - first > kRawSpanFrames) {
+        return false;
+    }
+    std::array<float, kRawSlice * kChannels> slice{};
+    std::vector<int> counts(static_cast<size_t>(count), 0);
+    for (int64_t at = first; at < last; at += kRawSlice) {
+        const int64_t got = frames_->copyAtHand(at, slice.data(), std::min(kRawSlice, last - at));
+        for (int64_t k = 0; k < got; ++k) {
+            // Frame at+k stands for the moment [at+k, at+k+1): it lands in every column that
+            // moment overlaps, so that a zoom past one frame a column still draws a line.
+            const double f = static_cast<double>(at + k);
+            const int c0 = std::max(0, static_cast<int>(std::floor((f - from) / framesPerColumn)));
+            const int c1 = std::min(
+                count - 1, static_cast<int>(std::ceil((f + 1 - from) / framesPerColumn)) - 1);
+            for (int c = c0; c <= c1; ++c) {
+                Column& col = out[c];
+                for (int ch = 0; ch < kChannels; ++ch) {
+                    const float v = slice[static_cast<size_t>(k * kChannels + ch)];
+                    col.min[ch] = col.known ? std::min(col.min[ch], v) : v;
+                    col.max[ch] = col.known ? std::max(col.max[ch], v) : v;
+                    col.rms[ch] += v * v;
+                }
+                col.known = true;
+                ++counts[static_cast<size_t>(c)];
+            }
+        }
+        if (got < std::min(kRawSlice, last - at)) {
+            break;  // not at hand from here: those columns stay unknown
+        }
+    }
+    for (int c = 0; c < count; ++c) {
+        finishRms(out[c], counts[static_cast<size_t>(c)]);
+    }
+    return true;
+}
+
+}  // namespace rz::media

@@ -1,0 +1,123 @@
+#pragma once
+
+// The waveform strip of the main window: the loaded track's sound as a min/max envelope over a
+// darker RMS envelope, with the playhead, the A-B passage, the markers and the named loops. It
+// fills in while the track decodes. It only shows and asks: a click asks for a seek, a drag for
+// a passage, a drag of A's or B's edge for a new mark; whoever owns the marks decides.
+//
+// GUI thread only. Drawing reads the peaks (never the audio thread's state) and keeps the
+// envelope of the current view as an image, so that a repaint while playing draws only the
+// playhead and the marks over it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include "waveform/waveform_view.h"
+
+class QTimer;
+
+namespace rz::media {
+class Peaks;
+}
+
+namespace rz {
+
+class WaveformStrip : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Marker {
+        int64_t at = 0;
+        QString name;
+    };
+    struct Loop {
+        int64_t a = 0;
+        int64_t b = 0;
+        QString name;
+    };
+    struct Playhead {
+        int64_t position = 0;
+        int direction = 0;  // +1 playing forwards, -1 backwards, 0 standing
+    };
+
+    explicit WaveformStrip(QWidget* parent = nullptr);
+    ~WaveformStrip() override;
+
+    // A new track (`peaks` empty for one without sound), shown whole. Positions everywhere are
+    // in the track's time units, which are its frames.
+    void setTrack(std::shared_ptr<const media::Peaks> peaks, int64_t length, int timeScale);
+    // Where the playhead is, asked about thirty times a second while the strip shows.
+    void setPlayheadSource(std::function<std::optional<Playhead>()> source);
+    // The marks; `shown` false when they are the track's ends and nothing was set.
+    void setMarks(int64_t a, int64_t b, bool shown, bool looping);
+    void setMarkers(const QList<Marker>& markers);
+    void setLoops(const QList<Loop>& loops);
+
+    const WaveformView& view() const { return view_; }
+    // The stripes of the strip: the loop names along the top, the envelope, the overview below.
+    QRect envelopeRect() const;
+    QRect overviewRect() const;
+    // Draws what the strip shows now, as paintEvent does (also for benchmarks and tests).
+    void render(QPainter& painter);
+
+signals:
+    void seekRequested(int64_t position);
+    void passageSelected(int64_t a, int64_t b);
+    void markAMoved(int64_t position);
+    void markBMoved(int64_t position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    enum class Drag { None, Pending, Passage, EdgeA, EdgeB, Overview };
+
+    void tick();
+    void viewChanged();
+    void updateEnvelope();
+    void drawEnvelope(QImage& image) const;
+    void drawMarks(QPainter& painter) const;
+    void drawOverview(QPainter& painter) const;
+    int64_t frameAtX(int x) const;
+    void scrollOverviewTo(int x);
+
+    std::shared_ptr<const media::Peaks> peaks_;
+    std::function<std::optional<Playhead>()> playheadSource_;
+    int timeScale_ = 1;
+    WaveformView view_;
+    Playhead playhead_;
+    bool following_ = true;  // off once the user scrolls away, on again at a seek
+
+    int64_t markA_ = 0;
+    int64_t markB_ = 0;
+    bool marksShown_ = false;
+    bool looping_ = false;
+    QList<Marker> markers_;
+    QList<Loop> loops_;
+
+    // The envelope of the view as drawn last, and what it was drawn from.
+    QImage envelope_;
+    uint64_t envelopeGeneration_ = 0;
+    bool envelopeStale_ = true;
+
+    Drag drag_ = Drag::None;
+    int pressX_ = 0;
+    int dragX_ = 0;
+    QTimer* timer_ = nullptr;
+};
+
+}  // namespace rz

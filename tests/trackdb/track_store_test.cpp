@@ -1,0 +1,201 @@
+// The per-track database on real files: what survives a reopen, the same content reached by two
+// paths, and the files that must be set aside (damaged, from a newer schema, read-only) without
+// losing them or failing to open.
+
+#include "trackdb/track_store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "support/media_fixtures.h"
+#include "trackdb/track_fingerprint.h"
+
+namespace {
+
+class TrackStoreTest : public testing::Test {
+protected:
+    QString dbPath() const { return QString::fromStdString(dir_.file("Tracks.sqlite")); }
+    QString file(const char* name) const { return QString::fromStdString(dir_.file(name)); }
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList setAsideFiles() const {
+        return QDir(QString::fromStdString(dir_.path()))
+            .entryList({QStringLiteral("Tracks.sqlite.set-aside-*")}, QDir::Files);
+    }
+    // A database of a schema made elsewhere, by a plain connection.
+    void makeDatabase(const QString& path, const QStringList& statements) const {
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& s : statements) {
+                ASSERT_TRUE(q.exec(s)) << s.toStdString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    }
+
+    rz::test::TempDir dir_;
+};
+
+TEST_F(TrackStoreTest, LoopsAndMarkersComeBackAfterAReopen) {
+    int64_t track = 0;
+    {
+        auto opened = rz::TrackStore::open(dbPath());
+        ASSERT_TRUE(opened.notice.isEmpty()) << opened.notice.toStdString();
+        auto& store = *opened.store;
+        track = store.trackFor(QStringLiteral("100-abc"), QStringLiteral("/music/a.mp3")).value();
+        const auto verse = store.addLoop(track, {0, QStringLiteral("Verse"), 44100, 88200, 44100});
+        const auto solo = store.addLoop(track, {0, QStringLiteral("Solo"), 100, 200, 44100});
+        ASSERT_TRUE(verse && solo);
+        ASSERT_TRUE(store.renameLoop(*solo, QStringLiteral("Guitar solo")));
+        ASSERT_TRUE(store.orderLoops(track, {*solo, *verse}));
+        ASSERT_TRUE(store.addMarker(track, {0, QStringLiteral("Bridge"), 5000, 44100}));
+        const auto gone = store.addMarker(track, {0, QStringLiteral("Intro"), 10, 44100});
+        ASSERT_TRUE(store.deleteMarker(gone.value()));
+    }
+    auto again = rz::TrackStore::open(dbPath());
+    EXPECT_TRUE(again.notice.isEmpty());
+    auto& store = *again.store;
+    EXPECT_EQ(store.trackFor(QStringLiteral("100-abc"), QStringLiteral("/other/b.mp3")), track);
+    const auto loops = store.loops(track);
+    ASSERT_EQ(loops.size(), 2);
+    EXPECT_EQ(loops[0].name, QStringLiteral("Guitar solo"));
+    EXPECT_EQ(loops[1].name, QStringLiteral("Verse"));
+    EXPECT_EQ(loops[1].a, 44100);
+    EXPECT_EQ(loops[1].b, 88200);
+    const auto markers = store.markers(track);
+    ASSERT_EQ(markers.size(), 1);
+    EXPECT_EQ(markers[0].name, QStringLiteral("Bridge"));
+    EXPECT_EQ(markers[0].at, 5000);
+
+    // The file is a WAL database of this schema.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+    db.setDatabaseName(dbPath());
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), rz::TrackStore::kSchemaVersion);
+}
+
+TEST_F(TrackStoreTest, TheSameContentByTwoPathsIsOneTrack) {
+    QByteArray bytes(300 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((int64_t{i} * 7919) % 251);
+    }
+    write(file("one.mp3"), bytes);
+    write(file("copy.mp3"), bytes);
+    QByteArray changed = bytes;
+    changed[150 * 1024] = static_cast<char>(changed[150 * 1024] + 1);  // in the middle block
+    write(file("other.mp3"), changed);
+
+    const auto a = rz::trackFingerprint(file("one.mp3"));
+    const auto b = rz::trackFingerprint(file("copy.mp3"));
+    const auto c = rz::trackFingerprint(file("other.mp3"));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(*a, *b);
+    EXPECT_NE(*a, *c);
+    EXPECT_FALSE(rz::trackFingerprint(file("missing.mp3")));
+
+    auto store = rz::TrackStore::open(dbPath()).store;
+    const auto first = store->trackFor(*a, file("one.mp3"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(store->trackFor(*b, file("copy.mp3")), first);
+    EXPECT_NE(store->trackFor(*c, file("other.mp3")), first);
+}
+
+TEST_F(TrackStoreTest, ADamagedFileIsSetAsideAndANewOneMade) {
+    const QByteArray garbage("This is not a database, whatever its name says.\n");
+    write(dbPath(), garbage.repeated(200));
+    auto opened = rz::TrackStore::open(dbPath());
+    EXPECT_TRUE(opened.notice.contains(QStringLiteral("damaged"))) << opened.notice.toStdString();
+    EXPECT_TRUE(opened.store->isKept());
+    const QStringList aside = setAsideFiles();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(opened.notice.contains(aside[0]));
+    EXPECT_EQ(read(file(aside[0].toUtf8().constData())), garbage.repeated(200));
+    const auto track = opened.store->trackFor(QStringLiteral("1-x"), QStringLiteral("/x"));
+    ASSERT_TRUE(track);
+    EXPECT_TRUE(opened.store->addLoop(*track, {0, QStringLiteral("L"), 1, 2, 600}));
+}
+
+TEST_F(TrackStoreTest, AFileOfANewerSchemaIsKeptAsideUntouched) {
+    makeDatabase(
+        dbPath(),
+        {QStringLiteral("CREATE TABLE future (x)"),
+         QStringLiteral("PRAGMA user_version = %1").arg(rz::TrackStore::kSchemaVersion + 1)});
+    const QByteArray before = read(dbPath());
+    auto opened = rz::TrackStore::open(dbPath());
+    EXPECT_TRUE(opened.notice.contains(QStringLiteral("newer"))) << opened.notice.toStdString();
+    const QStringList aside = setAsideFiles();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(read(file(aside[0].toUtf8().constData())), before);
+    EXPECT_TRUE(opened.store->trackFor(QStringLiteral("1-x"), QStringLiteral("/x")));
+}
+
+TEST_F(TrackStoreTest, AnOlderSchemaIsMigratedKeepingItsData) {
+    // Version 0: a file that has the tables of no version yet but exists (an empty database).
+    makeDatabase(dbPath(), {QStringLiteral("CREATE TABLE notes (x)"),
+                            QStringLiteral("INSERT INTO notes VALUES (42)")});
+    auto opened = rz::TrackStore::open(dbPath());
+    EXPECT_TRUE(opened.notice.isEmpty()) << opened.notice.toStdString();
+    EXPECT_TRUE(opened.store->trackFor(QStringLiteral("1-x"), QStringLiteral("/x")));
+    opened.store.reset();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+    db.setDatabaseName(dbPath());
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT x FROM notes")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 42);
+}
+
+TEST_F(TrackStoreTest, AReadOnlyFileIsLeftAsItIsAndTheStoreStillWorks) {
+    {
+        auto store = rz::TrackStore::open(dbPath()).store;
+        const auto track = store->trackFor(QStringLiteral("1-x"), QStringLiteral("/x"));
+        ASSERT_TRUE(store->addLoop(track.value(), {0, QStringLiteral("Old"), 1, 2, 600}));
+    }
+    const QByteArray before = read(dbPath());
+    // Root writes through permissions: there the file is made immutable instead.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        const auto made = rz::test::runTool({"chattr", "+i", dbPath().toStdString()});
+        if (made.exitCode != 0) {
+            GTEST_SKIP() << "the file cannot be made immutable here: " << made.output;
+        }
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::ReadGroup));
+    }
+    auto opened = rz::TrackStore::open(dbPath());
+    if (root) {
+        rz::test::runTool({"chattr", "-i", dbPath().toStdString()});
+    }
+    EXPECT_TRUE(opened.notice.contains(QStringLiteral("cannot be written")))
+        << opened.notice.toStdString();
+    const auto track = opened.store->trackFor(QStringLiteral("1-x"), QStringLiteral("/x"));
+    ASSERT_TRUE(track);
+    EXPECT_TRUE(opened.store->addLoop(*track, {0, QStringLiteral("New"), 1, 2, 600}));
+    // Whether it was moved aside or stayed where it was, its bytes are as they were.
+    const QStringList aside = setAsideFiles();
+    EXPECT_EQ(read(aside.isEmpty() ? dbPath() : file(aside[0].toUtf8().constData())), before);
+}
+
+}  // namespace

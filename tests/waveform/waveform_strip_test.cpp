@@ -1,0 +1,206 @@
+// The strip drawn offscreen from the peaks of a real file of a known signal, compared with that
+// signal's own extremes and power; and the view's zoom and follow rules.
+
+#include "waveform/waveform_strip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include "media/peaks/decoded_frames.h"
+#include "media/peaks/peaks.h"
+#include "media/peaks/peaks_builder.h"
+#include "media/source/media_source.h"
+#include "support/media_fixtures.h"
+#include "waveform/waveform_view.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kDeadlineMs = 30000;
+
+// Two seconds: on the left a 220 Hz sine at 0.8 then at 0.2 of full scale, on the right a
+// 100 Hz sine swelling from silence to 0.9, so that every column of the strip differs.
+std::vector<float> knownSignal() {
+    const int frames = 2 * kRate;
+    std::vector<float> s(static_cast<size_t>(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double left = (t < 1.0 ? 0.8 : 0.2) * std::sin(2 * std::numbers::pi * 220 * t);
+        const double right = 0.45 * t * std::sin(2 * std::numbers::pi * 100 * t);
+        s[2 * i] = static_cast<float>(left);
+        s[2 * i + 1] = static_cast<float>(right);
+    }
+    return s;
+}
+
+class StripOfAKnownSignal : public testing::Test {
+protected:
+    void SetUp() override {
+        signal_ = knownSignal();
+        const std::string raw = dir_.file("signal.f32");
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(signal_.data()),
+                   static_cast<std::streamsize>(signal_.size() * sizeof(float)));
+        // Written by sox as 32-bit float WAV, so the decoded sound is the signal exactly.
+        const auto made =
+            rz::test::runTool({"sox", "-t", "f32", "-r", "44100", "-c", "2", raw, "-e",
+                               "floating-point", "-b", "32", dir_.file("signal.wav")});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        auto opened = rz::media::MediaSource::open(dir_.file("signal.wav"));
+        ASSERT_TRUE(opened.source) << opened.error;
+        source_ = std::move(opened.source);
+        builder_ = std::make_unique<rz::media::PeaksBuilder>(
+            std::make_shared<rz::media::DecodedFrames>(source_->store()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return builder_->isComplete(); }, kDeadlineMs));
+    }
+
+    // The signal's extremes and RMS over frames [f0, f1) of one channel.
+    struct Expected {
+        float min = 0;
+        float max = 0;
+        float rms = 0;
+    };
+    Expected expected(int64_t f0, int64_t f1, int channel) const {
+        Expected e{1, -1, 0};
+        double squares = 0;
+        for (int64_t i = f0; i < f1; ++i) {
+            const float v = signal_[static_cast<size_t>(2 * i + channel)];
+            e.min = std::min(e.min, v);
+            e.max = std::max(e.max, v);
+            squares += double(v) * v;
+        }
+        e.rms = static_cast<float>(std::sqrt(squares / double(f1 - f0)));
+        return e;
+    }
+
+    rz::test::TempDir dir_;
+    std::vector<float> signal_;
+    std::unique_ptr<rz::media::MediaSource> source_;
+    std::unique_ptr<rz::media::PeaksBuilder> builder_;
+};
+
+TEST_F(StripOfAKnownSignal, TheDrawnEnvelopeIsTheSignalsPeaksAndPower) {
+    const auto peaks = builder_->peaks();
+    EXPECT_EQ(peaks->lengthFrames(), 2 * kRate);
+    // Two bytes of the finest level and an eighth more for the coarser ones, per 512 frames.
+    EXPECT_LE(peaks->bytes(), 2 * 6 * (2 * kRate / 512 + 8));
+
+    // 400 columns of 220.5 frames: finer than the finest bucket, drawn from the sound itself;
+    // then 100 columns of 882 frames, drawn from the buckets.
+    for (const int width : {400, 100}) {
+        rz::WaveformStrip strip;
+        strip.resize(width, 130);
+        strip.setTrack(peaks, 2 * kRate, kRate);
+        QImage image(strip.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        strip.render(painter);
+        painter.end();
+
+        const QRect area = strip.envelopeRect();
+        const int laneHeight = area.height() / 2;  // tall enough for left above right
+        const double half = (laneHeight - 2) / 2.0;
+        const QRgb background = image.pixel(area.left() + 1, area.top() + 1);
+        const double perColumn = 2.0 * kRate / width;
+        const int64_t slack = perColumn < rz::media::Peaks::kFinestFrames ? 1 : 512;
+        int compared = 0;
+        int comparedRms = 0;
+        for (int x = 1; x < width; ++x) {  // column 0 carries the playhead
+            const auto f0 = static_cast<int64_t>(std::floor(x * perColumn));
+            const auto f1 = static_cast<int64_t>(std::floor((x + 1) * perColumn));
+            for (int lane = 0; lane < 2; ++lane) {
+                const int centre = area.top() + lane * laneHeight + laneHeight / 2;
+                int top = -1;
+                int bottom = -1;
+                for (int y = area.top() + lane * laneHeight;
+                     y < area.top() + (lane + 1) * laneHeight; ++y) {
+                    if (image.pixel(x, y) != background && y != centre) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                    }
+                }
+                // A column drawn from the buckets takes in the whole of the buckets at its
+                // edges: its envelope lies between the signal's over the column and over the
+                // column widened by a bucket each side (one frame, drawn from the sound).
+                const Expected e = expected(f0, f1, lane);
+                const Expected wide = expected(std::max<int64_t>(0, f0 - slack),
+                                               std::min<int64_t>(2 * kRate, f1 + slack), lane);
+                if (e.max - e.min < 0.05F) {
+                    continue;  // the swell's first silent columns: no envelope to measure
+                }
+                // The bucket's byte is within half a step of 1/127, the pixel within one.
+                EXPECT_LE(top, centre - e.max * half + 1.5) << "width " << width << " x " << x;
+                EXPECT_GE(top, centre - wide.max * half - 1.5) << "width " << width << " x " << x;
+                EXPECT_GE(bottom, centre - e.min * half - 1.5) << "width " << width << " x " << x;
+                EXPECT_LE(bottom, centre - wide.min * half + 1.5)
+                    << "width " << width << " x " << x;
+                // The darker RMS band runs from the centre as far as the signal's RMS, where
+                // the envelope does not cut it short (a column of half a period is lopsided).
+                if (e.max > 1.2F * e.rms && -e.min > 1.2F * e.rms &&
+                    std::abs(wide.rms - e.rms) < 0.02F) {
+                    const QRgb rmsColour = image.pixel(x, centre);
+                    int r = 0;
+                    while (image.pixel(x, centre - r - 1) == rmsColour) {
+                        ++r;
+                    }
+                    EXPECT_NEAR(r, e.rms * half, 1.5) << "width " << width << " x " << x;
+                    ++comparedRms;
+                }
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, width);  // nearly every column of both lanes
+        EXPECT_GT(comparedRms, width / 2);
+    }
+}
+
+TEST(WaveformView, ZoomsFromTheWholeTrackToTenMillisecondsAroundThePointer) {
+    rz::WaveformView view;
+    const int64_t length = int64_t{60} * 60 * 48000;  // an hour at 48 kHz
+    view.reset(length, 48000, 1600);
+    EXPECT_TRUE(view.isWhole());
+    EXPECT_DOUBLE_EQ(view.span(), static_cast<double>(length));
+
+    const int64_t under = view.frameAt(400);
+    view.zoomAround(400, 0.5);
+    EXPECT_NEAR(static_cast<double>(view.frameAt(400)), static_cast<double>(under), 1.0);
+    EXPECT_FALSE(view.isWhole());
+    for (int i = 0; i < 200; ++i) {
+        view.zoomAround(400, 0.5);
+    }
+    EXPECT_NEAR(view.span(), 0.010 * 48000, 1e-6);  // no closer than ten milliseconds
+    for (int i = 0; i < 200; ++i) {
+        view.zoomAround(400, 2);
+    }
+    EXPECT_TRUE(view.isWhole());  // and no wider than the track
+    EXPECT_EQ(view.start(), 0);
+}
+
+TEST(WaveformView, FollowsThePlayheadAheadOfItInEitherDirection) {
+    rz::WaveformView view;
+    view.reset(100 * 44100, 44100, 1000);
+    view.zoomAround(0, 0.1);  // ten seconds across, from the start
+    const double span = view.span();
+    EXPECT_FALSE(view.follow(5 * 44100, 1));  // in view: nothing moves
+
+    // Forwards it lands near the left edge, the music ahead of it showing to the right...
+    ASSERT_TRUE(view.follow(30 * 44100, 1));
+    EXPECT_NEAR(view.xOf(30 * 44100), 100, 1);
+    // ...backwards near the right edge, what is ahead of it showing to the left.
+    ASSERT_TRUE(view.follow(12 * 44100, -1));
+    EXPECT_NEAR(view.xOf(12 * 44100), 900, 1);
+    EXPECT_DOUBLE_EQ(view.span(), span);
+    // Near the ends the view stays within the track.
+    view.follow(99 * 44100, 1);
+    EXPECT_DOUBLE_EQ(view.start() + view.span(), 100.0 * 44100);
+}
+
+}  // namespace

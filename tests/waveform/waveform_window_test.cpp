@@ -1,0 +1,333 @@
+// The waveform panel in the real window, offscreen: a drag on the strip sets A and B and the
+// loop plays that passage (heard at SDL's disk device), named loops come back after a restart
+// and a rename, markers are jumped between, and a damaged track database is set aside with a
+// message while the player starts.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+
+#include "media/peaks/peaks.h"
+#include "media/sound/audio_output.h"
+#include "support/disk_device.h"
+#include "support/interface_fixture.h"
+#include "support/media_fixtures.h"
+#include "support/sound_analysis.h"
+#include "ui/images.h"
+#include "waveform/waveform_strip.h"
+
+namespace {
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeRange;
+using rz::media::QTTime;
+
+constexpr int kRate = 44100;
+constexpr int kDeadlineMs = 60000;  // for any one wait; generous for sanitizer builds under load
+// Each second of the steps fixture has its own pitch, so the sound tells which second plays.
+constexpr double kStepHz[] = {300, 500, 700, 900};
+
+class WaveformWindow : public rz::test::InterfaceTest {
+protected:
+    static void SetUpTestSuite() { device_ = std::make_unique<rz::test::DiskDevice>(); }
+    static void TearDownTestSuite() { device_.reset(); }
+
+    void SetUp() override { start(); }
+
+    static std::string fixture(const std::string& name) { return device_->file(name); }
+    // Four seconds, one pitch a second.
+    static void makeSteps(const std::string& path) {
+        std::vector<std::string> argv{"sox"};
+        for (int i = 0; i < 4; ++i) {
+            const std::string step = fixture("step" + std::to_string(i) + ".wav");
+            rz::test::makeTone(step, kStepHz[i], 1.0, kRate);
+            argv.push_back(step);
+        }
+        argv.push_back(path);
+        const auto made = rz::test::runTool(argv);
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    }
+    void load(const std::string& path) {
+        c().loadFile(QString::fromStdString(path), true);
+        ASSERT_NE(c().qtMovie, nullptr);
+        c().playList->selectRow(0);
+    }
+    rz::WaveformStrip& strip() const { return *c().waveformStrip; }
+    QAction* action(const char* name) const {
+        return c().mainWindow->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    // The strip's pixel column of a time, and the frames one column stands for.
+    double framesPerPixel() const { return strip().view().framesPerPixel(); }
+    int xAt(double seconds) const {
+        return static_cast<int>(std::lround(strip().view().xOf(seconds * kRate)));
+    }
+    int midY() const { return strip().envelopeRect().center().y(); }
+    double heard() const {
+        const QTTime t = c().qtMovie->currentTime();
+        return double(t.timeValue) / t.timeScale;
+    }
+    void seekTo(double seconds) const {
+        c().qtMovie->setCurrentTime(QTMakeTime(static_cast<int64_t>(seconds * kRate), kRate));
+    }
+    void saveLoopNamed(const QString& name) {
+        rz::test::answerModal<QInputDialog>([name](QInputDialog* dialog) {
+            dialog->setTextValue(name);
+            dialog->accept();
+        });
+        action("actionSaveLoop")->trigger();
+    }
+    static size_t written() { return device_->written(); }
+    static int deviceRate() { return rz::media::AudioOutput::instance().sampleRate(); }
+
+    static std::unique_ptr<rz::test::DiskDevice> device_;
+};
+
+std::unique_ptr<rz::test::DiskDevice> WaveformWindow::device_;
+
+TEST_F(WaveformWindow, ADragSetsAAndBAndTheLoopPlaysThatPassage) {
+    makeSteps(fixture("steps.wav"));
+    load(fixture("steps.wav"));
+    ASSERT_TRUE(c().waveformPanel->isVisible());
+    ASSERT_GT(strip().width(), 200);
+
+    // From the second second's start to its end, as a user drags it.
+    QTest::mousePress(&strip(), Qt::LeftButton, {}, QPoint(xAt(1.0), midY()));
+    QTest::mouseMove(&strip(), QPoint(xAt(1.5), midY()));
+    QTest::mouseMove(&strip(), QPoint(xAt(2.0), midY()));
+    QTest::mouseRelease(&strip(), Qt::LeftButton, {}, QPoint(xAt(2.0), midY()));
+    EXPECT_NEAR(double(c().markAarray[0]), 1.0 * kRate, framesPerPixel());
+    EXPECT_NEAR(double(c().markBarray[0]), 2.0 * kRate, framesPerPixel());
+    EXPECT_TRUE(c().markBset);  // as the B key leaves it
+    EXPECT_EQ(rz::imageNameOf(c().markAButton), QLatin1String("db_set_in_on.png"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^00:00:0[01]\\.\\d\\d$"))
+                    .match(c().loopIn->text())
+                    .hasMatch())
+        << c().loopIn->text().toStdString();
+
+    // A click seeks while the loop is off...
+    QTest::mouseClick(&strip(), Qt::LeftButton, {}, QPoint(xAt(3.0), midY()));
+    EXPECT_NEAR(heard(), 3.0, framesPerPixel() / kRate + 0.001);
+
+    action("actionLoop")->trigger();
+    ASSERT_TRUE(c().isLooping);
+    // ...and not while it loops with B set, as the position slider's seek.
+    QTest::mouseClick(&strip(), Qt::LeftButton, {}, QPoint(xAt(0.5), midY()));
+    EXPECT_GT(heard(), 0.9);
+
+    seekTo(1.0);
+    c().isPlaying = true;
+    c().qtMovie->setRate(1.0F);
+    const size_t from = written();
+    const size_t want = size_t(2.5 * deviceRate());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written() >= from + want; }, kDeadlineMs));
+    const rz::test::StereoSound sound = device_->captured(deviceRate(), from, want);
+    // Past the stretcher's first tenth of a second, every tenth is the passage's 500 Hz: a
+    // slice of a neighbour's second would read 300 or 700. A pixel's worth (2 ms here) of a
+    // neighbour at the seam moves a slice's reading by a few hertz at most.
+    const size_t slice = size_t(0.1 * deviceRate());
+    for (size_t at = slice; at + slice <= sound.frames(); at += slice) {
+        const auto part = sound.slice(0, at, slice);
+        EXPECT_NEAR(rz::test::frequencyHz(part, sound.sampleRate), 500.0, 15.0)
+            << "at " << double(at) / deviceRate() << " s";
+    }
+    c().qtMovie->stop();
+
+    // Taking B's edge moves B alone; the loop goes on over the new passage.
+    QTest::mousePress(&strip(), Qt::LeftButton, {}, QPoint(xAt(2.0), midY()));
+    QTest::mouseMove(&strip(), QPoint(xAt(2.5), midY()));
+    QTest::mouseRelease(&strip(), Qt::LeftButton, {}, QPoint(xAt(2.5), midY()));
+    EXPECT_NEAR(double(c().markAarray[0]), 1.0 * kRate, framesPerPixel());
+    EXPECT_NEAR(double(c().markBarray[0]), 2.5 * kRate, framesPerPixel());
+    EXPECT_EQ(c().qtMovie->selection().time.timeValue, c().markAarray[0]);
+    EXPECT_EQ(c().qtMovie->selection().duration.timeValue, c().markBarray[0] - c().markAarray[0]);
+}
+
+TEST_F(WaveformWindow, ASavedLoopComesBackAfterARestartAndARename) {
+    makeSteps(fixture("song.wav"));
+    load(fixture("song.wav"));
+    seekTo(1.25);
+    action("actionSetA")->trigger();
+    seekTo(2.5);
+    action("actionSetB")->trigger();
+    saveLoopNamed(QStringLiteral("Chorus"));
+    ASSERT_EQ(c().namedLoops.size(), 1);
+    ASSERT_EQ(c().loopList->count(), 1);
+    // To the hundredth of a second in the list, as in the fields.
+    EXPECT_TRUE(c().loopList->item(0)->text().contains(QStringLiteral("00:00:01.25")))
+        << c().loopList->item(0)->text().toStdString();
+    EXPECT_EQ(c().loopIn->text(), QStringLiteral("00:00:01.25"));
+    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:02.50"));
+    const QByteArray listBefore = readFile(listFile());
+
+    stop();
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(fixture("song.wav")),
+                              QString::fromStdString(fixture("renamed.wav"))));
+    start();
+    load(fixture("renamed.wav"));
+    ASSERT_EQ(c().namedLoops.size(), 1);
+    EXPECT_EQ(c().namedLoops[0].name, QStringLiteral("Chorus"));
+    // The marks start at the track's ends as before; the loop recalled from the list sets both
+    // and switches the loop on.
+    EXPECT_EQ(c().markAarray[0], 0);
+    QRect row;
+    ASSERT_TRUE(QTest::qWaitFor(  // once the list has laid its rows out
+        [&] { return !(row = c().loopList->visualItemRect(c().loopList->item(0))).isEmpty(); },
+        kDeadlineMs));
+    // A double-click as the window system sends it: a click, then the second press.
+    QTest::mouseClick(c().loopList->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(c().loopList->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(c().markAarray[0], int64_t(1.25 * kRate));
+    EXPECT_EQ(c().markBarray[0], int64_t(2.5 * kRate));
+    EXPECT_TRUE(c().isLooping);
+    EXPECT_TRUE(c().markBset);
+    EXPECT_EQ(c().qtMovie->selection(), QTMakeTimeRange(QTMakeTime(int64_t(1.25 * kRate), kRate),
+                                                        QTMakeTime(int64_t(1.25 * kRate), kRate)));
+    // The play-list file knows nothing of the loops: it keeps its own form.
+    EXPECT_FALSE(listBefore.contains("Chorus"));
+}
+
+TEST_F(WaveformWindow, MarkersAreDroppedWhereHeardAndJumpedBetween) {
+    makeSteps(fixture("markers.wav"));
+    load(fixture("markers.wav"));
+    for (const double at : {3.0, 0.5, 1.5}) {
+        seekTo(at);
+        action("actionAddMarker")->trigger();
+    }
+    ASSERT_EQ(c().markers.size(), 3);
+    EXPECT_EQ(c().markers[0].at, int64_t(0.5 * kRate));  // kept in the order of time
+    EXPECT_EQ(c().loopList->count(), 3);
+
+    seekTo(2.0);
+    action("actionNextMarker")->trigger();
+    EXPECT_DOUBLE_EQ(heard(), 3.0);
+    action("actionNextMarker")->trigger();  // none after the last: it stays
+    EXPECT_DOUBLE_EQ(heard(), 3.0);
+    action("actionPreviousMarker")->trigger();
+    EXPECT_DOUBLE_EQ(heard(), 1.5);
+    action("actionPreviousMarker")->trigger();
+    EXPECT_DOUBLE_EQ(heard(), 0.5);
+
+    // A jump is a seek: while looping with B set it is ignored.
+    seekTo(1.0);
+    action("actionSetB")->trigger();
+    action("actionLoop")->trigger();
+    ASSERT_TRUE(c().isLooping && c().markBset);
+    action("actionNextMarker")->trigger();
+    EXPECT_DOUBLE_EQ(heard(), 1.0);
+
+    // They come back with the track.
+    stop();
+    start();
+    load(fixture("markers.wav"));
+    EXPECT_EQ(c().markers.size(), 3);
+}
+
+TEST_F(WaveformWindow, ADamagedDatabaseIsSetAsideWithAMessageAndThePlayerStarts) {
+    stop();
+    QDir().mkpath(home_.supportFolder());
+    const QByteArray garbage = QByteArray("not a database at all ").repeated(500);
+    writeFile(home_.supportFolder() + QStringLiteral("/Tracks.sqlite"), garbage);
+    start();
+    ASSERT_TRUE(c().mainWindow->isVisible());
+    QMessageBox* notice = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            notice = c().mainWindow->findChild<QMessageBox*>(QStringLiteral("trackDatabaseNotice"));
+            return notice != nullptr && notice->isVisible();
+        },
+        kDeadlineMs));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("damaged"))) << notice->text().toStdString();
+    const QStringList aside =
+        QDir(home_.supportFolder()).entryList({QStringLiteral("Tracks.sqlite.set-aside-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(home_.supportFolder() + QLatin1Char('/') + aside[0]), garbage);
+    notice->close();
+
+    // The new database keeps what is saved now.
+    makeSteps(fixture("after.wav"));
+    load(fixture("after.wav"));
+    action("actionAddMarker")->trigger();
+    stop();
+    start();
+    load(fixture("after.wav"));
+    EXPECT_EQ(c().markers.size(), 1);
+}
+
+TEST_F(WaveformWindow, WindowWaveformHidesThePanelAndANewStartKeepsItSo) {
+    // Window > Waveform hides it, and a new start leaves it hidden; again shows it.
+    QAction* item = c().waveformMenuItem;
+    ASSERT_TRUE(item->isChecked());
+    item->trigger();
+    EXPECT_FALSE(c().waveformPanel->isVisible());
+    EXPECT_FALSE(item->isChecked());
+    stop();
+    start();
+    EXPECT_FALSE(c().waveformPanel->isVisible());
+    EXPECT_FALSE(c().waveformMenuItem->isChecked());
+    c().waveformMenuItem->trigger();
+    EXPECT_TRUE(c().waveformPanel->isVisible());
+}
+
+// The window as a user sees it with a track, two named loops and three markers, saved as a
+// picture beside the build for the documentation.
+TEST_F(WaveformWindow, TheWindowWithTwoLoopsAndThreeMarkers) {
+    // A short piece: a plucked chord sequence over a pulse, with a quiet bridge.
+    const std::string song = fixture("piece.mp3");
+    const auto made = rz::test::runTool(
+        {"sox",    "-n",      "-r", "44100", "-c",   "2",       song,  "synth",   "3",      "pluck",
+         "A2",     "pluck",   "E3", "pluck", "A3",   "pluck",   "C#4", "tremolo", "4",      "60",
+         "repeat", "2",       ":",  "synth", "3",    "pluck",   "D3",  "pluck",   "A3",     "pluck",
+         "F#4",    "tremolo", "2",  "40",    "gain", "-8",      ":",   "synth",   "4",      "pluck",
+         "E3",     "pluck",   "B3", "pluck", "G#4",  "tremolo", "6",   "70",      "repeat", "1"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    c().mainWindow->resize(1000, 820);
+    load(song);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto peaks = c().qtMovie->peaks();
+            return peaks && peaks->builtFrames() >= c().qtMovie->durationValue();
+        },
+        kDeadlineMs));
+    const int rate = c().qtMovie->timeScale();
+    const auto at = [&](double seconds) {
+        c().qtMovie->setCurrentTime(QTMakeTime(static_cast<int64_t>(seconds * rate), rate));
+    };
+    c().setPassage(int64_t(0.5 * rate), int64_t(6.4 * rate));
+    saveLoopNamed(QStringLiteral("Verse"));
+    c().setPassage(int64_t(9.0 * rate), int64_t(14.0 * rate));
+    saveLoopNamed(QStringLiteral("Bridge"));
+    for (const double s : {0.5, 9.0, 15.0}) {
+        at(s);
+        action("actionAddMarker")->trigger();
+    }
+    c().renameMarker(0, QStringLiteral("Intro"));
+    c().renameMarker(1, QStringLiteral("Bridge"));
+    c().renameMarker(2, QStringLiteral("Solo"));
+    c().recallLoop(1);
+    at(11.2);
+    c().updateSlider();  // as the cue timer's next tick
+    QTest::qWait(100);   // two ticks of the strip, which moves its playhead
+    const QImage picture = c().mainWindow->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QStringLiteral(REHEARZA_BINARY_DIR "/waveform_window.png")));
+    EXPECT_EQ(c().loopList->count(), 5);
+}
+
+}  // namespace
