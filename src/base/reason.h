@@ -24,6 +24,12 @@ struct Reason {
     Reason arg(const Args&... args) const {
         return {logged.arg(args...), shown.arg(args...)};
     }
+    // One reason after another, as sentences follow each other.
+    Reason& operator+=(const Reason& more) {
+        logged += more.logged;
+        shown += more.shown;
+        return *this;
+    }
     bool isEmpty() const { return logged.isEmpty(); }
 };
 

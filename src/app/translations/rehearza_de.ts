@@ -1328,6 +1328,37 @@
     </message>
 </context>
 <context>
+    <name>TrackStore</name>
+    <message>
+        <source>it is damaged</source>
+        <translation>sie ist beschädigt</translation>
+    </message>
+    <message>
+        <source>it was made by a newer version of Rehearza</source>
+        <translation>sie stammt von einer neueren Version von Rehearza</translation>
+    </message>
+    <message>
+        <source>it cannot be written</source>
+        <translation>sie kann nicht beschrieben werden</translation>
+    </message>
+    <message>
+        <source>another program keeps it locked</source>
+        <translation>ein anderes Programm hält sie gesperrt</translation>
+    </message>
+    <message>
+        <source>The track database “%1” could not be used: %2 (%3).</source>
+        <translation>Die Titeldatenbank „%1“ konnte nicht verwendet werden: %2 (%3).</translation>
+    </message>
+    <message>
+        <source> It was kept as “%1” and a new one was made.</source>
+        <translation> Sie wurde als „%1“ aufbewahrt, und eine neue wurde angelegt.</translation>
+    </message>
+    <message>
+        <source> Loops and markers saved now are kept only until Rehearza quits.</source>
+        <translation> Schleifen und Marker, die Sie jetzt speichern, bleiben nur erhalten, bis Rehearza beendet wird.</translation>
+    </message>
+</context>
+<context>
     <name>UpdatePrefView</name>
     <message>
         <source>Check for a newer version when Rehearza starts</source>
