@@ -170,6 +170,9 @@ public:
     void speedUpdate(QObject* sender);
     void speedUp(QObject* sender);
     void speedDown(QObject* sender);
+    // By the fine step (0.01), as the keys give it.
+    void speedUpFine(QObject* sender);
+    void speedDownFine(QObject* sender);
     void speed05(QObject* sender);
     void speed075(QObject* sender);
     void speed150(QObject* sender);
@@ -184,6 +187,11 @@ public:
     void pitchUpdate(QObject* sender);
     void semiToneUp(QObject* sender);
     void semiToneDown(QObject* sender);
+    // By ten cents, as the keys give it.
+    void pitchUpFine(QObject* sender);
+    void pitchDownFine(QObject* sender);
+    // The shift, bounded by its caller, shown and given to the movie.
+    void pitchX(float cents);
     void pitchReset(QObject* sender);
 
     // Tone, balance and gain.

@@ -298,6 +298,8 @@ void MainInterface::connectActions() {
     row("speedUpdate:", [c](QObject* sender) { c->speedUpdate(sender); });
     row("speedUp:", [c](QObject* sender) { c->speedUp(sender); });
     row("speedDown:", [c](QObject* sender) { c->speedDown(sender); });
+    row("speedUpFine:", [c](QObject* sender) { c->speedUpFine(sender); });
+    row("speedDownFine:", [c](QObject* sender) { c->speedDownFine(sender); });
     row("speedReset:", [c](QObject* sender) { c->speedReset(sender); });
     row("speed05:", [c](QObject* sender) { c->speed05(sender); });
     row("speed075:", [c](QObject* sender) { c->speed075(sender); });
@@ -307,6 +309,8 @@ void MainInterface::connectActions() {
     row("pitchReset:", [c](QObject* sender) { c->pitchReset(sender); });
     row("semiToneUp:", [c](QObject* sender) { c->semiToneUp(sender); });
     row("semiToneDown:", [c](QObject* sender) { c->semiToneDown(sender); });
+    row("pitchUpFine:", [c](QObject* sender) { c->pitchUpFine(sender); });
+    row("pitchDownFine:", [c](QObject* sender) { c->pitchDownFine(sender); });
     row("bassUpdate:", [c](QObject* sender) { c->bassUpdate(sender); });
     row("bassMin:", [c](QObject* sender) { c->bassMin(sender); });
     row("bassMax:", [c](QObject* sender) { c->bassMax(sender); });

@@ -14,21 +14,24 @@ namespace rz {
 inline constexpr double kSpeedDeadZone = 0.35;  // slower than this the sound falls apart
 inline constexpr double kSpeedLimit = 2.5;
 inline constexpr double kSpeedStep = 0.05;
+inline constexpr double kSpeedFineStep = 0.01;
 // A non-zero rate below the dead zone is raised to it, its sign kept.
 float speedOutOfDeadZone(float rate);
 // The dead zone, then the limit.
 float validatedSpeed(float rate);
-// One step of the faster or slower button: away from zero or towards it in the current
-// direction (0 counts as backward), summed in double and kept as float, then validated.
-float speedStep(float rate, bool faster);
+// One step of the faster or slower button (`step`, kSpeedStep unless fine): away from zero or
+// towards it in the current direction (0 counts as backward), summed in double and kept as
+// float, then validated.
+float speedStep(float rate, bool faster, double step = kSpeedStep);
 // "%1.2f": 0.75, 1.00, -1.20.
 QString speedTitleText(float rate);
 
 // Pitch (pitch.cpp), in cents.
 inline constexpr double kSemitoneCents = 100.0;
+inline constexpr double kFinePitchCents = 10.0;
 inline constexpr float kPitchLimitCents = 1200.0F;  // an octave either way
-// A semitone up or down from the current shift, within the limits.
-float semitoneStep(float pitch, bool up);
+// `cents` up or down from the current shift (a semitone unless fine), within the limits.
+float semitoneStep(float pitch, bool up, double cents = kSemitoneCents);
 // Whole cents, truncated toward zero: 350, -99, 0.
 QString pitchTitleText(float pitch);
 
