@@ -95,7 +95,7 @@ void RZController::exportMovie(QObject*) {
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
     panel.setDirectory(rz::desktopFolder());
-    panel.selectFile(rz::proposedExportName(loadedPath));
+    panel.selectFile(rz::proposedExportName(loadedPath, qtMovie->hasVideo()));
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
         return;
     }

@@ -29,7 +29,8 @@ protected:
     void SetUp() override {
         folder_ = QString::fromStdString(media_.path());
         rz::test::makeTone(media_.file("a.wav"), 440, 1.0, 8000, 1);
-        rz::test::makeTone(media_.file("b.wav"), 660, 1.0, 8000, 1);
+        // One of the free formats among them: an Ogg Vorbis file.
+        rz::test::makeTone(media_.file("b.ogg"), 660, 1.0, 8000, 1, 0.5, {"-c:a", "libvorbis"});
         rz::test::ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "0.5",
                           media_.file("notes.txt.wav")});
         QFile(folder_ + QStringLiteral("/notes.txt.wav"))
@@ -83,7 +84,7 @@ protected:
 TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
     // Relative names, as a shell passes them; Qt takes "-platform offscreen" for itself.
     start({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a.wav"),
-           QStringLiteral("missing.wav"), QStringLiteral("notes.txt"), QStringLiteral("b.wav")});
+           QStringLiteral("missing.wav"), QStringLiteral("notes.txt"), QStringLiteral("b.ogg")});
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     ASSERT_NE(bus, nullptr);
     QElapsedTimer clock;
@@ -104,7 +105,7 @@ TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
     const QVariantMap metadata =
         qdbus_cast<QVariantMap>(qdbus_cast<QDBusVariant>(reply.arguments().first()).variant());
     EXPECT_EQ(metadata.value(QStringLiteral("xesam:url")).toString(),
-              QUrl::fromLocalFile(path("b.wav")).toString(QUrl::FullyEncoded));
+              QUrl::fromLocalFile(path("b.ogg")).toString(QUrl::FullyEncoded));
 
     // Quitting saves the list: b above a, and nothing of the two that could not be opened.
     QDBusConnection::sessionBus().call(
@@ -128,7 +129,7 @@ TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
     QFile list(home_.supportFolder() + QStringLiteral("/Rehearza.xml"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QString saved = QString::fromUtf8(list.readAll());
-    const qsizetype b = saved.indexOf(path("b.wav"));
+    const qsizetype b = saved.indexOf(path("b.ogg"));
     const qsizetype a = saved.indexOf(path("a.wav"));
     ASSERT_GE(b, 0);
     ASSERT_GE(a, 0);
