@@ -41,6 +41,7 @@ class QMainWindow;
 class QMimeData;
 class QPropertyAnimation;
 class QSettings;
+class QSpinBox;
 class QTableView;
 class QTimer;
 class QToolBar;
@@ -183,6 +184,13 @@ public:
     // The speed reset button shows the current rate ("%1.2f").
     void showSpeedTitle();
 
+    // Speed trainer: while the A-B loop plays, the speed steps after every so many passes,
+    // each pass heard whole at its speed. Turning the loop off or the trainer leaves the speed
+    // where it is.
+    void displaySpeedTrainer(QObject* sender);
+    void speedTrainerSwitch(QObject* sender);
+    void stopSpeedTrainer();
+
     // Pitch: `pitch` in cents, shared by every track.
     void pitchUpdate(QObject* sender);
     void semiToneUp(QObject* sender);
@@ -298,6 +306,14 @@ public:
     bool isLooping = false;
     bool isPlaying = false;
     bool markBset = false;
+    // The speed trainer: running, the pass being made (from 1), the movie's wraps counted so
+    // far, and the speed the movie takes at its next wrap (0 when none).
+    bool isTraining = false;
+    int64_t trainerPassCount = 0;
+    uint64_t trainerWraps = 0;
+    float trainerNextRate = 0.0F;
+    const rz::media::QTMovie* trainerMovie = nullptr;  // the movie it counts the wraps of
+    QTimer* trainerTimer = nullptr;
     int32_t mostRecentlySelected = -1;
 
     // The play list: row i of the table is element i of each of the ten arrays.
@@ -404,6 +420,16 @@ public:
     QLabel* pitch100 = nullptr;
     QLabel* pitch1200 = nullptr;
 
+    // Speed trainer panel.
+    QWidget* speedTrainerPanel = nullptr;
+    QSpinBox* trainerStartField = nullptr;
+    QSpinBox* trainerStepField = nullptr;
+    QSpinBox* trainerPassesField = nullptr;
+    QSpinBox* trainerTargetField = nullptr;
+    QAbstractButton* trainerButton = nullptr;
+    QLabel* trainerPass = nullptr;
+    QLabel* trainerSpeed = nullptr;
+
     // Track information.
     QLabel* copyright = nullptr;
     QLabel* format = nullptr;
@@ -448,6 +474,10 @@ private:
     void armLoop();
     void applyRate();
     void applyPitch();
+    // The trainer's look at the movie's wraps: a new pass, and the speed armed for the next.
+    void trainerTick();
+    float trainerSpeedOf(int64_t pass) const;
+    void showTrainerState();
     void setBass(int16_t value, const QString& plainTitle);
     void setTreble(int16_t value, const QString& plainTitle);
     void applyTone(QList<int16_t>& perRow, int16_t value);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTableView>
 #include <QToolBar>
 
@@ -27,6 +28,7 @@
 #include "ui_main_window.h"
 #include "ui_prefs_window.h"
 #include "ui_recording_window.h"
+#include "ui_speed_trainer_panel.h"
 #include "ui_track_info_window.h"
 #include "ui_update_pref_view.h"
 #include "ui_video_panel.h"
@@ -144,6 +146,7 @@ void MainInterface::buildWindows() {
     windows_.push_back(build<Ui::AboutPanel>(Qt::Dialog));
     windows_.push_back(build<Ui::AudioLevelsPanel>(Qt::Tool));
     windows_.push_back(build<Ui::VideoPanel>(Qt::Tool));
+    windows_.push_back(build<Ui::SpeedTrainerPanel>(Qt::Tool));
     windows_.push_back(build<Ui::TrackInfoWindow>(Qt::Tool));
     windows_.push_back(build<Ui::AudioRecordingWindow>());
     windows_.push_back(build<Ui::RecordingWindow>());
@@ -225,6 +228,15 @@ void MainInterface::fillOutlets() {
     outlet("pitch100", c.pitch100);
     outlet("pitch1200", c.pitch1200);
 
+    outlet("speedTrainerPanel", c.speedTrainerPanel);
+    outlet("trainerStartField", c.trainerStartField);
+    outlet("trainerStepField", c.trainerStepField);
+    outlet("trainerPassesField", c.trainerPassesField);
+    outlet("trainerTargetField", c.trainerTargetField);
+    outlet("trainerButton", c.trainerButton);
+    outlet("trainerPass", c.trainerPass);
+    outlet("trainerSpeed", c.trainerSpeed);
+
     outlet("copyright", c.copyright);
     outlet("format", c.format);
     outlet("formatInInfo", c.formatInInfo);
@@ -305,6 +317,8 @@ void MainInterface::connectActions() {
     row("speed075:", [c](QObject* sender) { c->speed075(sender); });
     row("speed150:", [c](QObject* sender) { c->speed150(sender); });
     row("speed20:", [c](QObject* sender) { c->speed20(sender); });
+    row("displaySpeedTrainer:", [c](QObject* sender) { c->displaySpeedTrainer(sender); });
+    row("speedTrainerSwitch:", [c](QObject* sender) { c->speedTrainerSwitch(sender); });
     row("pitchUpdate:", [c](QObject* sender) { c->pitchUpdate(sender); });
     row("pitchReset:", [c](QObject* sender) { c->pitchReset(sender); });
     row("semiToneUp:", [c](QObject* sender) { c->semiToneUp(sender); });
@@ -401,9 +415,9 @@ void MainInterface::placePanels() {
     const QScreen* screen = controller_->mainWindow->screen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
     int top = main.top();
-    for (QWidget* panel :
-         {controller_->audioLevelsPanel, controller_->trackInfoWindow, controller_->videoPanel,
-          controller_->audioRecordingWindow, audioRecord_->recordingWindow}) {
+    for (QWidget* panel : {controller_->audioLevelsPanel, controller_->trackInfoWindow,
+                           controller_->videoPanel, controller_->audioRecordingWindow,
+                           audioRecord_->recordingWindow, controller_->speedTrainerPanel}) {
         int left = main.right() + kPanelGap;
         if (!area.isEmpty() && left + panel->width() > area.right()) {
             left = std::max(area.left(), area.right() - panel->width());

@@ -26,6 +26,11 @@ float speedStep(float rate, bool faster, double step = kSpeedStep);
 // "%1.2f": 0.75, 1.00, -1.20.
 QString speedTitleText(float rate);
 
+// The speed trainer (speed_trainer.cpp), in multiples of normal speed: the speed of pass `pass`
+// (the first is 1) is `start`, moved by `step` toward `target` after every `passesPerStep`
+// passes and never beyond it, validated as any speed.
+float trainerSpeed(double start, double step, int passesPerStep, double target, int64_t pass);
+
 // Pitch (pitch.cpp), in cents.
 inline constexpr double kSemitoneCents = 100.0;
 inline constexpr double kFinePitchCents = 10.0;

@@ -146,6 +146,16 @@ void MovieEngine::setRate(float rate) {
     }
 }
 
+void MovieEngine::setRateAtNextWrap(float rate) {
+    if (voice_) {
+        voice_->setRateAtNextWrap(rate);
+    }
+}
+
+uint64_t MovieEngine::loopWraps() const {
+    return voice_ ? voice_->loopWraps() : 0;
+}
+
 // --- position ----------------------------------------------------------------------------
 
 int64_t MovieEngine::length() const {

@@ -37,6 +37,14 @@ void QTMovie::setRate(float rate) {
     engine_->setRate(rate);
 }
 
+void QTMovie::setRateAtNextWrap(float rate) {
+    engine_->setRateAtNextWrap(rate);
+}
+
+uint64_t QTMovie::loopWraps() const {
+    return engine_->loopWraps();
+}
+
 QTTime QTMovie::currentTime() const {
     return QTMakeTime(engine_->position(), engine_->timeScale());
 }

@@ -99,6 +99,15 @@ public:
     void setMuted(bool muted);
     void setMetering(bool enabled);  // the meters are fed only while this is on
 
+    // The loop's wraps (voice_wrap.cpp). GUI thread; wait-free: the rate to take at the next
+    // wrap of the A-B loop, in the direction it plays, so that the next pass is heard at it
+    // from its first frame and no pass changes speed in the middle. A setRate before that wrap
+    // to another rate replaces it; a rate of 0 cancels it.
+    void setRateAtNextWrap(float rate);
+    // Any thread: how often the loop has wrapped, counted as the reader passes the seam, which
+    // is heard the stretcher's latency later.
+    uint64_t loopWraps() const { return wraps_.load(std::memory_order_relaxed); }
+
     // GUI thread. Bass and treble; the device rate they are computed for.
     ToneFilter& tone() { return tone_; }
     // GUI thread. The meters fed now. A meter for another device rate replaces it: the old one
@@ -232,6 +241,10 @@ private:
     void requestLane(const Start& start, int crossfadeFrames);
     static void addRecord(Lane& lane, double stream, int64_t position);
     static double heardPosition(const Lane& lane);
+    // At a seam of the sounding lane (voice_wrap.cpp): whether a rate waits for this wrap, and
+    // taking it, with the wrap counted.
+    bool rateWaitsForWrap(const Lane& lane, const Scratch& scratch) const;
+    void wrap(Lane& lane, const Scratch& scratch);
     void finishBlock(float* out, int frames, const float* left, const float* right, bool moving);
     void publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
                  bool atBound);
@@ -249,6 +262,7 @@ private:
     std::atomic<bool> muted_{false};
     std::atomic<bool> metering_{false};
     std::atomic<LevelMeter*> activeMeter_{nullptr};
+    std::atomic<float> wrapRate_{0};  // 0: none
     static_assert(std::atomic<float>::is_always_lock_free);
     static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -261,6 +275,7 @@ private:
     std::atomic<uint64_t> publishedSerial_{0};
     std::atomic<bool> publishedAtBound_{false};
     static_assert(std::atomic<double>::is_always_lock_free);
+    std::atomic<uint64_t> wraps_{0};
     static_assert(std::atomic<int64_t>::is_always_lock_free);
 
     ToneFilter tone_;                    // its own hand-over inside
@@ -285,6 +300,8 @@ private:
     int lastDirection_ = 1;
     uint64_t appliedSerial_ = 0;
     Loop loop_;
+    float blockRate_ = 0;             // the rate this block was asked for
+    double blockDeviceRate_ = 48000;  // and the device's rate
     float gainLeft_ = 0;
     float gainRight_ = 0;
     Scratch audioScratch_;

@@ -242,6 +242,10 @@ Voice::ReadResult Voice::read(Lane& lane, Scratch& scratch, float* left, float* 
             const int64_t x = std::min<int64_t>(seamFrames_, (b.hi - b.lo) / 4);
             const SeamPlan plan = planSeam(d, b.lo, b.hi, x, b.available);
             if (d > 0 ? c.position >= plan.start : c.position <= plan.start) {
+                if (result.frames > 0 && rateWaitsForWrap(lane, scratch)) {
+                    break;  // the pass so far goes into the stretcher at its own speed
+                }
+                wrap(lane, scratch);
                 c.fadingPosition = c.position;
                 c.position = plan.incoming;
                 c.seamLength = static_cast<int>(x);
@@ -504,6 +508,8 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     ++blocks_;
     takeCommands();
     const float rate = rate_.load(std::memory_order_relaxed);
+    blockRate_ = rate;
+    blockDeviceRate_ = context.deviceRate;
     const float cents = pitchCents_.load(std::memory_order_relaxed);
     if (rate != 0) {
         lastDirection_ = rate > 0 ? 1 : -1;
