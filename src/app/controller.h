@@ -41,6 +41,8 @@ class QMainWindow;
 class QMimeData;
 class QPropertyAnimation;
 class QSettings;
+class QComboBox;
+class QDoubleSpinBox;
 class QSpinBox;
 class QTableView;
 class QTimer;
@@ -190,6 +192,10 @@ public:
     void displaySpeedTrainer(QObject* sender);
     void speedTrainerSwitch(QObject* sender);
     void stopSpeedTrainer();
+    // Count-in: what plays before a pass of the loop, from the panel's fields; the tempo may
+    // be tapped.
+    void countInUpdate(QObject* sender);
+    void tapTempo(QObject* sender);
 
     // Pitch: `pitch` in cents, shared by every track.
     void pitchUpdate(QObject* sender);
@@ -313,6 +319,7 @@ public:
     uint64_t trainerWraps = 0;
     float trainerNextRate = 0.0F;
     const rz::media::QTMovie* trainerMovie = nullptr;  // the movie it counts the wraps of
+    QList<int64_t> tempoTaps;  // steady-clock milliseconds of the tap-tempo button's presses
     QTimer* trainerTimer = nullptr;
     int32_t mostRecentlySelected = -1;
 
@@ -429,6 +436,11 @@ public:
     QAbstractButton* trainerButton = nullptr;
     QLabel* trainerPass = nullptr;
     QLabel* trainerSpeed = nullptr;
+    QComboBox* countInModeField = nullptr;  // off, clicks, silent gap
+    QComboBox* countInWhenField = nullptr;  // before each pass, before the first
+    QSpinBox* countInClicksField = nullptr;
+    QSpinBox* countInTempoField = nullptr;
+    QDoubleSpinBox* countInGapField = nullptr;
 
     // Track information.
     QLabel* copyright = nullptr;
@@ -478,6 +490,7 @@ private:
     void trainerTick();
     float trainerSpeedOf(int64_t pass) const;
     void showTrainerState();
+    void applyCountIn();
     void setBass(int16_t value, const QString& plainTitle);
     void setTreble(int16_t value, const QString& plainTitle);
     void applyTone(QList<int16_t>& perRow, int16_t value);

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -236,6 +238,11 @@ void MainInterface::fillOutlets() {
     outlet("trainerButton", c.trainerButton);
     outlet("trainerPass", c.trainerPass);
     outlet("trainerSpeed", c.trainerSpeed);
+    outlet("countInModeField", c.countInModeField);
+    outlet("countInWhenField", c.countInWhenField);
+    outlet("countInClicksField", c.countInClicksField);
+    outlet("countInTempoField", c.countInTempoField);
+    outlet("countInGapField", c.countInGapField);
 
     outlet("copyright", c.copyright);
     outlet("format", c.format);
@@ -319,6 +326,8 @@ void MainInterface::connectActions() {
     row("speed20:", [c](QObject* sender) { c->speed20(sender); });
     row("displaySpeedTrainer:", [c](QObject* sender) { c->displaySpeedTrainer(sender); });
     row("speedTrainerSwitch:", [c](QObject* sender) { c->speedTrainerSwitch(sender); });
+    row("countInUpdate:", [c](QObject* sender) { c->countInUpdate(sender); });
+    row("tapTempo:", [c](QObject* sender) { c->tapTempo(sender); });
     row("pitchUpdate:", [c](QObject* sender) { c->pitchUpdate(sender); });
     row("pitchReset:", [c](QObject* sender) { c->pitchReset(sender); });
     row("semiToneUp:", [c](QObject* sender) { c->semiToneUp(sender); });
@@ -400,6 +409,12 @@ void MainInterface::connectActions() {
                 connect(matrix, &RadioMatrix::activated, this, act);
             } else if (auto* button = qobject_cast<QAbstractButton*>(sender)) {
                 connect(button, &QAbstractButton::clicked, this, act);
+            } else if (auto* box = qobject_cast<QComboBox*>(sender)) {
+                connect(box, &QComboBox::currentIndexChanged, this, act);
+            } else if (auto* field = qobject_cast<QSpinBox*>(sender)) {
+                connect(field, &QSpinBox::valueChanged, this, act);
+            } else if (auto* real = qobject_cast<QDoubleSpinBox*>(sender)) {
+                connect(real, &QDoubleSpinBox::valueChanged, this, act);
             } else {
                 continue;
             }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include <QList>
 #include <QString>
 
 namespace rz {
@@ -30,6 +31,13 @@ QString speedTitleText(float rate);
 // (the first is 1) is `start`, moved by `step` toward `target` after every `passesPerStep`
 // passes and never beyond it, validated as any speed.
 float trainerSpeed(double start, double step, int passesPerStep, double target, int64_t pass);
+
+// The count-in (count_in.cpp): the tempo in beats a minute of taps at these steady-clock
+// milliseconds, the last of a run counted (a pause of more than kTapPauseMs starts a new
+// one) over its last kTapIntervals intervals; 0 with fewer than two taps.
+inline constexpr int64_t kTapPauseMs = 2000;
+inline constexpr int kTapIntervals = 4;
+double tappedTempo(const QList<int64_t>& tapsMs);
 
 // Pitch (pitch.cpp), in cents.
 inline constexpr double kSemitoneCents = 100.0;

@@ -156,6 +156,12 @@ uint64_t MovieEngine::loopWraps() const {
     return voice_ ? voice_->loopWraps() : 0;
 }
 
+void MovieEngine::setCountIn(const QTCountIn& countIn) {
+    if (voice_) {
+        voice_->setCountIn(countIn);
+    }
+}
+
 // --- position ----------------------------------------------------------------------------
 
 int64_t MovieEngine::length() const {

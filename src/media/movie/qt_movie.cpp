@@ -45,6 +45,10 @@ uint64_t QTMovie::loopWraps() const {
     return engine_->loopWraps();
 }
 
+void QTMovie::setCountIn(const QTCountIn& countIn) {
+    engine_->setCountIn(countIn);
+}
+
 QTTime QTMovie::currentTime() const {
     return QTMakeTime(engine_->position(), engine_->timeScale());
 }

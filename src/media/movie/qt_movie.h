@@ -47,6 +47,8 @@ public:
     // far are counted as the sound is made, a fraction of a second before they are heard.
     void setRateAtNextWrap(float rate);
     uint64_t loopWraps() const;
+    // What the sound plays before a pass of the loop; only heard, never written.
+    void setCountIn(const QTCountIn& countIn);
 
     // The position being heard (what the stretcher and the device still hold is accounted for).
     // Setting it is heard at once; a position outside the track lands on its nearer end.

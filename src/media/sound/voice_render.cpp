@@ -245,7 +245,7 @@ Voice::ReadResult Voice::read(Lane& lane, Scratch& scratch, float* left, float* 
                 if (result.frames > 0 && rateWaitsForWrap(lane, scratch)) {
                     break;  // the pass so far goes into the stretcher at its own speed
                 }
-                wrap(lane, scratch);
+                wrap(lane, scratch, stream);
                 c.fadingPosition = c.position;
                 c.position = plan.incoming;
                 c.seamLength = static_cast<int>(x);
@@ -545,12 +545,11 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     float* left = mixLeft_.data();
     float* right = mixRight_.data();
     if (k.moving && primed_) {
-        mixLanes(left, right, frames, b);
-        if (!audible_) {
+        if (!mixCounted(left, right, frames, k) && !audible_) {
             ramp(left, right, frames, k.fade, true);
         }
         audible_ = true;
-        velocity = atBound ? 0.0 : k.direction * k.speed * sourceRate_;
+        velocity = atBound || holdLeft_ > 0 ? 0.0 : k.direction * k.speed * sourceRate_;
         store_->setPlayhead(lane.cursor.position, k.direction);
     } else {
         int sounding = 0;
@@ -562,6 +561,7 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         std::fill(left + sounding, left + frames, 0.0f);
         std::fill(right + sounding, right + frames, 0.0f);
         audible_ = false;
+        cancelCountIn();
     }
     finishBlock(out, frames, left, right, k.moving);
     publish(position, velocity, context.audibleAtNs, frames / k.deviceRate, atBound);

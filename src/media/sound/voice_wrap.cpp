@@ -19,11 +19,16 @@ bool Voice::rateWaitsForWrap(const Lane& lane, const Scratch& scratch) const {
            wrapRate_.load(std::memory_order_relaxed) != 0;
 }
 
-void Voice::wrap(Lane& lane, const Scratch& scratch) {
+void Voice::wrap(Lane& lane, const Scratch& scratch, double stream) {
     if (&scratch != &audioScratch_ || &lane != &lanes_[active_]) {
         return;
     }
     wraps_.fetch_add(1, std::memory_order_relaxed);
+    if (countInKind_.load(std::memory_order_relaxed) != 0 &&
+        countInEveryPass_.load(std::memory_order_relaxed)) {
+        holdAtStream_ = stream;  // heard when the lane's output reaches the seam
+        holdLane_ = active_;
+    }
     float rate = wrapRate_.load(std::memory_order_relaxed);
     if (rate == 0 || (rate > 0) != (lane.cursor.direction > 0)) {
         return;  // none waits, or it would turn round: that is a seek's work, not a wrap's
