@@ -33,10 +33,10 @@ void Voice::wrap(Lane& lane, const Scratch& scratch, double stream) {
     if (rate == 0 || (rate > 0) != (lane.cursor.direction > 0)) {
         return;  // none waits, or it would turn round: that is a seek's work, not a wrap's
     }
-    // Taken only if no rate was set since this block began: the user's own change comes first.
     if (!wrapRate_.compare_exchange_strong(rate, 0, std::memory_order_relaxed)) {
-        return;
+        return;  // a newer one came meanwhile: the next wrap takes that
     }
+    // Taken only if no rate was set since this block began: the user's own change comes first.
     float asked = blockRate_;
     if (!rate_.compare_exchange_strong(asked, rate, std::memory_order_relaxed)) {
         return;
