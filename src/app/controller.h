@@ -470,7 +470,18 @@ private:
     void insertPlayListEntry(int index, const PlayListEntry& entry);
     void removePlayListEntry(int index);
     void reloadPlayList();
+    // The entry just added at the top for `path`, when it loaded, becomes the chosen row and
+    // the one loaded from the list: a file brought in with no row chosen can then be played.
+    void chooseAddedRow(const QString& path);
+    // Files brought in that could not be opened: one notice lists them, a line each.
+    static QString unopenedLine(const QString& path, const QString& why);
+    void noticeUnopened(const QStringList& lines);
+    // Play started with no sound output to be heard on: the user is told once, until the sound
+    // is heard again.
+    void noticeUnheardSound();
     void setTextColor(const QColor& colour);
+    // Window set-up: the controls whose texts change keep their size, so none of them moves.
+    void holdStill();
     bool restoreWindowFrame();
     // Transport: loads the selected row unless its index is the one loaded last; false when
     // then no movie is there to play.
@@ -482,6 +493,12 @@ private:
 
     // Practice controls (controls/).
     bool setMark(QList<int64_t>& marks, QAbstractButton* button, const QString& image);
+    void showLoopFields(int row);
+    // After a load: the loop fields and the mark buttons show that row's marks.
+    void showLoadedMarks(int row);
+    // The slider and the time fields show where the movie is now, also while the cue timer
+    // waits (paused, or stopped at the end).
+    void showPosition();
     void rearmLoop();
     void armLoop();
     void applyRate();
@@ -502,4 +519,5 @@ private:
     // The stored play-list file could not be read or lost entries, and no copy of it could be
     // kept: it must not be replaced by this run's list.
     bool keepPlayListFile = false;
+    bool unheardSoundNoticed = false;
 };

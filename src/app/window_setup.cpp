@@ -27,6 +27,7 @@
 #include "ui/meter_view.h"
 #include "ui/number_field.h"
 #include "ui/run_loop_mode.h"
+#include "ui/steady_layout.h"
 
 namespace {
 
@@ -62,6 +63,30 @@ void setBackground(QWidget* window, const QColor& colour, const QColor& text) {
 }
 
 }  // namespace
+
+void RZController::holdStill() {
+    // The widest titles each value button shows, plain or in the value font.
+    const struct {
+        QAbstractButton* button;
+        QStringList titles;
+    } valueButtons[] = {
+        {speedResetButton, {QStringLiteral("-2.50"), QStringLiteral("1.0")}},
+        {pitchResetButton, {QStringLiteral("-1200"), QStringLiteral("0")}},
+        {bassResetButton, {QStringLiteral("256"), QStringLiteral("128")}},
+        {trebleResetButton, {QStringLiteral("256"), QStringLiteral("128")}},
+        {balanceResetButton, {QStringLiteral("R0.5"), QStringLiteral("L1.0")}},
+        {gainResetButton, {QStringLiteral("0.00"), QStringLiteral("1.00")}},
+    };
+    for (const auto& value : valueButtons) {
+        rz::holdButtonSize(value.button, value.titles, controlColorAttributes);
+    }
+    // A film's format has a line for its picture and one for its sound.
+    constexpr int kFormatLines = 2;
+    rz::holdLabelLines(format, kFormatLines);
+    constexpr int kLongestList = 99999;  // entries; no list a musician keeps is longer
+    rz::holdLabelWidth(trackTotal,
+                       {QStringLiteral("1 Track"), QStringLiteral("%1 items").arg(kLongestList)});
+}
 
 void RZController::awakeFromNib() {
     mainWindow->setWindowOpacity(0.0);
@@ -138,6 +163,8 @@ void RZController::awakeFromNib() {
         header->resizeSection(1, header->sectionSize(1) - 1);
         header->resizeSection(1, header->sectionSize(1) + 1);
     }
+
+    holdStill();
 
     const float startLevel = prefs->value(rz::settings::kDefaultAudioLevel, 0.0F).toFloat();
     if (startLevel != 0.0F && std::isfinite(startLevel)) {

@@ -24,6 +24,7 @@ constexpr QLatin1StringView kRandomCharacters(
 // unchanged this long belongs to a save that died (or to a machine that lost power).
 constexpr time_t kStaleAfterSeconds = 60;
 constexpr int kNameAttempts = 100;
+constexpr int kMaxLinkHops = 40;  // the kernel's own limit on links followed in one lookup
 
 bool isTemporaryOf(const QString& name, const QString& targetName) {
     const QString prefix = targetName + kTemporaryMark;
@@ -115,9 +116,20 @@ bool syncAndClose(int fd) {
     return synced && closed;
 }
 
+// A symbolic link stays a link: the file it leads to is the one replaced, with its temporary
+// beside it so that the rename stays within its folder.
+QString linkTarget(const QString& path) {
+    QFileInfo file(path);
+    for (int hop = 0; hop < kMaxLinkHops && file.isSymLink(); ++hop) {
+        file.setFile(file.symLinkTarget());
+    }
+    return file.absoluteFilePath();
+}
+
 }  // namespace
 
-bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error) {
+bool saveFileWhole(const QString& linkOrPath, const QByteArray& bytes, QString* error) {
+    const QString path = linkTarget(linkOrPath);
     removeStaleTemporaries(path);
     QByteArray temporary;
     const int fd = createTemporary(path, &temporary);

@@ -56,7 +56,9 @@ QString MprisPlayerAdaptor::playbackStatus() const {
     if (!c.qtMovie) {
         return QStringLiteral("Stopped");
     }
-    return c.isPlaying ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    // A track that played to its end stands there, as a paused one does.
+    return c.isPlaying && !c.qtMovie->isDone() ? QStringLiteral("Playing")
+                                               : QStringLiteral("Paused");
 }
 
 QString MprisPlayerAdaptor::loopStatus() const {
@@ -128,8 +130,9 @@ qlonglong MprisPlayerAdaptor::position() const {
     if (!c.qtMovie) {
         return 0;
     }
+    // The heard position may run a hair past either end between the audio blocks.
     const QTTime now = c.qtMovie->currentTime();
-    return microsecondsOf(now.timeValue, now.timeScale);
+    return std::clamp<int64_t>(microsecondsOf(now.timeValue, now.timeScale), 0, lengthUs());
 }
 
 int64_t MprisPlayerAdaptor::lengthUs() const {
@@ -146,7 +149,8 @@ double MprisPlayerAdaptor::maximumRate() const {
 }
 
 bool MprisPlayerAdaptor::canPlay() const {
-    return service_.controller().selectedRow() >= 0;
+    const RZController& c = service_.controller();
+    return c.qtMovie != nullptr || c.selectedRow() >= 0;
 }
 
 bool MprisPlayerAdaptor::canPause() const {

@@ -43,6 +43,10 @@ void RZController::updateSlider() {
         movieTimer->stop();
         cueSlider->setDoubleValue(static_cast<double>(qtMovie->durationValue()));
     }
+    showPosition();
+}
+
+void RZController::showPosition() {
     cueSlider->setDoubleValue(static_cast<double>(qtMovie->timeValue()));
     movieTimeChanged();
 }

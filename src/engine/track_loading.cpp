@@ -33,6 +33,7 @@ void RZController::loadFile(const QString& path, bool add) {
     quickTimeMovie = nullptr;
     qtMovie = QTMovie::movieWithFile(QFile::encodeName(path).toStdString(), nullptr);
     if (!qtMovie) {
+        movieMetaData();  // no track: the information fields say nothing of the one before
         return;
     }
     systemLog("loadFile: 3");
@@ -85,6 +86,10 @@ void RZController::loadFile(const QString& path, bool add) {
         rz::setAttributedTitle(trebleResetButton, QString::number(treble), controlColorAttributes);
         bassAndTrebleUpdate();
     }
+
+    // The displays describe the track now loaded, not the one before.
+    showLoadedMarks(add ? 0 : selectedRow());
+    movieMetaData();
 
     qtMovie->setVolumeMeteringEnabled(true);
     qtMovie->setFrequencyMeteringNumBands(kFrequencyBands);

@@ -4,12 +4,15 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMainWindow>
 #include <QTimer>
 
 #include "app/controller.h"
 #include "controls/value_rules.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
+#include "ui/level_indicator.h"
+#include "ui/notice.h"
 #include "ui/text_attributes.h"
 
 using rz::media::QTMakeTime;
@@ -34,8 +37,9 @@ void showTransportImages(const RZController& controller, TransportImages set) {
 
 bool RZController::loadSelectedRowForPlay() {
     const int row = selectedRow();
+    // With no row chosen, what is loaded is what plays.
     if (row < 0) {
-        return false;
+        return qtMovie != nullptr;
     }
     // By index only: a row that now holds another file but has the index last loaded plays
     // what is loaded.
@@ -59,6 +63,21 @@ void RZController::startMovieAtRate() {
     // speed or direction (or move at all when the rate is 0) before the new rate arrived.
     qtMovie->setRate(rate);
     qtMovie->play();
+    noticeUnheardSound();
+}
+
+void RZController::noticeUnheardSound() {
+    if (!rz::media::QTMovie::soundIsUnheard()) {
+        unheardSoundNoticed = false;
+        return;
+    }
+    if (unheardSoundNoticed) {
+        return;
+    }
+    unheardSoundNoticed = true;
+    rz::showNotice(mainWindow, tr("No sound output was found."),
+                   tr("The track plays on, but silently. Connect headphones or speakers, or "
+                      "choose a sound output in the system settings, then press play again."));
 }
 
 void RZController::playForward(QObject*) {
@@ -110,6 +129,10 @@ void RZController::pause(QObject*) {
     rz::showTransportImages(*this, rz::TransportImages::Paused);
     audioLevelLeft->setText(QStringLiteral("dB"));
     audioLevelRight->setText(QStringLiteral("dB"));
+    // Nothing is heard now; the meters would otherwise hold the last reading.
+    for (rz::LevelIndicator* indicator : mArray) {
+        indicator->setDoubleValue(0.0);
+    }
 }
 
 void RZController::goToStart(QObject*) {
@@ -120,10 +143,10 @@ void RZController::goToStart(QObject*) {
     // mark to read, and the track's start stands in for it.
     if (const int row = selectedRow(); isLooping && row >= 0 && row < markAarray.size()) {
         qtMovie->setCurrentTime(QTMakeTime(markAarray[row], qtMovie->timeScale()));
-        return;
+    } else {
+        qtMovie->setTimeValue(0);
     }
-    qtMovie->setTimeValue(0);
-    cueSlider->setDoubleValue(0.0);
+    showPosition();
 }
 
 void RZController::skip(int32_t seconds) {
@@ -140,6 +163,7 @@ void RZController::skip(int32_t seconds) {
     const QTTime offset = QTMakeTime(int64_t{seconds} * timeScale, timeScale);
     // The movie keeps a position past either end on that end.
     qtMovie->setCurrentTime(QTTimeIncrement(position, offset));
+    showPosition();
 }
 
 void RZController::skip1(QObject*) {

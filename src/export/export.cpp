@@ -1,6 +1,7 @@
 // Export: the loaded track written as a new movie that plays at the practice speed.
 
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -26,11 +27,11 @@ namespace {
 constexpr int kProgressSteps = 1000;  // fine enough that a long export visibly moves
 constexpr int kProgressPollMs = 50;   // the bar follows the worker without busy-waiting
 
-// The track as the player plays it now goes to `path`; a modal progress dialog shows how far
-// the worker is and offers Cancel, while the windows behind it keep redrawing.
-void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path) {
-    const std::unique_ptr<rz::media::MovieWriter> writer =
-        movie.startWriting(QFile::encodeName(path).toStdString());
+// A modal progress dialog shows how far the worker is and offers Cancel, while the windows
+// behind it keep redrawing; true when the user cancelled. The dialog is gone when this returns:
+// its minimum-duration timer runs from its making, and a dialog left alive would show up later
+// over whatever comes next.
+bool followProgress(rz::media::MovieWriter& writer, QWidget* parent, const QString& path) {
     QProgressDialog progress(
         QStringLiteral("Exporting \u201c%1\u201d\u2026").arg(QFileInfo(path).fileName()),
         QStringLiteral("Cancel"), 0, kProgressSteps, parent);
@@ -41,26 +42,32 @@ void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path) {
     bool cancelled = false;
     QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
         cancelled = true;
-        writer->cancel();  // the worker ends soon after; the loop waits for it
+        writer.cancel();  // the worker ends soon after; the loop waits for it
     });
     // Our own loop rather than the dialog's: it ends when the worker does, however the dialog
     // was closed.
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (writer->isFinished()) {
+        if (writer.isFinished()) {
             loop.quit();
         } else if (!cancelled) {
-            progress.setValue(static_cast<int>(writer->progress() * kProgressSteps));
+            progress.setValue(static_cast<int>(writer.progress() * kProgressSteps));
         }
     });
     poll.start(kProgressPollMs);
-    if (!writer->isFinished()) {
+    if (!writer.isFinished()) {
         progress.show();
         loop.exec();
     }
-    poll.stop();
-    progress.hide();
+    return cancelled;
+}
+
+// The track as the player plays it now goes to `path`.
+void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path) {
+    const std::unique_ptr<rz::media::MovieWriter> writer =
+        movie.startWriting(QFile::encodeName(path).toStdString());
+    const bool cancelled = followProgress(*writer, parent, path);
 
     std::string error;
     if (writer->wait(&error) || cancelled) {
@@ -94,7 +101,9 @@ void RZController::exportMovie(QObject*) {
     QFileDialog panel(mainWindow, QStringLiteral("Export"));
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
-    panel.setDirectory(rz::desktopFolder());
+    // Made when missing, as the recorders make theirs; where it cannot be, home will do.
+    const QString desktop = rz::desktopFolder();
+    panel.setDirectory(QDir().mkpath(desktop) ? desktop : rz::homeFolder());
     panel.selectFile(rz::proposedExportName(loadedPath, qtMovie->hasVideo()));
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
         return;

@@ -9,6 +9,7 @@
 
 #include "app/controller.h"
 #include "playlist/play_list_drop.h"
+#include "playlist/play_list_file.h"
 
 namespace {
 
@@ -68,9 +69,26 @@ bool RZController::acceptDrop(QTableView*, const QMimeData* info, int, rz::Table
     std::stable_sort(paths.begin(), paths.end(), [&collator](const QString& a, const QString& b) {
         return collator.compare(a, b) < 0;
     });
-    if (!isValidFileForDrop(paths.first())) {
+    if (!rz::fitsInXml(paths.first())) {
+        noticeUnopened({unopenedLine(paths.first(),
+                                     tr("its name holds a character the play list cannot keep"))});
         return false;
     }
+    if (!isValidFileForDrop(paths.first())) {
+        const QFileInfo file(paths.first());
+        noticeUnopened({unopenedLine(paths.first(),
+                                     !file.exists() ? tr("not found")
+                                     : file.isDir() ? tr("a folder, not a file")
+                                                    : tr("not a kind of file Rehearza plays"))});
+        return false;
+    }
+    const bool hadChosenRow = selectedRow() >= 0;
     loadFile(paths.first(), true);
+    if (!qtMovie || loadedPath != paths.first()) {
+        noticeUnopened(
+            {unopenedLine(paths.first(), tr("holds no sound or video Rehearza can play"))});
+    } else if (!hadChosenRow) {
+        chooseAddedRow(paths.first());
+    }
     return true;
 }

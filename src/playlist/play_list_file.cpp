@@ -51,6 +51,16 @@ int nestingDepth(const QByteArray& xml) {
     return deepest;
 }
 
+// The tags of a file may hold anything; what XML cannot hold is shown as U+FFFD.
+QByteArray xmlText(QString text) {
+    for (QChar& c : text) {
+        if (!fitsInXml(QString(c))) {
+            c = QChar::ReplacementCharacter;
+        }
+    }
+    return text.toUtf8();
+}
+
 std::optional<QString> stringValue(plist_t dict, const char* key) {
     plist_t node = plist_dict_get_item(dict, key);
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) {
@@ -96,7 +106,9 @@ std::optional<PlayListEntry> entryFrom(plist_t dict) {
     const auto timescale = narrowed<int32_t>(integerValue(dict, "timescale"));
     const auto bass = narrowed<int16_t>(integerValue(dict, "bass"));
     const auto treble = narrowed<int16_t>(integerValue(dict, "treble"));
-    if (!track || !displayName || !length || !timescale || !bass || !treble) {
+    // A path the XML cannot hold came from a writer that broke the format; it names no file
+    // this list can keep.
+    if (!track || !fitsInXml(*track) || !displayName || !length || !timescale || !bass || !treble) {
         return std::nullopt;
     }
     PlayListEntry entry;
@@ -181,12 +193,17 @@ PlayListFileContents readPlayListFile(const QString& path) {
 bool writePlayListFile(const QString& path, const QList<PlayListEntry>& entries, QString* error) {
     const Plist root(plist_new_array());
     for (const PlayListEntry& entry : entries) {
+        // libplist writes text as it is: what XML cannot hold would make the whole file one that
+        // strict readers refuse. Such a path is refused when it is added.
+        if (!fitsInXml(entry.track)) {
+            continue;
+        }
         plist_t dict = plist_new_dict();
         plist_dict_set_item(dict, "track", plist_new_string(entry.track.toUtf8().constData()));
-        plist_dict_set_item(dict, "artist", plist_new_string(entry.artist.toUtf8().constData()));
-        plist_dict_set_item(dict, "album", plist_new_string(entry.album.toUtf8().constData()));
+        plist_dict_set_item(dict, "artist", plist_new_string(xmlText(entry.artist).constData()));
+        plist_dict_set_item(dict, "album", plist_new_string(xmlText(entry.album).constData()));
         plist_dict_set_item(dict, "displayName",
-                            plist_new_string(entry.displayName.toUtf8().constData()));
+                            plist_new_string(xmlText(entry.displayName).constData()));
         plist_dict_set_item(dict, "duration",
                             plist_new_uint(static_cast<uint64_t>(entry.duration)));
         plist_dict_set_item(dict, "timescale",
@@ -206,6 +223,19 @@ bool writePlayListFile(const QString& path, const QList<PlayListEntry>& entries,
         return false;
     }
     return saveFileWhole(path, QByteArray(xml, static_cast<qsizetype>(length)), error);
+}
+
+bool fitsInXml(const QString& text) {
+    for (const char32_t c : text.toUcs4()) {
+        // XML 1.0's Char: tab, line feed, carriage return, and the rest from the blank up,
+        // without the surrogates (a lone one in the text) and U+FFFE and U+FFFF.
+        const bool fits = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace rz

@@ -23,6 +23,10 @@ struct PlayListFileContents {
 
 PlayListFileContents readPlayListFile(const QString& path);
 
+// Whether an XML 1.0 document can hold the text. A play list never holds a path that it cannot;
+// other texts are written with such characters replaced.
+bool fitsInXml(const QString& text);
+
 // Writes the entries through a temporary file beside `path` that is renamed over it when
 // complete (saveFileWhole), so the old file stays whole if anything fails. False, with `error`
 // set, on failure.

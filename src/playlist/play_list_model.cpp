@@ -38,6 +38,18 @@ void PlayListModel::reloadData() {
     }
 }
 
+void PlayListModel::moveSelectionWithEntries(int row, int by) {
+    const int selected = controller_.selectedRow();
+    if (selected < 0 || selected < row || (by < 0 && selected == row)) {
+        return;
+    }
+    const int moved = selected + by;
+    if (moved >= 0 && moved < rowCount()) {
+        table_->selectionModel()->select(
+            index(moved, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
 int PlayListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : controller_.numberOfRowsInTableView(table_);
 }

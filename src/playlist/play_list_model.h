@@ -20,6 +20,10 @@ public:
     // Every change of the entries ends here. The selected row stays selected by its index, as
     // the table keeps its selection across a reload.
     void reloadData();
+    // An entry was inserted (`by` 1) or removed (`by` -1) at `row`: a selection below it moves
+    // with its entry, so that what the user chose stays chosen. Call it once the entries have
+    // changed and before reloadData.
+    void moveSelectionWithEntries(int row, int by);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -3,11 +3,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <optional>
 
 #include "app/controller.h"
 #include "base/paths.h"
 #include "base/system_log.h"
 #include "playlist/play_list_file.h"
+#include "ui/notice.h"
 
 namespace {
 
@@ -21,14 +26,15 @@ void log(const QString& line) {
 
 // Keeps what could not be read beside the list ("Rehearza.xml.damaged-20261218-153012"), so
 // that writing this run's list over it loses nothing.
-bool keepCopyOf(const QString& path) {
+// The copy's path, or none when no copy could be made.
+std::optional<QString> keepCopyOf(const QString& path) {
     const QString copy = path + QStringLiteral(".damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (QFile::copy(path, copy)) {
         log(QStringLiteral("loadPlayList: a copy of the stored list was kept as %1").arg(copy));
-        return true;
+        return copy;
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -38,12 +44,23 @@ void RZController::loadPlayList() {
     const rz::PlayListFileContents contents = rz::readPlayListFile(path);
     if (!contents.problem.isEmpty() && !contents.missing) {
         log(QStringLiteral("loadPlayList: %1 %2").arg(path, contents.problem));
-        if (!keepCopyOf(path)) {
+        const std::optional<QString> copy = keepCopyOf(path);
+        if (!copy) {
             log(QStringLiteral("loadPlayList: no copy of %1 could be kept; it will not be "
                                "replaced when Rehearza ends")
                     .arg(path));
             keepPlayListFile = true;
         }
+        const QString detail =
+            copy ? tr("A copy of it was kept as \u201c%1\u201d. The list starts with what "
+                      "could be read.")
+                       .arg(QDir::toNativeSeparators(*copy))
+                 : tr("It is left as it is and will not be replaced. The list starts with "
+                      "what could be read.");
+        // The window is not there yet while the controller starts.
+        QTimer::singleShot(0, this, [this, detail] {
+            rz::showNotice(mainWindow, tr("Your play list could not be read in full."), detail);
+        });
     }
     for (const PlayListEntry& entry : contents.entries) {
         insertPlayListEntry(static_cast<int>(trackArray.size()), entry);

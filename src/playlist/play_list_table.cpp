@@ -13,9 +13,11 @@
 #include "app/controller.h"
 #include "base/paths.h"
 #include "base/system_log.h"
+#include "playlist/play_list_file.h"
 #include "playlist/play_list_model.h"
 #include "playlist/play_list_time.h"
 #include "ui/images.h"
+#include "ui/notice.h"
 
 namespace {
 
@@ -72,6 +74,13 @@ void RZController::insertPlayListEntry(int index, const PlayListEntry& entry) {
     trebleArray.insert(index, entry.treble);
     markAarray.insert(index, entry.markA);
     markBarray.insert(index, entry.markB);
+    // The loaded entry, and the chosen one, are the same entries after the rows moved.
+    if (mostRecentlySelected >= index) {
+        ++mostRecentlySelected;
+    }
+    if (playListModel != nullptr) {
+        playListModel->moveSelectionWithEntries(index, 1);
+    }
 }
 
 void RZController::removePlayListEntry(int index) {
@@ -85,6 +94,15 @@ void RZController::removePlayListEntry(int index) {
     trebleArray.removeAt(index);
     markAarray.removeAt(index);
     markBarray.removeAt(index);
+    // With its entry gone, the next play loads whatever row is chosen then.
+    if (mostRecentlySelected == index) {
+        mostRecentlySelected = -1;
+    } else if (mostRecentlySelected > index) {
+        --mostRecentlySelected;
+    }
+    if (playListModel != nullptr) {
+        playListModel->moveSelectionWithEntries(index, -1);
+    }
 }
 
 void RZController::reloadPlayList() {
@@ -156,26 +174,79 @@ void RZController::openFile(QObject*) {
     openFiles(panel.selectedFiles());
 }
 
+void RZController::chooseAddedRow(const QString& path) {
+    if (!qtMovie || trackArray.isEmpty() || trackArray.first() != path) {
+        return;
+    }
+    mostRecentlySelected = 0;
+    playList->selectionModel()->select(
+        playListModel->index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void RZController::openFiles(const QStringList& paths) {
+    // With no row chosen, each file that loads is chosen in its turn, so the last one plays.
+    const bool hadChosenRow = selectedRow() >= 0;
+    QStringList unopened;
+    const auto refuse = [&unopened](const QString& path, const QString& logged,
+                                    const QString& told) {
+        systemLog(QStringLiteral("openFiles: %1 %2.").arg(path, logged).toStdString());
+        unopened.append(unopenedLine(path, told));
+    };
     for (const QString& given : paths) {
         const QFileInfo file(given);
         const QString path = file.absoluteFilePath();
         // A name typed into the panel, or given on the command line, can bypass the filter.
         if (!isOpenPanelType(pathExtension(path))) {
-            systemLog(QStringLiteral("openFiles: %1 is not a type that Rehearza opens.")
-                          .arg(path)
-                          .toStdString());
+            refuse(path, QStringLiteral("is not a type that Rehearza opens"),
+                   tr("not a kind of file Rehearza plays"));
+            continue;
+        }
+        if (!rz::fitsInXml(path)) {
+            refuse(path,
+                   QStringLiteral("has a character in its name that the play list cannot keep"),
+                   tr("its name holds a character the play list cannot keep"));
             continue;
         }
         // Checked before loading, which would first let go of the loaded track.
         if (!file.isFile() || !file.isReadable()) {
-            const QString why =
-                file.exists() ? QStringLiteral("cannot be read") : QStringLiteral("does not exist");
-            systemLog(QStringLiteral("openFiles: %1 %2.").arg(path, why).toStdString());
+            if (file.exists()) {
+                refuse(path, QStringLiteral("cannot be read"), tr("cannot be read"));
+            } else if (path.contains(QChar::ReplacementCharacter)) {
+                // A byte that is not UTF-8 was lost when the name became text, so the name
+                // no longer leads to the file.
+                refuse(path, QStringLiteral("has a name that is not valid UTF-8"),
+                       tr("its name is not valid UTF-8 text, so Rehearza cannot find it; "
+                          "renaming the file will help"));
+            } else {
+                refuse(path, QStringLiteral("does not exist"), tr("not found"));
+            }
             continue;
         }
         loadFile(path, true);
+        if (!qtMovie || loadedPath != path) {
+            unopened.append(unopenedLine(path, tr("holds no sound or video Rehearza can play")));
+            continue;
+        }
+        if (!hadChosenRow) {
+            chooseAddedRow(path);
+        }
     }
+    noticeUnopened(unopened);
+}
+
+QString RZController::unopenedLine(const QString& path, const QString& why) {
+    return tr("\u201c%1\u201d: %2").arg(QFileInfo(path).fileName(), why);
+}
+
+void RZController::noticeUnopened(const QStringList& lines) {
+    if (lines.isEmpty()) {
+        return;
+    }
+    rz::showNotice(mainWindow,
+                   lines.size() == 1 ? tr("This file could not be opened.")
+                                     : tr("These files could not be opened."),
+                   lines.join(QLatin1Char('\n')));
 }
 
 void RZController::removeListEntry(QObject*) {

@@ -27,9 +27,7 @@ void RZController::movieMetaData() {
     copyright->setText(
         copyrightText && !copyrightText->empty() ? QString::fromStdString(*copyrightText) : blank);
 
-    if (const int row = selectedRow(); row >= 0 && row < trackArray.size()) {
-        movieName->setText(trackArray[row]);
-    }
+    movieName->setText(loadedPath);
 
     const std::vector<std::string> summaries = qtMovie->trackFormatSummaries();
     if (!summaries.empty()) {
@@ -43,6 +41,7 @@ void RZController::movieMetaData() {
             text = QStringLiteral("MPEG-1 Muxed");
         }
         format->setText(text);
+        format->setToolTip(text.trimmed());  // the field keeps its size and may cut a long one
         formatInInfo->setText(text);
     }
 

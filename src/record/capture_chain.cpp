@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include <QCoreApplication>
+
 #include "base/system_log.h"
 #include "media/capture/capture_device.h"
 #include "media/capture/capture_movie_file_output.h"
 #include "media/capture/capture_session.h"
 #include "record/recording_file.h"
+#include "ui/notice.h"
 #include "ui/run_loop_mode.h"
 
 using rz::media::QTCaptureDevice;
@@ -27,6 +30,12 @@ std::optional<QString> startCaptureInto(std::string_view logPrefix, QTCaptureSes
         session->startRunning();
     }
     if (!session->isRunning() || !output) {
+        // The chain logged why when it was made; the user pressing record hears of it now.
+        showNotice(
+            window, QCoreApplication::translate("Recorder", "No sound input was found."),
+            QCoreApplication::translate("Recorder",
+                                        "Connect a microphone or an audio interface, then press "
+                                        "record again."));
         return std::nullopt;
     }
     QString error;

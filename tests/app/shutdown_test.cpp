@@ -155,4 +155,44 @@ TEST_F(InterfaceTest, ClosingAPanelSavesNothing) {
     EXPECT_TRUE(c().mainWindow->isVisible());
 }
 
+// A list or frame file reached through a symbolic link keeps the link: the quit writes the file
+// it leads to, with that file's permissions.
+TEST_F(InterfaceTest, QuitWritesThroughLinksToTheirFiles) {
+    ASSERT_TRUE(QDir().mkpath(home_.supportFolder()));
+    const QString elsewhere = home_.path() + QStringLiteral("/dotfiles");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const struct {
+        QString link;
+        QString target;
+        QString linkText;  // as the user made it: one absolute, one relative
+    } links[] = {
+        {listFile(), elsewhere + QStringLiteral("/list.xml"),
+         elsewhere + QStringLiteral("/list.xml")},
+        {frameFile(), elsewhere + QStringLiteral("/frame"),
+         QStringLiteral("../../../dotfiles/frame")},
+    };
+    const QFile::Permissions kept = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    for (const auto& l : links) {
+        writeFile(l.target, l.link == listFile() ? kOneEntryList : QByteArray("{{1, 2}, {3, 4}}"));
+        ASSERT_TRUE(QFile::setPermissions(l.target, kept));
+        ASSERT_TRUE(QFile::link(l.linkText, l.link));
+    }
+    start();
+    ASSERT_EQ(c().trackArray.size(), 1);
+    c().trackArray[0] = QStringLiteral("/music/b.mp3");
+    c().applicationWillTerminate();
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.link.toStdString());
+        EXPECT_TRUE(QFileInfo(l.link).isSymLink());
+        EXPECT_EQ(QFileInfo(l.link).symLinkTarget(), QFileInfo(l.target).absoluteFilePath());
+        const QFile::Permissions ownerGroupOther(0x7077);  // not the "user" bits, a copy of one
+        EXPECT_EQ(QFile::permissions(l.target) & ownerGroupOther, kept);
+        EXPECT_TRUE(QDir(QFileInfo(l.target).path())
+                        .entryList({QStringLiteral("*.saving-*")}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+    }
+    EXPECT_TRUE(readFile(links[0].target).contains("/music/b.mp3"));
+    EXPECT_FALSE(readFile(links[1].target).startsWith("{{1, 2}"));
+}
+
 }  // namespace

@@ -58,6 +58,11 @@ TEST_F(LevelMeters, TheFirstLoadStartsThemAndThePlayingTrackLightsThem) {
     EXPECT_LT(left, 0.0);    // below full scale, in dB
     EXPECT_GT(left, -20.0);  // a loud tone is not near silence
 
+    // A pause empties the meters at once.
+    c().pauseButton->click();
+    EXPECT_FALSE(anySegmentLit());
+    c().isPlaying = true;
+
     // Another load keeps the one timer.
     c().loadFile(QString::fromStdString(media_.file("tone.wav")), false);
     EXPECT_EQ(c().mTimer, first);

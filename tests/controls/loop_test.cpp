@@ -147,12 +147,12 @@ TEST_F(Loop, WithoutASelectedTrackNothingChanges) {
     EXPECT_FALSE(c().isLooping);
     EXPECT_FALSE(movie().loops());
     EXPECT_EQ(image(c().loopButton), QString());  // never set: the design's own image
-    EXPECT_EQ(image(c().markAButton), QString());
+    EXPECT_EQ(image(c().markAButton), QStringLiteral("db_set_in_off.png"));  // as the load left it
 
     // The reset still lets the whole track play, and stops there.
     button("resetMarksButton")->click();
     EXPECT_FALSE(movie().playsSelectionOnly());
-    EXPECT_EQ(image(c().markAButton), QString());
+    EXPECT_EQ(image(c().markAButton), QStringLiteral("db_set_in_off.png"));
 }
 
 TEST_F(Loop, EachTrackKeepsItsOwnMarks) {
@@ -169,6 +169,29 @@ TEST_F(Loop, EachTrackKeepsItsOwnMarks) {
     c().loopButton->click();
     EXPECT_EQ(movie().selection().time.timeValue, 0);
     EXPECT_EQ(movie().selection().duration.timeValue, movie().durationValue());
+}
+
+// After a load the loop fields and the mark buttons show the marks of the track now loaded.
+TEST_F(Loop, ALoadShowsTheLoadedTracksMarks) {
+    rz::test::makeTone(media_.file("other.wav"), 220, 2.0, kRate);
+    seekTo(1.0);
+    button("markAButton")->click();
+    seekTo(3.0);
+    button("markBButton")->click();
+    ASSERT_EQ(c().loopIn->text(), QStringLiteral("00:00:01"));
+
+    c().loadFile(QString::fromStdString(media_.file("other.wav")), true);
+    EXPECT_EQ(c().loopIn->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:02"));
+    EXPECT_EQ(image(c().markAButton), QStringLiteral("db_set_in_off.png"));
+    EXPECT_EQ(image(c().markBButton), QStringLiteral("db_set_out_off.png"));
+
+    c().playList->selectRow(1);
+    c().rowDoubleClicked(c().playList);
+    EXPECT_EQ(c().loopIn->text(), QStringLiteral("00:00:01"));
+    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:03"));
+    EXPECT_EQ(image(c().markAButton), QStringLiteral("db_set_in_on.png"));
+    EXPECT_EQ(image(c().markBButton), QStringLiteral("db_set_out_on.png"));
 }
 
 }  // namespace

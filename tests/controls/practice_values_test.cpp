@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMainWindow>
 
 #include "support/interface_fixture.h"
@@ -158,6 +159,10 @@ TEST_F(PracticeValues, ThePitchSliderPassesFractionalCentsAndTitlesWholeOnes) {
         EXPECT_EQ(c().pitchResetButton->text(), QLatin1String(k.title));
         EXPECT_TRUE(coloured(c().pitchResetButton));
     }
+    // The title counts cents, and its label says so.
+    const auto* unit = c().mainWindow->findChild<QLabel*>(QStringLiteral("pitchUnit"));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->text(), QStringLiteral("cents"));
     button("pitchResetButton")->click();
     EXPECT_EQ(c().pitch, 0.0F);
     EXPECT_EQ(c().pitchSlider->doubleValue(), 0.0);

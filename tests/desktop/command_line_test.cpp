@@ -94,18 +94,31 @@ TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
     }
     ASSERT_TRUE(bus->isServiceRegistered(kBusName)) << log_.toStdString();
 
+    const auto property = [](const char* name) {
+        const QDBusMessage get =
+            QDBusMessage::createMethodCall(kBusName, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"),
+                                           QStringLiteral("Get"))
+            << QStringLiteral("org.mpris.MediaPlayer2.Player") << QString::fromLatin1(name);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kWaitMs);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply.arguments().isEmpty()
+                   ? QVariant()
+                   : qdbus_cast<QDBusVariant>(reply.arguments().first()).variant();
+    };
     // The last one named stays loaded.
-    const QDBusMessage get =
-        QDBusMessage::createMethodCall(kBusName, QStringLiteral("/org/mpris/MediaPlayer2"),
-                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("Get"))
-        << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Metadata");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kWaitMs);
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    const QVariantMap metadata =
-        qdbus_cast<QVariantMap>(qdbus_cast<QDBusVariant>(reply.arguments().first()).variant());
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(property("Metadata"));
     EXPECT_EQ(metadata.value(QStringLiteral("xesam:url")).toString(),
               QUrl::fromLocalFile(path("b.ogg")).toString(QUrl::FullyEncoded));
+
+    // With no row chosen before, its row is chosen now, so a play plays it.
+    EXPECT_TRUE(property("CanPlay").toBool());
+    QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(kBusName, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                       QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                       QStringLiteral("Play")),
+        QDBus::Block, kWaitMs);
+    EXPECT_EQ(property("PlaybackStatus").toString(), QStringLiteral("Playing"));
 
     // Quitting saves the list: b above a, and nothing of the two that could not be opened.
     QDBusConnection::sessionBus().call(

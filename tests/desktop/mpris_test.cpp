@@ -225,12 +225,15 @@ TEST_F(Mpris, MetadataOfTheLoadedFile) {
 }
 
 TEST_F(Mpris, PlayAndPauseFollowTheTransportRules) {
-    // Loaded but with no row selected, the play button has nothing to play; nor has Play.
+    // Loaded with no row chosen, what is loaded is what plays.
     c().loadFile(song_, true);
     c().playList->clearSelection();
-    EXPECT_FALSE(property(kPlayer, QStringLiteral("CanPlay")).toBool());
+    EXPECT_TRUE(property(kPlayer, QStringLiteral("CanPlay")).toBool());
     playerctl({QStringLiteral("play")});
-    EXPECT_FALSE(c().isPlaying);
+    EXPECT_TRUE(c().isPlaying);
+    EXPECT_EQ(c().loadedPath, song_);
+    playerctl({QStringLiteral("pause")});
+    ASSERT_FALSE(c().isPlaying);
 
     load(song_);
     struct Step {
@@ -415,6 +418,18 @@ TEST_F(Mpris, OpenUriAddsAtTheTopAndPlaysItsRow) {
     ASSERT_EQ(c().trackArray.size(), 3);
     EXPECT_EQ(c().loadedPath, opus);
     EXPECT_TRUE(c().isPlaying);
+}
+
+// A track that played to its end stands there: Paused, at its length and not past it.
+TEST_F(Mpris, AtTheEndOfATrackItIsPausedThere) {
+    load(other_);
+    playerctl({QStringLiteral("play")});
+    ASSERT_TRUE(c().isPlaying);
+    ASSERT_TRUE(spinUntil([this] { return c().qtMovie->isDone(); }));
+    EXPECT_EQ(playerctl({QStringLiteral("status")}).out, QStringLiteral("Paused"));
+    const qlonglong length = qlonglong(2.0 * 1e6);
+    EXPECT_LE(property(kPlayer, QStringLiteral("Position")).toLongLong(), length);
+    EXPECT_GT(property(kPlayer, QStringLiteral("Position")).toLongLong(), length - 100000);
 }
 
 // Whatever changed the player, a click in the window or a remote command, the bus is told.

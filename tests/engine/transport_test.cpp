@@ -220,28 +220,30 @@ TEST_F(Transport, APlayCommandLoadsTheSelectedRowByItsIndex) {
     EXPECT_EQ(c().mostRecentlySelected, 1);
     c().pause(nullptr);
 
-    // A new row at the top: the selection keeps index 1, which now holds long.wav, but index 1
-    // is the one last loaded, so what is loaded (the added file) plays.
+    // A new row at the top: the selection and the row last loaded move down with their entry,
+    // so a play does not load the list again and what is loaded (the added file) plays.
     rz::test::makeTone(media_.file("third.wav"), 550, 25.0, kLongRate, 1);
     c().loadFile(path("third.wav"), true);
-    ASSERT_EQ(c().selectedRow(), 1);
+    ASSERT_EQ(c().selectedRow(), 2);
+    EXPECT_EQ(c().mostRecentlySelected, 2);
     c().playForward(nullptr);
     EXPECT_TRUE(c().isPlaying);
     EXPECT_EQ(c().loadedPath, path("third.wav"));
     c().pause(nullptr);
 
-    select(2);
+    select(1);
     c().playBackward(nullptr);
-    EXPECT_EQ(c().loadedPath, path("short.wav"));
-    EXPECT_EQ(c().mostRecentlySelected, 2);
+    EXPECT_EQ(c().loadedPath, path("long.wav"));
+    EXPECT_EQ(c().mostRecentlySelected, 1);
 }
 
-TEST_F(Transport, WithoutARowOrAMovieNothingPlays) {
+TEST_F(Transport, WithoutARowTheLoadedTrackPlaysAndWithoutAMovieNothing) {
+    // No row chosen: the loaded track is what plays.
     c().playList->clearSelection();
     c().playForward(nullptr);
-    c().playBackward(nullptr);
-    EXPECT_FALSE(c().isPlaying);
+    EXPECT_TRUE(c().isPlaying);
     EXPECT_EQ(c().loadedPath, path("long.wav"));
+    c().pause(nullptr);
 
     // The selected row's file has gone: the load leaves no movie and the buttons as they were.
     ASSERT_TRUE(QFile::remove(path("short.wav")));
@@ -352,6 +354,35 @@ TEST_F(Transport, MovingTheSliderMovesTheMovieAndTheTimeCode) {
     c().quickTimeMovie = nullptr;
     QTest::keyClick(c().cueSlider, Qt::Key_PageUp);
     EXPECT_EQ(c().cueSlider->doubleValue(), 0.0);
+}
+
+// Go to start and the skips show the new place at once, also while the cue timer waits: paused,
+// or stopped at the end of the track.
+TEST_F(Transport, TheTimeFieldsFollowEveryMoveAtOnce) {
+    select(0);
+    c().playForward(nullptr);
+    c().pause(nullptr);
+    setSeconds(10.0);
+    c().goToStart(nullptr);
+    EXPECT_EQ(c().timecode->text(), QStringLiteral("0:00:00.00"));
+    EXPECT_EQ(c().timeRemaining->text(), QStringLiteral("00:00:25"));
+    c().skip10(nullptr);
+    EXPECT_EQ(c().timecode->text(), QStringLiteral("0:00:10.00"));
+    EXPECT_TRUE(notices().isEmpty());  // the dummy output is silent by choice, not missing
+    EXPECT_EQ(c().cueSlider->doubleValue(), 10.0 * kLongRate);
+
+    select(1);
+    c().playForward(nullptr);
+    ASSERT_EQ(c().loadedPath, path("short.wav"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !timerRunning(); }, kWaitMs));
+    c().goToStart(nullptr);
+    EXPECT_EQ(c().timecode->text(), QStringLiteral("0:00:00.00"));
+    EXPECT_EQ(c().timeRemaining->text(), QStringLiteral("00:00:00"));  // 0.5 s, in whole seconds
+    EXPECT_EQ(c().cueSlider->doubleValue(), 0.0);
+    c().skip_10(nullptr);
+    c().skip1(nullptr);
+    EXPECT_EQ(c().timecode->text(), QStringLiteral("0:00:00.50"));
+    EXPECT_EQ(c().cueSlider->doubleValue(), double(c().qtMovie->durationValue()));
 }
 
 TEST_F(Transport, TheCueTimerWaitsWhileADialogIsUp) {

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include "export/proposed_name.h"
@@ -235,6 +236,63 @@ TEST_F(ExportTest, AFailedWriteIsShownAndLeavesNothing) {
     }
     QFile::setPermissions(QString::fromStdString(dir_.file("locked")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A write that fails at once shows its alert alone: no progress dialog comes up over it later,
+// however long the alert stays, and its OK closes it.
+TEST_F(ExportTest, AWriteThatFailsAtOnceLeavesNoProgressDialogBehind) {
+    const std::string source = dir_.file("lesson.wav");
+    rz::test::makeTone(source, 440, 0.5, 44100, 2, 0.5);
+    load(source);
+    const QString targets[] = {
+        QString::fromStdString(dir_.file("no such folder/lesson.mov")),
+        QString::fromStdString(dir_.file("lesson.nowriter")),
+    };
+    // Longer than the dialog's minimum duration, after which a live one would show itself.
+    const int keepOpenMs = QProgressDialog().minimumDuration() + 1000;
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        answerSavePanel(target, QStringLiteral("lesson.mov"));
+        bool closed = false;
+        answerModal<QMessageBox>([&](QMessageBox* alert) {
+            QTimer::singleShot(keepOpenMs, alert, [&closed, alert] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    EXPECT_FALSE(qobject_cast<QProgressDialog*>(window) && window->isVisible());
+                }
+                EXPECT_EQ(QApplication::activeModalWidget(), alert);
+                alert->button(QMessageBox::Ok)->click();
+                closed = true;
+            });
+        });
+        pressExport();
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(QFile::exists(target));
+    }
+}
+
+// The save panel opens on the Desktop, made when it is missing; where it cannot be made, in
+// the home folder.
+TEST_F(ExportTest, TheSavePanelMakesAMissingDesktopOrOpensAtHome) {
+    const std::string source = dir_.file("song.wav");
+    rz::test::makeTone(source, 440, 0.5, 44100, 2, 0.5);
+    load(source);
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked);
+        ASSERT_TRUE(QDir(desktop()).removeRecursively());
+        if (blocked) {
+            writeFile(desktop(), "a file where the folder would go");
+        }
+        const QString expected = blocked ? home_.path() : desktop();
+        QString opened;
+        answerModal<QFileDialog>([&opened](QFileDialog* panel) {
+            opened = QDir(panel->directory()).canonicalPath();
+            panel->reject();
+        });
+        pressExport();
+        EXPECT_EQ(opened, QDir(expected).canonicalPath());
+        EXPECT_EQ(QFileInfo(desktop()).isDir(), !blocked);
+    }
+    QFile::remove(desktop());
 }
 
 }  // namespace

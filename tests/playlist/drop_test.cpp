@@ -94,28 +94,45 @@ TEST_F(Drop, TakesTheFirstFileInSortedOrderWhenItPasses) {
         QStringList dropped;
         QString added;  // empty: nothing is added
         bool taken;
+        QString told;  // why nothing was added, in the notice; empty: no notice
     };
+    const QString kind = QStringLiteral("not a kind of file Rehearza plays");
     const Case cases[] = {
-        {{QStringLiteral("b.mp3"), QStringLiteral("A.wav")}, QStringLiteral("A.wav"), true},
-        {{QStringLiteral("a.txt"), QStringLiteral("b.mp3")}, {}, false},
-        {{QStringLiteral("X.MP3")}, QStringLiteral("X.MP3"), true},
-        {{QStringLiteral("y.Mp3")}, QStringLiteral("y.Mp3"), true},
-        {{QStringLiteral("z.m4v")}, {}, false},
-        {{QStringLiteral("w.aifc")}, {}, false},
-        {{QStringLiteral("free.flac")}, QStringLiteral("free.flac"), true},
-        {{QStringLiteral("free.Opus")}, QStringLiteral("free.Opus"), true},
-        {{QStringLiteral("songs.mp3")}, {}, false},  // a folder, though it holds a song
-        {{QStringLiteral("link.mp3")}, QStringLiteral("link.mp3"), true},
-        {{QStringLiteral("dead.mp3")}, {}, false},
+        {{QStringLiteral("b.mp3"), QStringLiteral("A.wav")}, QStringLiteral("A.wav"), true, {}},
+        {{QStringLiteral("a.txt"), QStringLiteral("b.mp3")},
+         {},
+         false,
+         QStringLiteral("\u201ca.txt\u201d: ") + kind},
+        {{QStringLiteral("X.MP3")}, QStringLiteral("X.MP3"), true, {}},
+        {{QStringLiteral("y.Mp3")}, QStringLiteral("y.Mp3"), true, {}},
+        {{QStringLiteral("z.m4v")}, {}, false, QStringLiteral("\u201cz.m4v\u201d: ") + kind},
+        {{QStringLiteral("w.aifc")}, {}, false, QStringLiteral("\u201cw.aifc\u201d: ") + kind},
+        {{QStringLiteral("free.flac")}, QStringLiteral("free.flac"), true, {}},
+        {{QStringLiteral("free.Opus")}, QStringLiteral("free.Opus"), true, {}},
+        // A folder, though it holds a song.
+        {{QStringLiteral("songs.mp3")},
+         {},
+         false,
+         QStringLiteral("\u201csongs.mp3\u201d: a folder, not a file")},
+        {{QStringLiteral("link.mp3")}, QStringLiteral("link.mp3"), true, {}},
+        {{QStringLiteral("dead.mp3")},
+         {},
+         false,
+         QStringLiteral("\u201cdead.mp3\u201d: not found")},
         {{QStringLiteral("Fugue.wav"), QStringLiteral("Étude.wav")},
          QStringLiteral("Étude.wav"),
-         true},
+         true,
+         {}},
         {{QStringLiteral("t.m4a"), QStringLiteral("Fugue.wav"), QStringLiteral("b.mp3"),
           QStringLiteral("A.wav"), QStringLiteral("X.MP3")},
          QStringLiteral("A.wav"),
-         true},
+         true,
+         {}},
         // It passes the test but does not open: taken, and nothing added.
-        {{QStringLiteral("fake.wav")}, {}, true},
+        {{QStringLiteral("fake.wav")},
+         {},
+         true,
+         QStringLiteral("\u201cfake.wav\u201d: holds no sound or video Rehearza can play")},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.dropped.join(QStringLiteral(", ")).toStdString());
@@ -127,6 +144,13 @@ TEST_F(Drop, TakesTheFirstFileInSortedOrderWhenItPasses) {
         const QString top = before > 0 ? c().trackArray[0] : QString();
         const auto data = fileDrag(paths);
         EXPECT_EQ(drag(*data), test.taken);
+        const QList<QMessageBox*> told = notices();
+        ASSERT_EQ(told.size(), test.told.isEmpty() ? 0 : 1);
+        if (!told.isEmpty()) {
+            EXPECT_EQ(told[0]->text(), QStringLiteral("This file could not be opened."));
+            EXPECT_EQ(told[0]->informativeText(), test.told);
+            told[0]->close();
+        }
         if (test.added.isEmpty()) {
             EXPECT_EQ(c().trackArray.size(), before);
             EXPECT_EQ(before > 0 ? c().trackArray[0] : QString(), top);

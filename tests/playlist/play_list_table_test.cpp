@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
@@ -13,6 +15,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QXmlStreamReader>
 
 #include "playlist/play_list_model.h"
 #include "support/interface_fixture.h"
@@ -172,7 +176,7 @@ TEST_F(PlayListTable, RemovingTakesTheSelectedEntryFromEveryArray) {
     EXPECT_EQ(c().trackArray, (QList<QString>{QStringLiteral("/a.mp3"), QStringLiteral("/c.mp3")}));
     EXPECT_EQ(c().bassArray, (QList<int16_t>{1, 3}));
     EXPECT_EQ(c().durations, (QList<int64_t>{1, 3}));
-    EXPECT_EQ(c().mostRecentlySelected, 2);
+    EXPECT_EQ(c().mostRecentlySelected, 1);  // c.mp3, now one row up
     EXPECT_EQ(c().trackTotal->text(), QStringLiteral("2 items"));
 }
 
@@ -189,7 +193,7 @@ TEST_F(PlayListTable, ClearingAsksFirst) {
     c().clearListToolbarItem->trigger();
     expectArraysInStep(0);
     EXPECT_EQ(c().trackTotal->text(), QStringLiteral("0 items"));
-    EXPECT_EQ(c().mostRecentlySelected, 1);
+    EXPECT_EQ(c().mostRecentlySelected, -1);  // its entry went with the rest
 
     // A cleared list is stored as an empty one.
     c().applicationWillTerminate();
@@ -205,6 +209,12 @@ TEST_F(PlayListTable, ADamagedListFileIsKeptAndTheListStartsEmpty) {
         QDir(home_.supportFolder()).entryList({QStringLiteral("Rehearza.xml.damaged-*")});
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(readFile(home_.supportFolder() + QLatin1Char('/') + copies[0]), damaged);
+    // The user is told, once the window is up, and where the copy is.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !notices().isEmpty(); }, 5000));
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices()[0]->text(), QStringLiteral("Your play list could not be read in full."));
+    EXPECT_TRUE(notices()[0]->informativeText().contains(copies[0]))
+        << notices()[0]->informativeText().toStdString();
     // The end of the run writes the list of this run; the damaged one stays in its copy.
     c().applicationWillTerminate();
     EXPECT_TRUE(readFile(listFile()).contains("<array/>"));
@@ -319,7 +329,7 @@ TEST_F(PlayListWithMedia, DoubleClickLoadsAndPlaysTheSelectedEntry) {
     EXPECT_TRUE(c().isPlaying);
     EXPECT_FALSE(c().isLooping);
     EXPECT_EQ(rz::imageNameOf(c().loopButton), QStringLiteral("db_loop_off.png"));
-    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:01"));  // the loaded entry's mark B
     EXPECT_EQ(c().loadedPath, path("A.wav"));
     EXPECT_EQ(c().mostRecentlySelected, 1);
     EXPECT_EQ(c().bass, 40);
@@ -336,6 +346,148 @@ TEST_F(PlayListWithMedia, DoubleClickLoadsAndPlaysTheSelectedEntry) {
     c().rowDoubleClicked(c().playList);
     EXPECT_EQ(rz::imageNameOf(c().playForwardButton), QStringLiteral("db_Play_F_off.png"));
     EXPECT_EQ(rz::imageNameOf(c().playBackwardButton), QStringLiteral("db_Play_R_on.png"));
+}
+
+// Rows inserted or removed above the chosen entry move it; its row, its marks and its tone go
+// with it, and so does the record of what was loaded from the list.
+TEST_F(PlayListWithMedia, TheChosenEntryStaysChosenWhenRowsComeAndGoAboveIt) {
+    start();
+    for (const char* name : {"A.wav", "B.wav", "C.mp3"}) {
+        c().loadFile(path(name), true);
+    }
+    select(2);
+    c().rowDoubleClicked(c().playList);
+    ASSERT_EQ(c().loadedPath, path("A.wav"));
+    ASSERT_EQ(c().mostRecentlySelected, 2);
+
+    chooseInOpenPanel(folder_, {QStringLiteral("B.wav"), QStringLiteral("C.mp3")});
+    c().openFile(nullptr);
+    expectArraysInStep(5);
+    ASSERT_EQ(c().selectedRow(), 4);
+    EXPECT_EQ(c().trackArray[4], path("A.wav"));
+    EXPECT_EQ(c().mostRecentlySelected, 4);
+    EXPECT_EQ(cell("IBicon", 4).value<QIcon>().cacheKey(), c().trackIcon.cacheKey());
+
+    // Marks and tone set now are the chosen entry's.
+    c().qtMovie->setTimeValue(22050);
+    c().markAUpdate(nullptr);
+    c().bassSlider->setDoubleValue(60);
+    c().bassUpdate(c().bassSlider);
+    EXPECT_EQ(c().markAarray[4], 22050);
+    EXPECT_EQ(c().bassArray[4], 60);
+    for (const int other : {0, 1, 2, 3}) {
+        EXPECT_EQ(c().markAarray[other], 0) << other;
+    }
+
+    // A row above goes: the entry moves up with its marks and tone.
+    select(0);
+    c().removeListEntry(nullptr);
+    select(3);
+    ASSERT_EQ(c().trackArray[3], path("A.wav"));
+    EXPECT_EQ(c().mostRecentlySelected, 3);
+    EXPECT_EQ(c().markAarray[3], 22050);
+    EXPECT_EQ(c().bassArray[3], 60);
+    // The entry itself goes: no row is the loaded one any more.
+    c().removeListEntry(nullptr);
+    EXPECT_EQ(c().mostRecentlySelected, -1);
+}
+
+// A file brought in with no row chosen becomes the chosen row, so that play plays it; a row
+// the user chose stays chosen.
+TEST_F(PlayListWithMedia, AnOpenWithNoRowChosenChoosesTheLoadedRow) {
+    start();
+    chooseInOpenPanel(folder_, {QStringLiteral("A.wav"), QStringLiteral("B.wav")});
+    c().openFile(nullptr);
+    EXPECT_EQ(c().selectedRow(), 0);
+    EXPECT_EQ(c().mostRecentlySelected, 0);
+    EXPECT_EQ(c().loadedPath, path("B.wav"));
+    c().playForwardButton->click();
+    EXPECT_TRUE(c().isPlaying);
+    EXPECT_EQ(c().loadedPath, path("B.wav"));
+    c().pauseButton->click();
+
+    select(1);
+    c().openFiles({path("C.mp3")});
+    EXPECT_EQ(c().loadedPath, path("C.mp3"));
+    EXPECT_EQ(c().trackArray[c().selectedRow()], path("A.wav"));
+}
+
+// Files that cannot be opened are listed in one notice, a line each; those that can are opened.
+TEST_F(PlayListWithMedia, FilesThatCannotBeOpenedAreListedInOneNotice) {
+    start();
+    writeFile(path("notes.txt"), "words");
+    writeFile(path("fake.mp3"), "no sound in here");
+    c().openFiles({path("missing.wav"), path("notes.txt"), path("A.wav"), path("fake.mp3")});
+    EXPECT_EQ(c().trackArray, QList<QString>{path("A.wav")});
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices()[0]->text(), QStringLiteral("These files could not be opened."));
+    EXPECT_EQ(notices()[0]->informativeText(),
+              QStringLiteral("\u201cmissing.wav\u201d: not found\n"
+                             "\u201cnotes.txt\u201d: not a kind of file Rehearza plays\n"
+                             "\u201cfake.mp3\u201d: holds no sound or video Rehearza can play"));
+    notices()[0]->close();
+
+    c().openFiles({path("B.wav")});
+    EXPECT_TRUE(notices().isEmpty());
+}
+
+// What a strict XML reader finds wrong with the bytes; empty when nothing.
+QString strictXmlError(const QByteArray& xml) {
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+    }
+    return reader.hasError() ? reader.errorString() : QString();
+}
+
+// The play list stays well-formed XML: a path it could not hold is refused when it is added,
+// one that an older writer put there raw is left out, and a tag's stray character is replaced.
+TEST_F(PlayListWithMedia, TheSavedListIsAlwaysWellFormedXml) {
+    storeList(listOf({listEntry("/m/raw\x01name.mp3", 6000, 600, 128, 128),
+                      listEntry("/m/kept.mp3", 6000, 600, 128, 128)}));
+    start();
+    ASSERT_EQ(c().trackArray, QList<QString>{QStringLiteral("/m/kept.mp3")});
+    ASSERT_TRUE(QTest::qWaitFor([] { return !notices().isEmpty(); }, 5000));
+    notices()[0]->close();
+
+    const QString control = folder_ + QStringLiteral("/bad\u0001name.wav");
+    ASSERT_TRUE(QFile::copy(path("A.wav"), control));
+    c().openFiles({control});
+    EXPECT_EQ(c().trackArray.size(), 1);
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices()[0]->informativeText(),
+              QStringLiteral("\u201cbad\u0001name.wav\u201d: its name holds a character the "
+                             "play list cannot keep"));
+    notices()[0]->close();
+
+    c().displayNamesArray[0] = QStringLiteral("Take\u0001One");
+    c().artistArray[0] = QStringLiteral("Ana\u001f");
+    c().applicationWillTerminate();
+    const QByteArray saved = readFile(listFile());
+    EXPECT_EQ(strictXmlError(saved), QString()) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("<string>Take\xef\xbf\xbdOne</string>")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("/m/kept.mp3"));
+}
+
+// A name holding a byte that is not UTF-8 loses it on becoming text, as the command line's do;
+// the user is told that, not that the file is missing.
+TEST_F(PlayListWithMedia, ANameThatIsNotUtf8IsSaidToBeSo) {
+    start();
+    const QByteArray raw = QFile::encodeName(folder_) + "/bad\xffname.wav";
+    QFile source(path("A.wav"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    FILE* file = std::fopen(raw.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file);
+    std::fclose(file);
+
+    c().openFiles({QString::fromLocal8Bit(raw)});
+    EXPECT_TRUE(c().trackArray.isEmpty());
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices()[0]->informativeText(),
+              QStringLiteral("\u201cbad\ufffdname.wav\u201d: its name is not valid UTF-8 text, "
+                             "so Rehearza cannot find it; renaming the file will help"));
 }
 
 TEST_F(PlayListWithMedia, ADoubleClickWithNoSelectionDoesNothing) {

@@ -106,6 +106,32 @@ TEST_F(TrackInfo, TheWindowShowsTheLoadedMovie) {
     EXPECT_FALSE(c().trackInfoWindow->isVisible());
 }
 
+// Whatever loads a track, the information fields and the format line describe it at once; a
+// file that does not load leaves them blank rather than describing the track before.
+TEST_F(TrackInfo, EveryLoadRefreshesTheFields) {
+    makeMovie("film.mov", {"-metadata", "copyright=2026 Ana Lía"});
+    rz::test::makeTone(media_.file("a.wav"), 440, 0.5);
+    c().loadFile(path("film.mov"), true);
+    EXPECT_EQ(c().copyright->text(), QStringLiteral("2026 Ana Lía"));
+    EXPECT_EQ(c().movieName->text(), path("film.mov"));
+    const QString filmFormat = c().format->text();
+    EXPECT_EQ(filmFormat.count(QLatin1Char('\n')), 2);
+
+    c().loadFile(path("a.wav"), true);
+    EXPECT_EQ(c().copyright->text(), QStringLiteral(" "));
+    EXPECT_EQ(c().movieName->text(), path("a.wav"));
+    EXPECT_EQ(c().format->text().count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(c().formatInInfo->text(), c().format->text());
+    EXPECT_EQ(QString(c().movieSize->text()).remove(QLatin1Char(',')).toLongLong(),
+              c().qtMovie->dataSize());
+
+    writeFile(path("broken.wav"), "no sound in here");
+    c().loadFile(path("broken.wav"), true);
+    for (const QLabel* field : {c().copyright, c().format, c().formatInInfo, c().movieName}) {
+        EXPECT_EQ(field->text(), QStringLiteral(" "));
+    }
+}
+
 TEST_F(TrackInfo, WithNoRowSelectedTheWindowNeitherOpensNorCloses) {
     rz::test::makeTone(media_.file("a.wav"), 440, 0.5);
     c().loadFile(path("a.wav"), true);

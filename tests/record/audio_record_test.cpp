@@ -128,6 +128,9 @@ TEST_F(RecordingWindow, WithoutASoundInputItSaysSoAndTriesAgain) {
     // The stop image goes up though nothing records; the next press tries again.
     for (int press = 0; press < 2; ++press) {
         r().recordingStartStopButton->click();
+        ASSERT_EQ(notices().size(), 1);
+        EXPECT_EQ(notices()[0]->text(), QStringLiteral("No sound input was found."));
+        notices()[0]->close();
         EXPECT_TRUE(showsStop());
         EXPECT_FALSE(r().recordingStatus);
         EXPECT_EQ(r().audioRecordTimer, nullptr);

@@ -198,7 +198,10 @@ TEST_F(Recorder, WithoutASoundInputItSaysSoOnceAndTheWindowStaysUsable) {
 
     EXPECT_TRUE(c().audioRecordingWindow->isVisible());
     ASSERT_TRUE(c().audioRecordButton->isEnabled());
-    c().audioRecordButton->click();  // nothing to record from: nothing changes
+    c().audioRecordButton->click();  // nothing to record from: nothing changes but a notice
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices()[0]->text(), QStringLiteral("No sound input was found."));
+    notices()[0]->close();
     EXPECT_FALSE(c().isRecording);
     EXPECT_EQ(c().audioRecordTimer, nullptr);
     EXPECT_NE(rz::imageNameOf(c().audioRecordStatus), QStringLiteral("db_rec_ind_on.png"));

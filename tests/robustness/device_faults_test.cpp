@@ -95,9 +95,14 @@ TEST_F(DeviceFaults, WithoutAnOutputDeviceTheMoviePlaysOnItsClock) {
     rz::test::StandardErrorCapture log;
     playTone();
     expectClockRuns();
+    // The user is told why nothing is heard, once: not again at the next play.
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices()[0]->text(), QStringLiteral("No sound output was found."));
+    EXPECT_FALSE(notices()[0]->isModal());
     expectPauseHolds();
     playOn();
     expectClockRuns();
+    EXPECT_EQ(notices().size(), 1);
     c().skip10(nullptr);
     EXPECT_GT(seconds(), 10);
     EXPECT_FALSE(AudioOutput::instance().hasDevice());

@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "app/controller.h"
 #include "app/main_interface.h"
 #include "support/temp_home.h"
+#include "ui/notice.h"
 
 namespace rz::test {
 
@@ -49,6 +51,19 @@ protected:
     static QByteArray readFile(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The notices showing now (ui/notice.h), the first shown first.
+    static QList<QMessageBox*> notices() {
+        QList<QMessageBox*> showing;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* notice = qobject_cast<QMessageBox*>(window);
+            if (notice != nullptr && notice->objectName() == QLatin1String(kNoticeName) &&
+                notice->isVisible()) {
+                showing.append(notice);
+            }
+        }
+        return showing;
     }
 
     TempHome home_;

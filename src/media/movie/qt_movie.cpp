@@ -4,6 +4,7 @@
 #include "media/movie/qt_movie.h"
 
 #include "media/movie/movie_engine.h"
+#include "media/sound/audio_output.h"
 
 namespace rz::media {
 
@@ -27,6 +28,10 @@ void QTMovie::play() {
 
 void QTMovie::stop() {
     engine_->stop();
+}
+
+bool QTMovie::soundIsUnheard() {
+    return rz::media::AudioOutput::instance().unheard();
 }
 
 float QTMovie::rate() const {

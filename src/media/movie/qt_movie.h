@@ -39,6 +39,9 @@ public:
     // 0 stands still, negative plays backwards; a non-zero rate also starts the movie.
     void play();
     void stop();
+    // True when what plays cannot be heard: no sound output was found when a movie last
+    // started, or it went away since. Movies then play on silently with their clocks running.
+    static bool soundIsUnheard();
     float rate() const;
     void setRate(float rate);
     // While the selection loops: the rate the next pass plays at, taken by the sound at the

@@ -88,6 +88,7 @@ void AudioOutput::start(int preferredRate) {
     if (!clock_.joinable()) {
         clock_ = std::thread(&AudioOutput::clockLoop, this);
     }
+    unheard_.store(!sdlReady_ || (!dummy && device_ == 0), std::memory_order_release);
     started_.store(true, std::memory_order_release);
 }
 
@@ -208,6 +209,7 @@ void AudioOutput::superviseDevice(int64_t now) {
     if (!lossLogged_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
         systemLog("audio output: the sound device went away; movies play on silently");
         lossLogged_ = true;
+        unheard_.store(true, std::memory_order_release);
     }
     const int rate = std::max(1, sampleRate_.load(std::memory_order_relaxed));
     const int64_t stall = std::max(kMinStallNs, int64_t{4} * deviceBlock_ * 1'000'000'000 / rate);

@@ -54,6 +54,10 @@ public:
     int sampleRate() const { return sampleRate_.load(std::memory_order_acquire); }
     bool running() const { return started_.load(std::memory_order_acquire); }
     bool hasDevice() const { return !clockOwns_.load(std::memory_order_acquire); }
+    // Any thread; wait-free. True when the last start found nothing to play the sound on (no
+    // sound system, no device that opened) or the device went away since. SDL's dummy driver,
+    // chosen to play nothing, does not count.
+    bool unheard() const { return unheard_.load(std::memory_order_acquire); }
 
 private:
     AudioOutput();
@@ -81,6 +85,7 @@ private:
     std::atomic<int> sampleRate_{48000};
     std::atomic<int64_t> latencyNs_{0};  // from handing a block to the device to hearing it
     std::atomic<bool> started_{false};
+    std::atomic<bool> unheard_{false};
     static_assert(std::atomic<Voice*>::is_always_lock_free);
     static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
