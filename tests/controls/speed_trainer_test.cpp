@@ -107,6 +107,7 @@ TEST_F(SpeedTrainer, EachPassLastsAsItsSpeedSays) {
         device_->captured(deviceRate(), from, size_t(seconds * deviceRate()));
     const std::vector<long> heard = onsets(sound.left);
     ASSERT_GE(heard.size(), speeds.size() + 1);
+    std::printf("first burst heard %.4f s after the start\n", double(heard[0]) / deviceRate());
     for (size_t pass = 0; pass < speeds.size(); ++pass) {
         const double length = double(heard[pass + 1] - heard[pass]) / deviceRate();
         const double expected = kPassSeconds / speeds[pass];
