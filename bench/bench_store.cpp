@@ -1,9 +1,10 @@
-// The decoded-sound store's figures: what decoding an hour of mp3 costs in time and memory (the
-// store spills past its budget; ffmpeg decoding to nothing is the peer), and how soon after
-// opening the first 100 ms of sound can be played, for a short and a long file.
+// The decoded-sound store's figures: how soon after opening the first 100 ms of sound can be
+// played, for a short and a long file, and what reaching the last minute of an hour of mp3 just
+// opened costs in time, CPU and memory (the store decodes only near the playhead; ffmpeg
+// decoding the whole hour to nothing is the peer).
 //
-// The hour's decoding runs in a child process (this program again, with --decode FILE) so that
-// wait4 gives its own peak resident memory, measured the same way as ffmpeg's.
+// The hour runs in a child process (this program again, with --decode FILE) so that wait4
+// gives its own CPU and peak resident memory, measured the same way as ffmpeg's.
 
 #include <unistd.h>
 
@@ -25,18 +26,27 @@ using Clock = std::chrono::steady_clock;
 using rz::bench::ChildUse;
 using rz::bench::runChild;
 
-// The child: opens the file and waits until the whole of it is decoded into the store.
-int decodeWhole(const std::string& path) {
+// The child: opens the file, seeks into its last minute and waits until a second of sound is
+// decoded there.
+int decodeAtTheEnd(const std::string& path) {
     auto opened = rz::media::MediaSource::open(path);
     if (!opened.source || !opened.source->store()) {
         std::fprintf(stderr, "%s\n", opened.error.c_str());
         return 1;
     }
     const auto store = opened.source->store();
-    while (!store->isFinished()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int64_t target = store->lengthFrames() - 60 * int64_t{store->sampleRate()};
+    store->setPlayhead(target, 1);
+    store->wake();
+    std::vector<float> second(static_cast<size_t>(store->sampleRate()) * 2);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (store->read(target, second.data(), store->sampleRate()) < store->sampleRate()) {
+        if (Clock::now() > deadline) {
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return store->isComplete() ? 0 : 1;
+    return 0;
 }
 
 // Median over a few runs of the time from open() until 100 ms of sound is in the store (the
@@ -65,7 +75,7 @@ double millisecondsToFirstSound(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--decode") {
-        return decodeWhole(argv[2]);
+        return decodeAtTheEnd(argv[2]);
     }
     const std::string shortFile = rz::bench::fixture("music-5min.mp3");
     const std::string longFile = rz::bench::fixture("music-60min.mp3");
@@ -76,7 +86,8 @@ int main(int argc, char** argv) {
 
     // Once first to bring the file into the page cache, so that both read it from RAM.
     runChild({"ffmpeg", "-nostdin", "-i", longFile, "-f", "null", "-"});
-    const ChildUse ours = runChild({"/proc/self/exe", "--decode", longFile});
+    const ChildUse ours =
+        runChild({"/proc/self/exe", "--decode", longFile}, {{}, std::chrono::seconds(120)});
     const ChildUse peer = runChild({"ffmpeg", "-nostdin", "-i", longFile, "-f", "null", "-"});
     char peerTime[64] = "-";
     char peerMemory[64] = "-";
@@ -86,17 +97,21 @@ int main(int argc, char** argv) {
     }
     if (ours.ran) {
         std::printf(
-            "decode a 60-minute mp3 into the store: wall time\t%.1f s\t%s\t"
-            "<= 1.5 x ffmpeg\n",
+            "open a 60-minute mp3 and decode a second in its last minute: wall time\t%.2f s\t%s"
+            "\t<= 1.5 x ffmpeg\n",
             ours.wallSeconds, peerTime);
-        // The whole hour decoded is 3600 s x 44100 x 8 bytes = 1270 MB; the store holds its
-        // budget (48 MiB) of it in RAM and the rest in its spill file.
         std::printf(
-            "decode a 60-minute mp3 into the store: peak resident memory\t%.0f MB\t%s\t"
-            "<= 120 MB (decoded: 1270 MB)\n",
+            "open a 60-minute mp3 and decode a second in its last minute: CPU\t%.2f s\t"
+            "%.1f s (ffmpeg -f null)\t-\n",
+            ours.cpuSeconds, peer.cpuSeconds);
+        // The whole hour decoded is 3600 s x 44100 x 8 bytes = 1270 MB; the store holds its
+        // budget (48 MiB) at most and nothing on disk.
+        std::printf(
+            "open a 60-minute mp3 and decode a second in its last minute: peak resident memory"
+            "\t%.0f MB\t%s\t<= 120 MB (decoded: 1270 MB)\n",
             ours.peakMb, peerMemory);
     } else {
-        std::printf("decode a 60-minute mp3 into the store\tfailed\t-\t-\n");
+        std::printf("open a 60-minute mp3 and decode a second in its last minute\tfailed\t-\t-\n");
     }
     std::printf("open to the first 100 ms of sound, 5-minute mp3\t%.1f ms\t-\t<= 30 ms\n",
                 millisecondsToFirstSound(shortFile));

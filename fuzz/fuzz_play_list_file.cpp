@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     const rz::PlayListFileContents read = rz::readPlayListFile(stored);
-    if (read.missing || (read.problem.isEmpty() && read.skipped != 0)) {
+    if (read.missing || (read.problem.isEmpty() && (read.skipped != 0 || read.repaired != 0))) {
         fault("the reading contradicts itself");
     }
 

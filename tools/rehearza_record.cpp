@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,8 +103,10 @@ int main(int argc, char** argv) {
     const double recorded = static_cast<double>(output->recordedDuration().timeValue) /
                             output->recordedDuration().timeScale;
     if (!finished) {
-        const std::string kept = recorded > 0 ? std::to_string(recorded) + " s kept in " + path
-                                              : "not a second was complete; no file was kept";
+        const std::string kept = recorded <= 0 ? "not a second was complete; no file was kept"
+                                 : std::filesystem::is_regular_file(path)
+                                     ? std::to_string(recorded) + " s kept in " + path
+                                     : "no file was kept";
         return fail(error + " (" + kept + ")");
     }
     std::printf("recorded %.3f s to %s\n", recorded, path.c_str());

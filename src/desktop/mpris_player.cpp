@@ -94,8 +94,10 @@ void MprisPlayerAdaptor::setRate(double rate) {
         Pause();
         return;
     }
-    // The speed's own rules bound it; the direction is the player's, not the client's.
-    c.speedX(static_cast<float>(std::copysign(std::fabs(rate), double{c.rate})));
+    // The speed's own rules bound it; the direction is the player's, not the client's. A rate
+    // below the minimum is raised to it first: as a float a tiny one would be 0, a standstill.
+    const double speed = std::max(std::fabs(rate), minimumRate());
+    c.speedX(static_cast<float>(std::copysign(speed, double{c.rate})));
     service_.publishChanges();
 }
 
@@ -238,6 +240,16 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri, const QDBusMessage& message
     };
     if (!url.isLocalFile()) {
         refuse(QStringLiteral("Rehearza opens file: URIs only, not %1").arg(Uri));
+        return;
+    }
+    // Read as a path here, another computer's file would name a file of this one.
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) {
+        refuse(QStringLiteral("Rehearza opens files of this computer only, not %1").arg(Uri));
+        return;
+    }
+    // No file name holds a NUL; the path would end early, and the log would carry it.
+    if (url.toLocalFile().contains(QChar(0))) {
+        refuse(QStringLiteral("Rehearza cannot open %1: a file name holds no NUL").arg(Uri));
         return;
     }
     const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();

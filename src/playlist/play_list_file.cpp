@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QFile>
+#include <QStringList>
 
 #include <plist/plist.h>
 
@@ -19,6 +20,14 @@ namespace {
 constexpr int kMaxNesting = 16;
 // Far larger than any play list of thousands of entries; a bigger file is no play list.
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+// No path, name, artist or album comes near this; a longer text is damage, and showing one of
+// 30 MB in the table took seconds and gigabytes.
+constexpr uint64_t kMaxFieldBytes = 64 * 1024;
+// The tone controls' range and their setting at start and after a reset.
+constexpr int64_t kMaxTone = 256;
+constexpr int16_t kFlatTone = 128;
+// Editors may put a byte-order mark before the XML; it says only that the text is UTF-8.
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
@@ -70,7 +79,7 @@ std::optional<QString> stringValue(plist_t dict, const char* key) {
     const char* text = plist_get_string_ptr(node, &length);
     // XML text has no NUL character, so a string holding one is damage; libplist's copying
     // accessor would abort the program on it.
-    if (text == nullptr || std::memchr(text, '\0', length) != nullptr) {
+    if (text == nullptr || length > kMaxFieldBytes || std::memchr(text, '\0', length) != nullptr) {
         return std::nullopt;
     }
     return QString::fromUtf8(text, static_cast<qsizetype>(length));
@@ -87,25 +96,34 @@ std::optional<int64_t> integerValue(plist_t dict, const char* key) {
     return static_cast<int64_t>(value);
 }
 
-template <typename T>
-std::optional<T> narrowed(std::optional<int64_t> value) {
-    if (!value || *value < std::numeric_limits<T>::min() ||
-        *value > std::numeric_limits<T>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<T>(*value);
+// A time scale, a length and tone settings as stored, with what is out of reason replaced by
+// its default: a length that is negative (or overflowed into it) or in a scale of no units per
+// second is unknown, and a tone outside its range is flat. True when something was replaced.
+bool repairValues(PlayListEntry& entry, int64_t length, int64_t timescale, int64_t bass,
+                  int64_t treble) {
+    const PlayListEntry defaults;
+    const bool scaleOk = timescale > 0 && timescale <= std::numeric_limits<int32_t>::max();
+    const bool lengthOk = scaleOk && length >= 0;
+    const auto tone = [](int64_t value) {
+        return value >= 0 && value <= kMaxTone ? static_cast<int16_t>(value) : kFlatTone;
+    };
+    entry.timescale = scaleOk ? static_cast<int32_t>(timescale) : defaults.timescale;
+    entry.duration = lengthOk ? length : defaults.duration;
+    entry.bass = tone(bass);
+    entry.treble = tone(treble);
+    return !lengthOk || entry.bass != bass || entry.treble != treble;
 }
 
-std::optional<PlayListEntry> entryFrom(plist_t dict) {
+std::optional<PlayListEntry> entryFrom(plist_t dict, bool* repaired) {
     if (plist_get_node_type(dict) != PLIST_DICT) {
         return std::nullopt;
     }
     const auto track = stringValue(dict, "track");
     const auto displayName = stringValue(dict, "displayName");
     const auto length = integerValue(dict, "duration");
-    const auto timescale = narrowed<int32_t>(integerValue(dict, "timescale"));
-    const auto bass = narrowed<int16_t>(integerValue(dict, "bass"));
-    const auto treble = narrowed<int16_t>(integerValue(dict, "treble"));
+    const auto timescale = integerValue(dict, "timescale");
+    const auto bass = integerValue(dict, "bass");
+    const auto treble = integerValue(dict, "treble");
     // A path the XML cannot hold came from a writer that broke the format; it names no file
     // this list can keep.
     if (!track || !fitsInXml(*track) || !displayName || !length || !timescale || !bass || !treble) {
@@ -114,12 +132,9 @@ std::optional<PlayListEntry> entryFrom(plist_t dict) {
     PlayListEntry entry;
     entry.track = *track;
     entry.displayName = *displayName;
-    entry.duration = *length;
-    entry.timescale = *timescale;
-    entry.bass = *bass;
-    entry.treble = *treble;
+    *repaired = repairValues(entry, *length, *timescale, *bass, *treble);
     entry.markA = 0;
-    entry.markB = *length;
+    entry.markB = entry.duration;
     // Artist and album may be absent; present, they must be text.
     for (auto [key, field] : {std::pair{"artist", &entry.artist}, {"album", &entry.album}}) {
         if (plist_dict_get_item(dict, key) == nullptr) {
@@ -152,7 +167,10 @@ PlayListFileContents readPlayListFile(const QString& path) {
         contents.problem = QStringLiteral("is too large to be a play list");
         return contents;
     }
-    const QByteArray xml = file.readAll();
+    QByteArray xml = file.readAll();
+    if (xml.startsWith(kUtf8Bom)) {
+        xml.remove(0, qsizetype{sizeof kUtf8Bom} - 1);
+    }
     if (!xml.trimmed().startsWith("<?xml") && !xml.trimmed().startsWith("<plist") &&
         !xml.trimmed().startsWith("<!DOCTYPE")) {
         contents.problem = QStringLiteral("is not an XML property list");
@@ -175,18 +193,28 @@ PlayListFileContents readPlayListFile(const QString& path) {
     }
     const uint32_t count = plist_array_get_size(root.get());
     for (uint32_t i = 0; i < count; ++i) {
-        if (auto entry = entryFrom(plist_array_get_item(root.get(), i))) {
+        bool repaired = false;
+        if (auto entry = entryFrom(plist_array_get_item(root.get(), i), &repaired)) {
             contents.entries.append(*entry);
+            contents.repaired += repaired ? 1 : 0;
         } else {
             ++contents.skipped;
         }
     }
+    QStringList problems;
     if (contents.skipped > 0) {
-        contents.problem = QStringLiteral(
-                               "has %1 entries without a track, a name, a length, a "
-                               "time scale, bass or treble; they were left out")
-                               .arg(contents.skipped);
+        problems.append(QStringLiteral("has %1 entries without a track, a name, a length, a "
+                                       "time scale, bass or treble, or with a text over %2 KiB; "
+                                       "they were left out")
+                            .arg(contents.skipped)
+                            .arg(kMaxFieldBytes / 1024));
     }
+    if (contents.repaired > 0) {
+        problems.append(QStringLiteral("has %1 entries with a length, time scale, bass or treble "
+                                       "out of range; those values were reset")
+                            .arg(contents.repaired));
+    }
+    contents.problem = problems.join(QStringLiteral("; it also "));
     return contents;
 }
 

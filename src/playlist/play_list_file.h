@@ -18,7 +18,10 @@ struct PlayListFileContents {
     // entries were skipped.
     QString problem;
     bool missing = false;
-    int skipped = 0;  // entries left out for a missing key or a value of the wrong type
+    int skipped =
+        0;  // entries left out for a missing key, a value of the wrong type or a huge text
+    // Entries kept with an unknown length or a flat tone in place of a value out of range.
+    int repaired = 0;
 };
 
 PlayListFileContents readPlayListFile(const QString& path);

@@ -1,5 +1,7 @@
 #include "update/bounded_fetch.h"
 
+#include "update/body_unpacker.h"
+
 #include <QNetworkRequest>
 
 namespace rz {
@@ -7,6 +9,11 @@ namespace {
 
 // Enough for a mirror or two; a loop of redirects ends quickly.
 constexpr int kMaxRedirects = 5;
+// How far Qt's network thread may read ahead of the sink. Unbounded, a server faster than this
+// thread filled memory with gigabytes before the byte limit was even looked at. Each time it
+// fills, the transfer pauses for a round between the threads, so a smaller bound slows a chunked
+// body: 1 MiB keeps it near 80 MB/s on the loopback, more than most links bring.
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 QString sizeText(qint64 bytes) {
     return bytes >= (qint64{1} << 30)   ? QStringLiteral("%1 GiB").arg(bytes >> 30)
@@ -18,27 +25,36 @@ QString sizeText(qint64 bytes) {
 
 BoundedFetch::BoundedFetch(QNetworkAccessManager& network, const QUrl& url,
                            const FetchLimits& limits, QIODevice& sink, QObject* parent)
-    : QObject(parent), sink_(sink), maxBytes_(limits.maxBytes) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Rehearza"));
-    reply_ = network.get(request);
-    reply_->setParent(this);
-
+    : QObject(parent), network_(network), sink_(sink), maxBytes_(limits.maxBytes) {
     idle_.setSingleShot(true);
     idle_.setInterval(limits.idle);
     connect(&idle_, &QTimer::timeout, this,
             [this] { abort(QStringLiteral("the update server did not answer in time")); });
-    idle_.start();
     if (limits.whole.count() > 0) {
         whole_.setSingleShot(true);
         connect(&whole_, &QTimer::timeout, this,
                 [this] { abort(QStringLiteral("the update server took too long to send it")); });
         whole_.start(limits.whole);
     }
+    get(url);
+}
 
+void BoundedFetch::get(const QUrl& url) {
+    QNetworkRequest request(url);
+    // Redirects are followed here, each by a reply of its own: Qt's own following loses the
+    // read-ahead bound on the way, and could not say why a redirect was refused.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Rehearza"));
+    // Asked for here, packed bodies are left to us to unpack: Qt unpacks a whole read at once
+    // and calls any failure, a corrupt body or a bomb alike, by the same name.
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
+    reply_ = network_.get(request);
+    reply_->setParent(this);
+    reply_->setReadBufferSize(kReadAheadBytes);
+    redirect_ = QUrl();
+    unpacker_.reset();
+    idle_.start();
     connect(reply_, &QNetworkReply::metaDataChanged, this, &BoundedFetch::headersArrived);
     connect(reply_, &QNetworkReply::readyRead, this, &BoundedFetch::bodyArrived);
     connect(reply_, &QNetworkReply::finished, this, &BoundedFetch::transferEnded);
@@ -65,7 +81,18 @@ void BoundedFetch::abort(const QString& reason) {
 
 void BoundedFetch::headersArrived() {
     idle_.start();
-    // Headers may come more than once (after a redirect); only the latest ones count.
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant target = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (status >= 300 && status < 400 && target.isValid()) {
+        redirect_ = reply_->url().resolved(target.toUrl());
+        return;  // its body is a note for browsers, not the file
+    }
+    const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+    if (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate") {
+        unpacker_ = std::make_unique<BodyUnpacker>();
+    } else if (!encoding.isEmpty() && encoding != "identity") {
+        abort(unpackFailure());
+    }
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     expected_ = length.isValid() ? length.toLongLong() : -1;
     if (expected_ > maxBytes_) {
@@ -84,23 +111,45 @@ void BoundedFetch::bodyArrived() {
 
 QString BoundedFetch::drain() {
     const QByteArray chunk = reply_->readAll();
-    if (chunk.isEmpty()) {
+    if (chunk.isEmpty() || !redirect_.isEmpty()) {
         return {};
     }
-    if (received_ + chunk.size() > maxBytes_) {
+    wireBytes_ += chunk.size();
+    const QString error =
+        unpacker_ != nullptr
+            ? unpacker_->feed(chunk, [this](QByteArrayView piece) { return deliver(piece); })
+            : deliver(chunk);
+    if (error.isEmpty()) {
+        emit progress(wireBytes_, expected_);
+    }
+    return error;
+}
+
+QString BoundedFetch::deliver(QByteArrayView piece) {
+    if (received_ + piece.size() > maxBytes_) {
         return QStringLiteral("the server sent more than the %1 allowed").arg(sizeText(maxBytes_));
     }
-    if (sink_.write(chunk) != chunk.size()) {
+    if (sink_.write(piece.data(), piece.size()) != piece.size()) {
         return QStringLiteral("cannot write: %1").arg(sink_.errorString());
     }
-    received_ += chunk.size();
-    emit progress(received_, expected_);
+    received_ += piece.size();
     return {};
 }
 
 void BoundedFetch::transferEnded() {
     if (done_) {
         return;
+    }
+    if (reason_.isEmpty() && reply_->error() == QNetworkReply::NoError && !redirect_.isEmpty()) {
+        const QString refused = refusalOf(redirect_);
+        if (refused.isEmpty()) {
+            reply_->disconnect(this);
+            reply_->deleteLater();
+            ++redirects_;
+            get(redirect_);
+            return;
+        }
+        reason_ = refused;
     }
     done_ = true;
     idle_.stop();
@@ -112,19 +161,34 @@ void BoundedFetch::transferEnded() {
     if (error.isEmpty()) {
         error = drain();  // whatever came with the end of the transfer
     }
-    if (error.isEmpty() && expected_ >= 0 && received_ != expected_) {
+    if (error.isEmpty() && unpacker_ != nullptr && !unpacker_->ended()) {
+        error = unpackFailure();
+    }
+    if (error.isEmpty() && expected_ >= 0 && wireBytes_ != expected_) {
         error = QStringLiteral("the transfer was cut off after %1 of %2 bytes")
-                    .arg(received_)
+                    .arg(wireBytes_)
                     .arg(expected_);
     }
     reply_->deleteLater();
     emit finished(error);
 }
 
+QString BoundedFetch::refusalOf(const QUrl& target) const {
+    const QString scheme = target.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        return QStringLiteral("the update server redirected to an address that is not http(s)");
+    }
+    if (reply_->url().scheme() == QLatin1String("https") && scheme == QLatin1String("http")) {
+        return QStringLiteral("the server redirected from https to plain http");
+    }
+    if (redirects_ >= kMaxRedirects) {
+        return QStringLiteral("the update server redirected too many times");
+    }
+    return {};
+}
+
 QString BoundedFetch::failureOf(QNetworkReply::NetworkError code) const {
     switch (code) {
-        case QNetworkReply::InsecureRedirectError:
-            return QStringLiteral("the server redirected from https to plain http");
         case QNetworkReply::TimeoutError:
             return QStringLiteral("the update server did not answer in time");
         case QNetworkReply::RemoteHostClosedError:

@@ -14,8 +14,11 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
 namespace rz {
+
+class BodyUnpacker;
 
 struct FetchLimits {
     qint64 maxBytes = 0;             // the most the body may hold
@@ -37,24 +40,33 @@ public:
     void abort(const QString& reason);
 
 signals:
-    // `total` is -1 while the server has not said how long the body is.
+    // The bytes as sent, packed if the server packed them; `total` is -1 while the server has
+    // not said how long the body is.
     void progress(qint64 received, qint64 total);
     // Exactly once, possibly from inside abort(). `error` is empty when the whole body reached
     // the sink. A receiver that is done with the fetch disposes of it with deleteLater().
     void finished(const QString& error);
 
 private:
+    void get(const QUrl& url);  // one hop: the first address, or where a redirect points
     void headersArrived();
     void bodyArrived();
     QString drain();  // moves what has arrived into the sink; returns why it could not
+    QString deliver(QByteArrayView piece);  // one piece of the body, unpacked
     void transferEnded();
+    QString refusalOf(const QUrl& target) const;  // why a redirect is not followed, if it is not
     QString failureOf(QNetworkReply::NetworkError code) const;
 
+    QNetworkAccessManager& network_;
     QPointer<QNetworkReply> reply_;
+    QUrl redirect_;  // where the present reply points instead, if it is a redirect
+    int redirects_ = 0;
     QIODevice& sink_;
     const qint64 maxBytes_;
-    qint64 received_ = 0;
-    qint64 expected_ = -1;  // the Content-Length, once known
+    std::unique_ptr<BodyUnpacker> unpacker_;  // while the body comes packed
+    qint64 wireBytes_ = 0;                    // as sent, packed or not
+    qint64 received_ = 0;                     // as the sink gets them
+    qint64 expected_ = -1;  // the Content-Length (of the packed bytes), once known
     QTimer idle_;           // restarted by every byte that arrives
     QTimer whole_;
     QString reason_;  // why we stopped the transfer ourselves

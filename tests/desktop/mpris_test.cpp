@@ -25,6 +25,7 @@
 
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
+#include "support/standard_error_capture.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 
@@ -317,6 +318,8 @@ TEST_F(Mpris, RateGoesThroughTheSpeedRules) {
         {"below the dead zone", nothing, 0.2, 0.35F, "0.35"},
         {"beyond the limit", nothing, 9.0, 2.5F, "2.50"},
         {"not a number", nothing, std::nan(""), 2.5F, "2.50"},
+        // As a float this is 0, which would stand the player still while it says Playing.
+        {"far below the dead zone", nothing, 1e-308, 0.35F, "0.35"},
         {"playing backward keeps the direction", [](RZController& s) { s.playBackward(nullptr); },
          0.5, -0.5F, "-0.50"},
     };
@@ -395,16 +398,23 @@ TEST_F(Mpris, OpenUriAddsAtTheTopAndPlaysItsRow) {
               url.toString(QUrl::FullyEncoded));
 
     // Refused, with the list and the loaded track as they were.
+    const QString third = QString::fromStdString(media_.file("third.wav"));
+    rz::test::makeTone(third.toStdString(), 550, 1.0, kRate, 1);
     const QString refused[] = {
         QStringLiteral("http://127.0.0.1:9/song.mp3"),
         QUrl::fromLocalFile(QString::fromStdString(media_.file("missing.wav")))
             .toString(QUrl::FullyEncoded),
         QUrl::fromLocalFile(QString::fromStdString(media_.path())).toString(QUrl::FullyEncoded),
+        // A file of another computer, named so that its path read here is a real file.
+        QStringLiteral("file:/") + QUrl::fromLocalFile(third).toString(QUrl::FullyEncoded).mid(7),
+        QUrl::fromLocalFile(third).toString(QUrl::FullyEncoded) + QStringLiteral("%00.mp3"),
     };
+    rz::test::StandardErrorCapture log;
     for (const QString& uri : refused) {
         SCOPED_TRACE(uri.toStdString());
         const QDBusMessage reply = call(kPlayer, QStringLiteral("OpenUri"), {uri});
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_FALSE(log.log().contains(QChar(0))) << log.text();
         EXPECT_EQ(c().trackArray.size(), 2);
         EXPECT_EQ(c().loadedPath, other_);
         EXPECT_TRUE(c().isPlaying);

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -238,6 +240,57 @@ TEST(AudioOutput, MoviesComeAndGoWhileOthersPlay) {
         movies.erase(movies.begin() + 1);
     }
     EXPECT_GT(steady->timeValue(), 0);
+}
+
+// Voluntary context switches of this process's threads named `name`: how often they slept
+// and woke.
+long wakeUps(const std::string& name) {
+    long total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string taskName;
+        std::getline(comm, taskName);
+        if (taskName != name) {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                total += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return total;
+}
+
+// Once nothing plays, the output stops pulling the voices and its thread sleeps until the next
+// play, which moves the clock again at once.
+TEST(AudioOutput, StopsWhenNothingPlaysAndStartsAgainOnPlay) {
+    rz::test::TempDir dir;
+    rz::test::makeTone(dir.file("tone.wav"), 440, 3.0);
+    auto movie = open(dir.file("tone.wav"));
+    ASSERT_TRUE(movie);
+    movie->play();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto waitFor = [&](const auto& done) {
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return movie->timeValue() > 4410; }));
+    movie->stop();
+    ASSERT_TRUE(waitFor([] { return !AudioOutput::instance().running(); }));
+    // Asleep: over half a second (that nothing happens cannot be waited for), at most the
+    // wake-up that put it to sleep.
+    const long before = wakeUps("rz-output");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LE(wakeUps("rz-output") - before, 1);
+
+    const int64_t stoppedAt = movie->timeValue();
+    movie->play();
+    EXPECT_TRUE(AudioOutput::instance().running());
+    EXPECT_TRUE(waitFor([&] { return movie->timeValue() > stoppedAt + 4410; }));
 }
 
 }  // namespace

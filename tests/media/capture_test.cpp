@@ -253,6 +253,28 @@ TEST_F(CaptureTest, ALostDeviceEndsTheRecordingWithWhatItCaptured) {
     EXPECT_NEAR(findTone(sound).hz, kToneHz, 1.0);
 }
 
+TEST_F(CaptureTest, AFolderDeletedDuringTheTakeIsReportedNotRecorded) {
+    useToneInput(30);
+    std::string error;
+    ASSERT_TRUE(buildChain(&error)) << error;
+    const std::string folder = dir_.file("takes");
+    std::filesystem::create_directory(folder);
+    const std::string movie = folder + "/take.mov";
+    ASSERT_TRUE(output_->recordToOutputFileURL(movie, &error)) << error;
+    session_->startRunning();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seconds(output_->recordedDuration()) < 0.3 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(seconds(output_->recordedDuration()), 0.3);
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(output_->recordToOutputFileURL(std::nullopt, &error));
+    EXPECT_EQ(error, "The recording's file \"" + movie +
+                         "\" is no longer there: its folder was moved or deleted during the take.");
+    EXPECT_EQ(output_->recordingError(), error);
+}
+
 TEST_F(CaptureTest, AKilledRecordingKeepsAllButItsLastSecond) {
     useToneInput(60);
     const std::string movie = dir_.file("killed.mov");

@@ -33,6 +33,25 @@ void feedSine(LevelMeter& meter, double hz, double seconds, double left, double 
     }
 }
 
+// A sample that is not finite reads as nothing for the window it is in, then the meter measures
+// again; before, its sums and band filters stayed NaN and the bands read 0 from then on.
+TEST(LevelMeter, ANonFiniteSampleIsForgottenAfterItsWindow) {
+    for (const float bad : {std::nanf(""), INFINITY}) {
+        SCOPED_TRACE(bad);
+        LevelMeter meter(kRate);
+        feedSine(meter, 1000, 0.2, 1.0, 1.0);
+        std::vector<float> poisoned(2 * kBlock, 0.5f);
+        poisoned[0] = bad;
+        meter.process(poisoned.data(), kBlock);
+        feedSine(meter, 1000, 0.5, 1.0, 1.0);
+        QTMeterReading reading;
+        ASSERT_TRUE(meter.reading(&reading));
+        EXPECT_NEAR(reading.averagePowerDb[0], -3.01, 0.1);
+        EXPECT_NEAR(reading.peakHoldDb[0], 0.0, 0.01);
+        EXPECT_GT(reading.bandLevels[0][2], 0.5f) << "1 kHz is in the third of four bands";
+    }
+}
+
 TEST(LevelMeter, AveragePowerOfSinesAndSilence) {
     LevelMeter meter(kRate);
     QTMeterReading reading;

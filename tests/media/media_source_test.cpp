@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -293,9 +294,95 @@ TEST(MediaSource, DecodedSoundIsFrameExact) {
     }
 }
 
-// A track longer than the store's memory budget spills to its temporary file and still reads
-// back frame for frame wherever the playhead goes, leaving no file behind.
-TEST(MediaSource, ALongTrackSpillsAndReadsBackExactly) {
+// Waits until [position, position + frames) reads back with the playhead there, as the voice
+// stands it; empty when the frames never come.
+std::vector<float> readAt(PcmStore& store, int64_t position, int64_t frames, int direction) {
+    std::vector<float> out(static_cast<size_t>(frames * PcmStore::kChannels));
+    store.setPlayhead(direction < 0 ? position + frames : position, direction);
+    store.wake();
+    const auto deadline = std::chrono::steady_clock::now() + kDecodeTimeout;
+    while (store.read(position, out.data(), frames) != frames) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return out;
+}
+
+// The whole track decoded from its start by ffmpeg itself: what every run of decoding must
+// agree with.
+std::vector<float> decodeWhole(const TempDir& dir, const std::string& path) {
+    const std::string raw = dir.file("whole.f32");
+    ffmpeg({"-i", path, "-f", "f32le", "-c:a", "pcm_f32le", "-ac", "2", raw});
+    const std::string bytes = readBytes(raw);
+    std::vector<float> all(bytes.size() / sizeof(float));
+    std::memcpy(all.data(), bytes.data(), all.size() * sizeof(float));
+    return all;
+}
+
+::testing::AssertionResult sameFrames(const std::vector<float>& got,
+                                      const std::vector<float>& whole, int64_t position) {
+    if (got.empty()) {
+        return ::testing::AssertionFailure() << "frames from " << position << " never came";
+    }
+    for (size_t i = 0; i < got.size(); ++i) {
+        const size_t at = static_cast<size_t>(position) * PcmStore::kChannels + i;
+        if (at >= whole.size() || std::abs(got[i] - whole[at]) > 1e-6f) {
+            return ::testing::AssertionFailure()
+                   << "frame " << position + static_cast<int64_t>(i / 2) << " differs from the "
+                   << "whole decoding";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A run of decoding that starts at a seek, anywhere, even at the end of a track just opened,
+// puts every frame where decoding the whole track from its start puts it: sample for sample, in
+// the formats whose timestamps place it and in those decoded from the start again. Noise makes a
+// frame's shift plain.
+class SeekDecoding : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(SeekDecoding, PutsEveryFrameWhereTheWholeDecodingDoes) {
+    TempDir dir;
+    const std::vector<std::string>& encoding = GetParam();
+    const std::string path = dir.file("noise." + encoding.front());
+    std::vector<std::string> args{"-f",  "lavfi", "-i",  "anoisesrc=d=150:c=pink:seed=7:a=0.4",
+                                  "-ac", "2",     "-ar", "44100"};
+    args.insert(args.end(), encoding.begin() + 1, encoding.end());
+    args.push_back(path);
+    ffmpeg(args);
+    const std::vector<float> whole = decodeWhole(dir, path);
+    const auto wholeFrames = static_cast<int64_t>(whole.size() / PcmStore::kChannels);
+    ASSERT_GT(wholeFrames, 149 * 44100);
+
+    auto opened = MediaSource::open(path);
+    ASSERT_TRUE(opened.source) << opened.error;
+    auto store = opened.source->store();
+    constexpr int64_t kBlock = 20000;
+    // Near the end first, then back to the middle, off the chunks' boundaries, both ways.
+    EXPECT_TRUE(sameFrames(readAt(*store, wholeFrames - 3 * 44100 + 17, kBlock, +1), whole,
+                           wholeFrames - 3 * 44100 + 17));
+    EXPECT_TRUE(sameFrames(readAt(*store, 70 * 44100 + 333, kBlock, +1), whole, 70 * 44100 + 333));
+    EXPECT_TRUE(
+        sameFrames(readAt(*store, 40 * 44100 - 5000, kBlock, -1), whole, 40 * 44100 - 5000));
+    // The end the decoding met is the whole track's.
+    EXPECT_TRUE(readAt(*store, wholeFrames - kBlock, kBlock, +1).size() > 0);
+    ASSERT_TRUE(waitUntilFinished(*store));
+    EXPECT_EQ(store->lengthFrames(), wholeFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SeekDecoding,
+    ::testing::Values(std::vector<std::string>{"mp3", "-b:a", "128k"},
+                      std::vector<std::string>{"m4a", "-c:a", "aac", "-b:a", "128k"},
+                      std::vector<std::string>{"flac"}, std::vector<std::string>{"ogg"},
+                      std::vector<std::string>{"mka", "-c:a", "pcm_s16le"}),
+    [](const auto& param) { return param.param.front(); });
+
+// However long the track, the store holds no more than its budget and nothing on disk, and
+// reads back exactly wherever the playhead goes, forwards over the whole track and back.
+TEST(MediaSource, ALongTrackIsHeldNearThePlayheadAndReadsBackExactly) {
     TempDir dir;
     // 200 s of 16-bit stereo: 70 MB decoded to float, past the default budget of 48 MiB.
     constexpr int64_t kFrames = 200 * 44100;
@@ -317,33 +404,14 @@ TEST(MediaSource, ALongTrackSpillsAndReadsBackExactly) {
             "pcm_s16le", dir.file("long.wav")});
     std::filesystem::remove(dir.file("long.raw"));
 
-    const char* previousTmpDir = std::getenv("TMPDIR");
-    const std::string restore = previousTmpDir ? previousTmpDir : "";
-    ::setenv("TMPDIR", dir.path().c_str(), 1);  // where the spill file goes
     auto opened = MediaSource::open(dir.file("long.wav"));
-    if (restore.empty()) {
-        ::unsetenv("TMPDIR");
-    } else {
-        ::setenv("TMPDIR", restore.c_str(), 1);
-    }
     ASSERT_TRUE(opened.source) << opened.error;
     auto store = opened.source->store();
-    ASSERT_TRUE(waitUntilFinished(*store));
-    ASSERT_EQ(store->framesAvailable(), kFrames);
-    EXPECT_LE(store->residentBytes(), PcmStore::Options{}.residentBudgetBytes);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-
-    // Forwards over the whole track, then backwards, as a player would go.
     constexpr int64_t kBlock = 44100;
-    std::vector<float> out(static_cast<size_t>(kBlock) * 2);
     auto check = [&](int64_t position, int direction) {
-        store->setPlayhead(position, direction);
-        const auto deadline = std::chrono::steady_clock::now() + kDecodeTimeout;
-        while (store->read(position, out.data(), kBlock) != kBlock) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return ::testing::AssertionFailure() << "frames from " << position << " never came";
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::vector<float> out = readAt(*store, position, kBlock, direction);
+        if (out.empty()) {
+            return ::testing::AssertionFailure() << "frames from " << position << " never came";
         }
         for (int64_t i = 0; i < kBlock; ++i) {
             for (int c = 0; c < 2; ++c) {
@@ -358,9 +426,12 @@ TEST(MediaSource, ALongTrackSpillsAndReadsBackExactly) {
     for (int64_t position = 0; position + kBlock <= kFrames; position += kBlock) {
         ASSERT_TRUE(check(position, +1));
     }
+    EXPECT_EQ(store->lengthFrames(), kFrames);
     for (int64_t position = kFrames - kBlock; position >= 0; position -= kBlock) {
         ASSERT_TRUE(check(position, -1));
     }
+    EXPECT_LE(store->residentBytes(), PcmStore::Options{}.residentBudgetBytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 // Mono is heard in both ears at its own level, not 3 dB down.
@@ -456,8 +527,10 @@ TEST(MediaSource, DecodesInTheBackgroundAndStopsWhenDestroyed) {
     ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(store->isFinished());
     EXPECT_FALSE(store->isComplete());
-    std::vector<float> first(1024 * 2);
-    EXPECT_EQ(store->read(0, first.data(), 1024), 1024);
+    // All that was decoded up to the stop stays readable.
+    const int64_t decoded = store->framesAvailable();
+    std::vector<float> first(static_cast<size_t>(decoded) * 2);
+    EXPECT_EQ(store->read(0, first.data(), decoded), decoded);
 }
 
 }  // namespace

@@ -7,14 +7,30 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "media/common/spill_file.h"
 #include "media/writing/movie_render.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
 
 namespace {
+
+// The descriptors of this process open on files in `folder`, named or not.
+int descriptorsInto(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(folder + "/", 0) == 0) {
+            ++count;
+        }
+    }
+    return count;
+}
 
 using rz::media::PieceGeometry;
 using rz::media::RenderSettings;
@@ -165,6 +181,15 @@ TEST(MovieRenderTest, AReversedRenderInPiecesIsTheSourceBackwards) {
     geometry.coreFrames = kRate * 3 / 2;
     SoundRender::OpenResult opened = SoundRender::open(source, settings, cancelled, geometry);
     ASSERT_TRUE(opened.render) << opened.error;
+    // The track is spilled to a file in the user's cache that has no name from the start, so
+    // that it is gone when the render is, crash or not.
+    const std::string cache = rz::media::SpillFile::folder();
+    const char* xdgCache = std::getenv("XDG_CACHE_HOME");
+    EXPECT_EQ(cache, (xdgCache && *xdgCache ? std::string(xdgCache)
+                                            : std::string(std::getenv("HOME")) + "/.cache") +
+                         "/Rehearza");
+    EXPECT_EQ(descriptorsInto(cache), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(cache));
     std::vector<float> all;
     std::vector<float> block(4096 * 2);
     double progress = 0.0;
@@ -180,6 +205,8 @@ TEST(MovieRenderTest, AReversedRenderInPiecesIsTheSourceBackwards) {
     }
     // Every piece studied and processed: the progress went over all of them.
     EXPECT_GT(progress, 0.95);
+    opened.render.reset();
+    EXPECT_EQ(descriptorsInto(cache), 0);
     const StereoSound heard = rz::test::fromInterleaved(all, kRate);
     RenderSettings forwards;
     const StereoSound original = render(source, forwards, onePiece());

@@ -300,6 +300,31 @@ double pictureDifference(const std::string& a, const std::string& b) {
     return sum / double(a.size());
 }
 
+TEST(MovieWriterTest, VideoAContainerCannotCarryNamesOnlyThoseThatCan) {
+    rz::test::TempDir dir;
+    // DV as cameras record it: QuickTime and AVI carry it, MPEG-4 does not.
+    const std::string source = dir.file("clip.dv");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=1", "-f", "lavfi",
+                      "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "dvvideo",
+                      "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ac", "2", "-shortest", source});
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    for (const char* name : {"clip.mp4", "clip.m4v"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(write(*movie, dir.file(name), &error));
+        EXPECT_EQ(error,
+                  "The track's video cannot be carried in this kind of file; choose .mov or .avi.");
+        EXPECT_FALSE(fs::exists(dir.file(name)));
+    }
+    for (const char* name : {"clip.mov", "clip.avi"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_TRUE(write(*movie, dir.file(name), &error)) << error;
+        EXPECT_EQ(probe(dir.file(name), "stream=codec_name", "v:0"), "dvvideo");
+    }
+}
+
 TEST(MovieWriterTest, ReversedVideoIsEncodedLastFrameFirst) {
     rz::test::TempDir dir;
     const std::string source = dir.file("clip.mp4");
@@ -386,6 +411,164 @@ TEST(MovieWriterTest, BadDestinationsGiveAReasonAndLeaveNothing) {
     } else {
         EXPECT_EQ(names, expected) << "a temporary file was left behind";
     }
+}
+
+TEST(MovieWriterTest, OnlyARegularFileOrALinkToOneIsReplaced) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("tone.wav");
+    rz::test::makeTone(source, 440, 0.5);
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    std::string error;
+
+    // A device, a pipe or a link to one of them keeps its kind; the write fails and says why.
+    const std::string pipe = dir.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(pipe, dir.file("to-pipe.wav"));
+    fs::create_symlink(dir.file("nothing.wav"), dir.file("dangling.wav"));
+    for (const char* name : {"pipe.wav", "to-pipe.wav", "dangling.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(write(*movie, dir.file(name), &error));
+        EXPECT_NE(error.find("is not a regular file, so the movie cannot replace it"),
+                  std::string::npos)
+            << error;
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_symlink(dir.file("to-pipe.wav")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("dangling.wav")));
+    EXPECT_FALSE(fs::exists(dir.file("nothing.wav")));
+
+    // A link to a regular file writes through: the file gets the movie, the link stays a link.
+    fs::create_directory(dir.file("takes"));
+    const std::string earlier = dir.file("takes/earlier.wav");
+    std::ofstream(earlier) << "an earlier export";
+    fs::create_symlink(earlier, dir.file("latest.wav"));
+    ASSERT_TRUE(write(*movie, dir.file("latest.wav"), &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.file("latest.wav")));
+    EXPECT_NEAR(decode(dir, dir.file("latest.wav")).seconds(), 0.5, 0.01);
+    EXPECT_EQ(namesIn(dir.file("takes")), std::vector<std::string>{"earlier.wav"});
+}
+
+TEST(MovieWriterTest, TemporariesLeftByKilledExportsAreRemovedAndNothingElse) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("tone.wav");
+    rz::test::makeTone(source, 440, 0.5);
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    const auto make = [&dir](const std::string& name, int age) {
+        std::ofstream(dir.file(name)) << "part of a movie";
+        rz::test::makeOlder(dir.file(name), age);
+    };
+    constexpr int kHourOld = 3600;
+    make(".0123456789abcdef.out.mp4", kHourOld);    // a killed export's
+    make(".fedcba9876543210.out.mp4", 0);           // one that is running now
+    make(".0123456789abcdef.other.mp4", kHourOld);  // another name's
+    make(".0123456789ABCDEF.out.mp4", kHourOld);    // not of the pattern
+    make(".0123456789abcde.out.mp4", kHourOld);
+    make("0123456789abcdef.out.mp4", kHourOld);
+    fs::create_symlink(dir.file("tone.wav"), dir.file(".1111111111111111.out.mp4"));
+    rz::test::makeOlder(dir.file(".1111111111111111.out.mp4"), kHourOld);
+    const bool root = ::geteuid() == 0;
+    if (root) {  // only root can give a file away
+        make(".2222222222222222.out.mp4", kHourOld);
+        ASSERT_EQ(::chown(dir.file(".2222222222222222.out.mp4").c_str(), 65534, 65534), 0);
+    }
+    std::string error;
+    ASSERT_TRUE(write(*movie, dir.file("out.mp4"), &error)) << error;
+    std::vector<std::string> names = namesIn(dir.path());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {".0123456789ABCDEF.out.mp4",
+                                         ".0123456789abcde.out.mp4",
+                                         ".0123456789abcdef.other.mp4",
+                                         ".1111111111111111.out.mp4",
+                                         ".fedcba9876543210.out.mp4",
+                                         "0123456789abcdef.out.mp4",
+                                         "out.mp4",
+                                         "tone.wav"};
+    if (root) {
+        expected.push_back(".2222222222222222.out.mp4");
+        std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(names, expected);
+}
+
+TEST(MovieWriterTest, AFolderRenamedDuringTheExportGetsTheMovieAndNoLeftover) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("long.wav");
+    rz::test::makeTone(source, 440, 30.0);
+    fs::create_directory(dir.file("takes"));
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    movie->setPreferredRate(0.5F);  // stretched, so that the export still runs at the rename
+    auto writer = movie->startWriting(dir.file("takes/out.m4a"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (writer->progress() <= 0.0 && !writer->isFinished() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    fs::rename(dir.file("takes"), dir.file("renamed"));
+    std::string error;
+    EXPECT_TRUE(writer->wait(&error)) << error;
+    EXPECT_EQ(namesIn(dir.file("renamed")), std::vector<std::string>{"out.m4a"});
+    EXPECT_NEAR(decode(dir, dir.file("renamed/out.m4a")).seconds(), 60.0, 0.06);  // AAC padding
+}
+
+// A file cut short, as by a copy still running or a disk that lost it during the export: its
+// index promises sound that its bytes no longer hold. Writing it fails and says so, rather than
+// passing off the part there is as the whole track.
+TEST(MovieWriterTest, ASourceCutShortFailsTheExportAndLeavesNoFile) {
+    rz::test::TempDir dir;
+    const std::string whole = dir.file("whole.mp4");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=10", "-f",
+                      "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=10", "-c:v",
+                      "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-movflags",
+                      "+faststart", whole});
+    const std::string wholeSound = dir.file("whole.m4a");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=10",
+                      "-c:a", "aac", "-movflags", "+faststart", wholeSound});
+    for (const std::string& source : {whole, wholeSound}) {
+        const std::string kept = source + ".kept";
+        fs::copy_file(source, kept);
+        for (const char* name : {"out.mov", "out.wav", "out.m4a"}) {
+            SCOPED_TRACE(source + " to " + name);
+            fs::copy_file(kept, source, fs::copy_options::overwrite_existing);
+            auto movie = open(source);
+            ASSERT_TRUE(movie);
+            // Opened whole, then half of it goes before the export reads it.
+            fs::resize_file(source, fs::file_size(source) / 2);
+            std::string error;
+            const std::string out = dir.file(name);
+            EXPECT_FALSE(write(*movie, out, &error));
+            EXPECT_NE(error.find("ends before"), std::string::npos) << error;
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+    for (const std::string& name : namesIn(dir.path())) {
+        EXPECT_NE(name[0], '.') << "a temporary was left behind: " << name;
+    }
+}
+
+TEST(MovieWriterTest, DamageInsideTheSoundFailsTheExport) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("damaged.mp3");
+    rz::test::makeTone(source, 440, 10.0);
+    // Two frames' worth of noise halfway through: the decoder refuses what it cannot parse and
+    // goes on after it.
+    std::string bytes;
+    {
+        std::ifstream in(source, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 800; ++i) {
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << bytes;
+    auto movie = open(source);
+    ASSERT_TRUE(movie);
+    std::string error;
+    EXPECT_FALSE(write(*movie, dir.file("out.wav"), &error));
+    EXPECT_EQ(error, "The track's sound is damaged partway, so it cannot be written whole.");
+    EXPECT_FALSE(fs::exists(dir.file("out.wav")));
 }
 
 TEST(MovieWriterTest, ACancelledWriteLeavesTheEarlierFile) {

@@ -2,19 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
-#include <string>
 #include <thread>
 #include <vector>
-
-#include "support/media_fixtures.h"
 
 namespace {
 
@@ -102,115 +94,88 @@ bool appendPattern(PcmStore& store, int64_t from, int64_t count) {
     return true;
 }
 
-// The prefetch brings a spilled chunk back within milliseconds; this only keeps a broken one
-// from hanging the test.
-constexpr auto kPrefetchTimeout = std::chrono::seconds(10);
+constexpr int64_t kChunk = PcmStore::kChunkFrames;
 
-// Stands the playhead at `playhead` and waits until [position, position + frames) is resident,
-// then checks it.
-::testing::AssertionResult readsBack(PcmStore& store, int64_t playhead, int direction,
-                                     int64_t position, int64_t frames) {
-    std::vector<float> out(static_cast<size_t>(frames * PcmStore::kChannels));
-    const auto deadline = std::chrono::steady_clock::now() + kPrefetchTimeout;
-    store.setPlayhead(playhead, direction);
-    while (store.read(position, out.data(), frames) != frames) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return ::testing::AssertionFailure() << "frames from " << position << " never came";
+// A decoder that does what the store asks: it fills the chunk that nextWanted() names, from the
+// pattern, until nothing is wanted.
+void decodeWanted(PcmStore& store, int64_t total) {
+    for (int64_t wanted = store.nextWanted(); wanted >= 0; wanted = store.nextWanted()) {
+        const int64_t count = std::min(kChunk, total - wanted);
+        ASSERT_TRUE(store.write(wanted, framesFrom(wanted, count).data(), count));
+        if (wanted + count == total) {
+            store.finish(total, true);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return holdsFrames(out, position, frames);
 }
 
-// A spilling store keeps its own temporary folder, so that the test can see what it leaves.
-class PcmStoreSpill : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previousTmpDir_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-        ::setenv("TMPDIR", dir_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (previousTmpDir_.empty()) {
-            ::unsetenv("TMPDIR");
-        } else {
-            ::setenv("TMPDIR", previousTmpDir_.c_str(), 1);
-        }
-    }
-    bool folderIsEmpty() const { return std::filesystem::is_empty(dir_.path()); }
-
-    // A megabyte: a few chunks, so that nearly everything spills.
-    static constexpr int64_t kBudget = 1 << 20;
-    // 24 MB of decoded sound, far past the budget; frame numbers stay exact in float.
-    static constexpr int64_t kTotal = 3'000'000;
-    static constexpr int64_t kStep = 10'000;  // frames read at a time, under one chunk
-
-private:
-    rz::test::TempDir dir_;
-    std::string previousTmpDir_;
-};
-
-TEST_F(PcmStoreSpill, ReadsBackExactlyWhatWasAppendedBothWays) {
+// The store asks for the chunks around the playhead, in its direction, and those of the kept
+// passage; it holds no more than its budget, dropping the chunks wanted least, and every frame
+// it holds reads back exactly.
+TEST(PcmStore, AsksForThePlayheadsSurroundingsWithinItsBudget) {
+    constexpr int64_t kTotal = 240 * kChunk;  // far past the budget; frames exact in float
+    constexpr int64_t kBudget = 64 * kChunk * PcmStore::kChannels * int64_t{sizeof(float)};
     PcmStore store({.sampleRate = 44100, .expectedFrames = kTotal, .residentBudgetBytes = kBudget});
-    ASSERT_TRUE(appendPattern(store, 0, kTotal));
-    store.finish(true);
+    std::vector<float> out(static_cast<size_t>(kChunk) * PcmStore::kChannels);
+    auto holds = [&](int64_t position, int64_t frames) {
+        return store.read(position, out.data(), frames) == frames &&
+               holdsFrames(out, position, frames);
+    };
+
+    // Just opened, standing at the start: the lead after it, and no further.
+    decodeWanted(store, kTotal);
+    EXPECT_TRUE(holds(0, 1000));
+    EXPECT_TRUE(holds(20 * kChunk, 1000));
+    EXPECT_EQ(store.read(60 * kChunk, out.data(), 1), 0);
+
+    // A seek near the end: the chunk there comes first, then the lead ahead, fewer behind.
+    const int64_t target = kTotal - 10 * kChunk + 123;
+    store.setPlayhead(target, +1);
+    EXPECT_EQ(store.nextWanted(), (target / kChunk) * kChunk);
+    decodeWanted(store, kTotal);
+    EXPECT_TRUE(holds(target, kChunk));
+    EXPECT_TRUE(holds(target - 2 * kChunk, kChunk));
     EXPECT_TRUE(store.isComplete());
-    EXPECT_LE(store.residentBytes(), kBudget);
-    // The spill file has no name: nothing is left behind, even after a crash.
-    EXPECT_TRUE(folderIsEmpty());
+    EXPECT_EQ(store.lengthFrames(), kTotal);
+    // The last, partial read stops at the end.
+    EXPECT_EQ(store.read(kTotal - 10, out.data(), 100), 10);
 
-    for (int64_t position = 0; position < kTotal; position += kStep) {
-        ASSERT_TRUE(readsBack(store, position, +1, position, std::min(kStep, kTotal - position)));
-    }
-    // Backwards: the playhead at the end of each block read.
-    for (int64_t end = kTotal; end > 0; end -= kStep) {
-        const int64_t start = std::max<int64_t>(0, end - kStep);
-        ASSERT_TRUE(readsBack(store, end, -1, start, end - start));
-    }
-    // A jump far away, as a seek does.
-    ASSERT_TRUE(readsBack(store, kTotal / 2, +1, kTotal / 2, kStep));
-    ASSERT_TRUE(readsBack(store, 0, 0, 0, kStep));
+    // Backwards from the middle: what lies before the playhead.
+    store.setPlayhead(150 * kChunk, -1);
+    decodeWanted(store, kTotal);
+    EXPECT_TRUE(holds(140 * kChunk, kChunk));
     EXPECT_LE(store.residentBytes(), kBudget);
+
+    // A kept passage stays while the playhead goes elsewhere within the budget.
+    store.setKept(40 * kChunk, 50 * kChunk);
+    decodeWanted(store, kTotal);
+    store.setPlayhead(200 * kChunk, +1);
+    decodeWanted(store, kTotal);
+    EXPECT_TRUE(holds(40 * kChunk, kChunk));
+    EXPECT_TRUE(holds(49 * kChunk, kChunk));
+    EXPECT_TRUE(holds(210 * kChunk, kChunk));
+    EXPECT_LE(store.residentBytes(), kBudget);
+    // Dropped: far from the playhead and not kept.
+    EXPECT_EQ(store.read(140 * kChunk, out.data(), 1), 0);
 }
 
-// A full disk (here a file-size limit on the process) ends the decoding: append says so, and
-// every frame appended before stays readable.
-TEST_F(PcmStoreSpill, AFullDiskEndsTheDecodingAndKeepsWhatIsThere) {
-    constexpr rlim_t kFileLimit = 4 << 20;  // room for a few chunks past the budget
-    struct rlimit previous {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a kill
-    struct rlimit limited = previous;
-    limited.rlim_cur = kFileLimit;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-
-    PcmStore store({.sampleRate = 44100, .expectedFrames = kTotal, .residentBudgetBytes = kBudget});
-    const bool appendedAll = appendPattern(store, 0, kTotal);
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
-    ASSERT_FALSE(appendedAll);
-    EXPECT_FALSE(store.append(framesFrom(0, 1).data(), 1));  // and it stays refused
-    store.finish(false);
-    EXPECT_TRUE(store.isFinished());
-    EXPECT_FALSE(store.isComplete());
-
-    const int64_t kept = store.framesAvailable();
-    // All that fitted in the file, and the chunk that did not, which stays in RAM.
-    EXPECT_GT(kept * PcmStore::kChannels * int64_t{sizeof(float)}, int64_t{kFileLimit});
-    for (int64_t position = 0; position < kept; position += kStep) {
-        ASSERT_TRUE(readsBack(store, position, +1, position, std::min(kStep, kept - position)));
-    }
+// A codec's gap (a damaged packet skipped) reads as silence, and the frames after it are where
+// they belong.
+TEST(PcmStore, AGapInAChunkReadsAsSilence) {
+    PcmStore store({.sampleRate = 44100, .expectedFrames = 3000});
+    ASSERT_TRUE(store.write(0, framesFrom(0, 1000).data(), 1000));
+    ASSERT_TRUE(store.write(2000, framesFrom(2000, 1000).data(), 1000));
+    store.finish(3000, true);
+    std::vector<float> out(3000 * PcmStore::kChannels);
+    ASSERT_EQ(store.read(0, out.data(), 3000), 3000);
+    EXPECT_TRUE(holdsFrames({out.begin(), out.begin() + 2000}, 0, 1000));
+    EXPECT_EQ(out[1500 * 2], 0.0f);
+    EXPECT_TRUE(holdsFrames({out.begin() + 4000, out.end()}, 2000, 1000));
 }
 
-// A reader racing the decoder sees, at every moment, exactly the frames appended so far: in RAM,
-// and with a budget so small that chunks spill while it reads.
-class ConcurrentAppendAndRead : public ::testing::TestWithParam<bool> {};
-
-TEST_P(ConcurrentAppendAndRead, ReadsEveryFrameInOrder) {
-    const bool spills = GetParam();
+// A reader racing the decoder sees, at every moment, exactly the frames appended so far.
+TEST(PcmStore, ConcurrentAppendAndReadSeesEveryFrameInOrder) {
     constexpr int64_t kTotal = 1 << 20;  // 8 MB: many chunk boundaries crossed while reading
-    PcmStore store({.sampleRate = 44100,
-                    .expectedFrames = kTotal,
-                    .residentBudgetBytes = spills ? 1 : int64_t{48} << 20});
+    PcmStore store({.sampleRate = 44100, .expectedFrames = kTotal});
     std::atomic<bool> failed{false};
     std::thread reader([&] {
         std::vector<float> out(4096 * PcmStore::kChannels);
@@ -224,9 +189,8 @@ TEST_P(ConcurrentAppendAndRead, ReadsEveryFrameInOrder) {
                 failed = true;
                 return;
             }
-            // In RAM, everything announced as available before the read must have been
-            // readable; a spilled chunk may still be on its way back.
-            if (!spills && got < std::min<int64_t>(4096, available - position)) {
+            // Everything announced as available before the read must have been readable.
+            if (got < std::min<int64_t>(4096, available - position)) {
                 failed = true;
                 return;
             }
@@ -239,9 +203,8 @@ TEST_P(ConcurrentAppendAndRead, ReadsEveryFrameInOrder) {
             failed = true;
         }
     });
-    // A second reader anywhere in what is decoded, as a seek or a meter does: the chunks it
-    // reads are being taken away and brought back under it, and it must never see a torn or
-    // reused buffer.
+    // A second reader anywhere in what is decoded, as a seek or a meter does: it must never
+    // see a torn buffer.
     std::atomic<bool> appending{true};
     std::atomic<int64_t> wrongFrames{0};
     std::thread wanderer([&] {
@@ -267,8 +230,5 @@ TEST_P(ConcurrentAppendAndRead, ReadsEveryFrameInOrder) {
     EXPECT_FALSE(failed);
     EXPECT_EQ(wrongFrames, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(PcmStore, ConcurrentAppendAndRead, ::testing::Values(false, true),
-                         [](const auto& param) { return param.param ? "Spilling" : "InMemory"; });
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -32,6 +34,9 @@ TEST(RenderTool, WritesTheFileAndRefusesBadInput) {
         rz::test::centsBetween(880, rz::test::frequencyHz(sound.slice(0, 22050, 44100), 44100)),
         0.0, 1.0);
 
+    // A device or a pipe under the output's name is not a file to replace.
+    const std::string pipe = dir.file("pipe.mov");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const struct {
         std::vector<std::string> arguments;
         int exitCode;
@@ -43,6 +48,7 @@ TEST(RenderTool, WritesTheFileAndRefusesBadInput) {
         {{source}, 2, "an input and an output file are needed"},
         {{dir.file("missing.wav"), dir.file("a.mov")}, 1, "rehearza-render: "},
         {{source, dir.file("no/such/folder/a.mov")}, 1, "does not exist"},
+        {{source, pipe}, 1, "is not a regular file, so the movie cannot replace it"},
     };
     for (const auto& refusal : refusals) {
         std::vector<std::string> argv = {kRenderTool};
@@ -53,6 +59,10 @@ TEST(RenderTool, WritesTheFileAndRefusesBadInput) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.xyz")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.mov")));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary was left behind";
+    }
 }
 
 }  // namespace

@@ -379,4 +379,32 @@ TEST_F(SoundTest, ASeekIsHeardAtTheNewPlace) {
     EXPECT_NEAR(before, 440, 1) << "the old place before the seek";
 }
 
+// A track far longer than what is decoded ahead: a seek into its last minute, just after it
+// opened, is what the device gets first, the decoding started there and not at the beginning.
+// (How soon is a figure of the benchmarks.)
+TEST_F(SoundTest, ASeekNearTheEndOfALongTrackJustOpenedIsWhatIsHeard) {
+    // Ten minutes: 440 Hz, then 15 s of 660 Hz, then 30 s of 880 Hz.
+    const std::string path = fixture("long.mp3");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "sine=f=440:r=44100:d=555", "-f", "lavfi", "-i",
+                      "sine=f=660:r=44100:d=15", "-f", "lavfi", "-i", "sine=f=880:r=44100:d=30",
+                      "-filter_complex", "[0][1][2]concat=n=3:v=0:a=1", "-b:a", "64k", path});
+    auto movie = open(path);
+    ASSERT_TRUE(movie);
+    movie->setCurrentTime(seconds(*movie, 560.0));
+    const size_t from = written();
+    movie->play();
+    ASSERT_TRUE(waitFor([&] { return seconds(movie->currentTime()) >= 560.5; }));
+    const size_t to = written();
+    movie->stop();
+    const StereoSound sound = captured(from, to, deviceRate());
+    // The first sound of any kind, then a fifth of a second of it.
+    size_t onset = 0;
+    while (onset < sound.frames() && std::abs(sound.left[onset]) < 1e-3f) {
+        ++onset;
+    }
+    const size_t span = size_t(sound.sampleRate / 5);
+    ASSERT_LE(onset + span, sound.frames()) << "the place sought is never heard";
+    EXPECT_NEAR(rz::test::frequencyHz(sound.slice(0, onset, span), sound.sampleRate), 660, 1);
+}
+
 }  // namespace

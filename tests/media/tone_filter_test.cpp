@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -143,6 +144,24 @@ TEST(ToneFilter, SampleRateMovesTheCorners) {
     const double dryDb = rz::test::rmsDb(sound.data() + 48000, 48000);
     processInBlocks(filter, sound);
     EXPECT_NEAR(rz::test::rmsDb(sound.data() + 48000, 48000) - dryDb, 12, 1.0);
+}
+
+// A sample that is not finite, should one get past the decoder, is lost with its own block:
+// the history it leaves would otherwise make every later output NaN.
+TEST(ToneFilter, ANonFiniteSampleIsForgottenAfterItsBlock) {
+    for (const float bad : {std::nanf(""), INFINITY}) {
+        SCOPED_TRACE(bad);
+        ToneFilter filter(kRate);
+        filter.setBassAndTreble(200, 60);
+        std::vector<float> sound = stereoSine(440, 0.5, 0.25);
+        sound[2 * 1000] = bad;
+        processInBlocks(filter, sound);
+        const size_t nextBlock = 2 * ((1000 / kBlock) + 1) * kBlock;
+        EXPECT_TRUE(std::all_of(sound.begin() + long(nextBlock), sound.end(),
+                                [](float s) { return std::isfinite(s); }));
+        const std::vector<float> late(sound.end() - kRate / 10 * 2, sound.end());
+        EXPECT_GT(rz::test::rmsDb(late), -20.0) << "the tone goes on";
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 
 #include <sys/resource.h>
 
@@ -63,7 +64,9 @@ TEST(PlayListFile, RoundTripKeepsEntriesInOrderAndRestartsTheMarks) {
     const QString path = pathIn(dir, "Rehearza.xml");
     const QList<PlayListEntry> entries = {entry("/music/b.mp3", 3600000, 600, 0, 256),
                                           entry("/music/ä ö.wav", 441000, 44100, 128, 128),
-                                          entry("/music/c.m4a", -5, 48000, -3, 300)};
+                                          // The far ends of what is in range.
+                                          entry("/music/c.m4a", std::numeric_limits<int64_t>::max(),
+                                                std::numeric_limits<int32_t>::max(), 1, 255)};
     QString error;
     ASSERT_TRUE(rz::writePlayListFile(path, entries, &error)) << error.toStdString();
 
@@ -124,17 +127,15 @@ TEST(PlayListFile, EntriesOutsideTheFormatAreSkippedAndCounted) {
         QByteArray(kCompleteBody).replace("<integer>3600000</integer>", "<string>1</string>");
     const QByteArray realBass =
         QByteArray(kCompleteBody).replace("<integer>100</integer>", "<real>1.5</real>");
-    const QByteArray hugeTreble =
-        QByteArray(kCompleteBody).replace("<integer>200</integer>", "<integer>70000</integer>");
     const QByteArray numberArtist = kCompleteBody + "<key>artist</key><integer>3</integer>";
     const QByteArray extraKey = kCompleteBody + "<key>other</key><array><dict/></array>";
     writeText(path, kHeader + "<array>" + dictionary(body) + dictionary(noTrack) +
                         dictionary(textLength) + "<string>not a dictionary</string>" +
-                        dictionary(realBass) + dictionary(hugeTreble) + dictionary(numberArtist) +
-                        dictionary(extraKey) + "</array></plist>");
+                        dictionary(realBass) + dictionary(numberArtist) + dictionary(extraKey) +
+                        "</array></plist>");
     const auto read = rz::readPlayListFile(path);
     EXPECT_EQ(read.entries.size(), 2);  // the complete one and the one with a foreign key
-    EXPECT_EQ(read.skipped, 6);
+    EXPECT_EQ(read.skipped, 5);
     EXPECT_FALSE(read.problem.isEmpty());
 }
 
@@ -153,6 +154,104 @@ TEST(PlayListFile, TextHoldingANulByteIsSkippedNotFatal) {
     ASSERT_EQ(read.entries.size(), 1);
     EXPECT_EQ(read.entries[0].track, QStringLiteral("/m/a.mp3"));
     EXPECT_EQ(read.skipped, 2);
+}
+
+// Values of the right type that no track has: each entry loads with the value's default (an
+// unknown length is 0 units, a tone is flat), and the list saved again reads back clean.
+struct OutOfRangeCase {
+    const char* name;
+    const char* from;  // replaced in the complete entry
+    const char* to;
+    int64_t duration;
+    int32_t timescale;
+    int16_t bass;
+    int16_t treble;
+};
+
+void PrintTo(const OutOfRangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OutOfRangeValues : public testing::TestWithParam<OutOfRangeCase> {};
+
+TEST_P(OutOfRangeValues, LoadWithTheDefaultAndSaveBackSanely) {
+    const OutOfRangeCase& c = GetParam();
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    const QByteArray damaged = QByteArray(kCompleteBody).replace(c.from, c.to);
+    ASSERT_NE(damaged, kCompleteBody);
+    writeText(path, kHeader + "<array>" + dictionary(damaged) + "</array></plist>");
+    const auto read = rz::readPlayListFile(path);
+    ASSERT_EQ(read.entries.size(), 1) << read.problem.toStdString();
+    EXPECT_EQ(read.repaired, 1);
+    EXPECT_EQ(read.skipped, 0);
+    EXPECT_TRUE(read.problem.contains(QStringLiteral("out of range")))
+        << read.problem.toStdString();
+    const PlayListEntry& e = read.entries[0];
+    EXPECT_EQ(e.duration, c.duration);
+    EXPECT_EQ(e.markB, c.duration);
+    EXPECT_EQ(e.timescale, c.timescale);
+    EXPECT_EQ(e.bass, c.bass);
+    EXPECT_EQ(e.treble, c.treble);
+
+    QString error;
+    ASSERT_TRUE(rz::writePlayListFile(path, read.entries, &error)) << error.toStdString();
+    const auto again = rz::readPlayListFile(path);
+    EXPECT_TRUE(again.problem.isEmpty()) << again.problem.toStdString();
+    ASSERT_EQ(again.entries.size(), 1);
+    EXPECT_EQ(again.entries[0].duration, c.duration);
+    EXPECT_EQ(again.entries[0].timescale, c.timescale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OutOfRangeValues,
+    testing::Values(
+        OutOfRangeCase{"ZeroTimescale", "<integer>600</integer>", "<integer>0</integer>", 0, 600,
+                       100, 200},
+        OutOfRangeCase{"NegativeTimescale", "<integer>600</integer>", "<integer>-600</integer>", 0,
+                       600, 100, 200},
+        OutOfRangeCase{"OverflowingTimescale", "<integer>600</integer>",
+                       "<integer>4294967896</integer>", 0, 600, 100, 200},
+        OutOfRangeCase{"NegativeDuration", "<integer>3600000</integer>", "<integer>-5</integer>", 0,
+                       600, 100, 200},
+        // Past the largest signed 64-bit number: read as unsigned, it wraps to a negative one.
+        OutOfRangeCase{"OverflowingDuration", "<integer>3600000</integer>",
+                       "<integer>18446744073709551615</integer>", 0, 600, 100, 200},
+        OutOfRangeCase{"BassAbove256", "<integer>100</integer>", "<integer>257</integer>", 3600000,
+                       600, 128, 200},
+        OutOfRangeCase{"NegativeBass", "<integer>100</integer>", "<integer>-1</integer>", 3600000,
+                       600, 128, 200},
+        OutOfRangeCase{"HugeTreble", "<integer>200</integer>", "<integer>70000</integer>", 3600000,
+                       600, 100, 128}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST(PlayListFile, ATextOverTheFieldLimitSkipsItsEntry) {
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    const QByteArray hugeName =
+        QByteArray(kCompleteBody)
+            .replace("<string>a</string>", "<string>" + QByteArray(30 << 20, 'n') + "</string>");
+    const QByteArray longestName =
+        QByteArray(kCompleteBody)
+            .replace("<string>a</string>", "<string>" + QByteArray(64 << 10, 'n') + "</string>");
+    writeText(path, kHeader + "<array>" + dictionary(hugeName) + dictionary(longestName) +
+                        "</array></plist>");
+    const auto read = rz::readPlayListFile(path);
+    ASSERT_EQ(read.entries.size(), 1);
+    EXPECT_EQ(read.entries[0].displayName.size(), 64 << 10);
+    EXPECT_EQ(read.skipped, 1);
+    EXPECT_TRUE(read.problem.contains(QStringLiteral("over 64 KiB"))) << read.problem.toStdString();
+}
+
+TEST(PlayListFile, AByteOrderMarkBeforeTheXmlIsAccepted) {
+    rz::test::TempDir dir;
+    const QString path = pathIn(dir, "Rehearza.xml");
+    writeText(path, "\xEF\xBB\xBF" + kHeader + "<array>" + dictionary(kCompleteBody) +
+                        "</array></plist>");
+    const auto read = rz::readPlayListFile(path);
+    EXPECT_TRUE(read.problem.isEmpty()) << read.problem.toStdString();
+    ASSERT_EQ(read.entries.size(), 1);
+    EXPECT_EQ(read.entries[0].track, QStringLiteral("/m/a.mp3"));
 }
 
 struct DamagedCase {

@@ -18,9 +18,11 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include "playlist/play_list_file.h"
 #include "playlist/play_list_model.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
+#include "support/standard_error_capture.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 
@@ -228,6 +230,37 @@ TEST_F(PlayListTable, SkippedEntriesAreKeptInACopyToo) {
     EXPECT_EQ(
         QDir(home_.supportFolder()).entryList({QStringLiteral("Rehearza.xml.damaged-*")}).size(),
         1);
+}
+
+TEST_F(PlayListTable, ValuesOutOfRangeShowAsAnUnknownLengthAndAFlatTone) {
+    storeList("\xEF\xBB\xBF" + listOf({listEntry("/m/negative.mp3", -5, 600, 300, -1),
+                                       listEntry("/m/no-scale.mp3", 3600000, 0, 128, 257),
+                                       listEntry("/m/fine.mp3", 3150, 600, 100, 200)}));
+    rz::test::StandardErrorCapture log;
+    start();
+    expectArraysInStep(3);
+    // An unknown length is none at all until the track is next loaded.
+    const QString none = cell("IBmarkA", 2).toString();
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cell("IBduration", row).toString(), none);
+        EXPECT_EQ(cell("IBmarkB", row).toString(), none);
+        EXPECT_EQ(c().timescaleArray[row], 600);
+        EXPECT_EQ(c().bassArray[row], 128);
+        EXPECT_EQ(c().trebleArray[row], 128);
+    }
+    EXPECT_EQ(cell("IBduration", 2).toString(), QStringLiteral("00:5.25"));
+    EXPECT_EQ(c().bassArray[2], 100);
+    EXPECT_EQ(c().trebleArray[2], 200);
+    EXPECT_EQ(log.count(QStringLiteral("has 2 entries with a length, time scale, bass or treble "
+                                       "out of range")),
+              1)
+        << log.text();
+    // Saved back, the list holds only sane values.
+    c().applicationWillTerminate();
+    const rz::PlayListFileContents saved = rz::readPlayListFile(listFile());
+    EXPECT_TRUE(saved.problem.isEmpty()) << saved.problem.toStdString();
+    EXPECT_EQ(saved.entries.size(), 3);
 }
 
 class PlayListWithMedia : public PlayListTable {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <random>
 #include <string>
 #include <tuple>
@@ -139,6 +141,33 @@ BadInput whole(const std::string& path, bool hasVideo) {
 
 }  // namespace
 
+void writePoisonedWav(const std::string& path, double seconds, double badSecond, float bad) {
+    constexpr uint32_t kRate = 44100;
+    constexpr uint32_t kChannels = 2;
+    constexpr uint32_t kFloatFormat = 3;  // WAVE_FORMAT_IEEE_FLOAT
+    const auto frames = static_cast<size_t>(seconds * kRate);
+    const uint32_t dataBytes = static_cast<uint32_t>(frames * kChannels * sizeof(float));
+    std::string bytes = "RIFF" + std::string(4, '\0') + "WAVEfmt " + std::string(20, '\0') +
+                        "data" + std::string(4, '\0');
+    putLittleEndian(bytes, 4, 36 + dataBytes);
+    putLittleEndian(bytes, 16, 16);                              // the format chunk's size
+    putLittleEndian(bytes, 20, kFloatFormat | kChannels << 16);  // format, channels
+    putLittleEndian(bytes, 24, kRate);
+    putLittleEndian(bytes, 28, kRate * kChannels * sizeof(float));
+    putLittleEndian(bytes, 32, kChannels * sizeof(float) | 32u << 16);  // frame size, bits
+    putLittleEndian(bytes, 40, dataBytes);
+    std::vector<float> samples(frames * kChannels);
+    for (size_t i = 0; i < frames; ++i) {
+        const float s =
+            0.25f * static_cast<float>(std::sin(2 * std::numbers::pi * 440.0 * double(i) / kRate));
+        samples[i * kChannels] = s;
+        samples[i * kChannels + 1] = s;
+    }
+    samples[static_cast<size_t>(badSecond * kRate) * kChannels] = bad;
+    bytes.append(reinterpret_cast<const char*>(samples.data()), dataBytes);
+    writeBytes(path, bytes);
+}
+
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -255,6 +284,14 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
     // The sound plays; the picture is refused (FFmpeg, failing to decode it, may say 0 x 0).
     hugeInput.logged = "video: The video's picture size (";
     inputs.push_back(hugeInput);
+
+    // A damaged float file: one sample that is no number, infinite, or absurdly loud.
+    for (const auto& [name, bad] : {std::pair{"float-nan.wav", NAN},
+                                    {"float-inf.wav", INFINITY},
+                                    {"float-1e30.wav", 1e30f}}) {
+        writePoisonedWav(dir.file(name), kSeconds, kSeconds / 2, bad);
+        inputs.push_back(whole(dir.file(name), false));
+    }
 
     // Without sound to count, a film's length is its pictures, whatever its headers say.
     const std::string claimsLong = dir.file("silent-film-claims-49-days.mp4");

@@ -28,6 +28,10 @@ struct BadInput {
 // Every bad input, made in `dir`.
 std::vector<BadInput> makeBadMedia(const TempDir& dir);
 
+// A 32-bit float WAV of a 440 Hz tone at a quarter of full scale, stereo at 44.1 kHz, whose left
+// channel holds `bad` (a NaN, an infinity, 1e30) in place of the sample at `badSecond`.
+void writePoisonedWav(const std::string& path, double seconds, double badSecond, float bad);
+
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
 

@@ -110,12 +110,17 @@ QByteArray gzipped(const QByteArray& bytes) {
     return packed.open(QIODevice::ReadOnly) ? packed.readAll() : QByteArray();
 }
 
+// An answer of gzip bytes that says so.
+CannedResponse compressed(const QByteArray& packed) {
+    CannedResponse response = CannedResponse::ok(packed);
+    response.headers.append(QPair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+    return response;
+}
+
 TEST_F(UpdaterTest, ReadsAVersionListTheServerCompressed) {
     // Web servers commonly compress XML; the announced length is then that of the compressed
     // bytes, not of what the reader gets.
-    CannedResponse compressed = CannedResponse::ok(gzipped(versionList(5, 92, 0)));
-    compressed.headers.append(QPair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
-    server_.route(kVersionListPath, compressed);
+    server_.route(kVersionListPath, compressed(gzipped(versionList(5, 92, 0))));
     const auto updater = runCheck(true);
     ASSERT_NE(shownPanel(), nullptr);
     EXPECT_EQ(message(shownPanel())->text(), kNewVersion) << log_.text();
@@ -285,6 +290,41 @@ INSTANTIATE_TEST_SUITE_P(
                                      CannedResponse::ok(versionList(6, 0, 0)).sendingOnly(40));
                     },
                     QStringLiteral("closed the connection early")},
+        FailureCase{"RedirectLoop",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        QUrl self = server.base();
+                        self.setPath(QString::fromLatin1(kVersionListPath));
+                        server.route(kVersionListPath, CannedResponse::redirect(self));
+                    },
+                    QStringLiteral("redirected too many times")},
+        FailureCase{"RedirectToAFile",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        server.route(
+                            kVersionListPath,
+                            CannedResponse::redirect(QUrl(QStringLiteral("file:///etc/passwd"))));
+                    },
+                    QStringLiteral("redirected to an address that is not http(s)")},
+        FailureCase{"RedirectToFtp",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        server.route(kVersionListPath, CannedResponse::redirect(QUrl(QStringLiteral(
+                                                           "ftp://127.0.0.1/list.xml"))));
+                    },
+                    QStringLiteral("redirected to an address that is not http(s)")},
+        FailureCase{"CorruptGzip",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        QByteArray packed = gzipped(versionList(6, 0, 0));
+                        packed.replace(12, 16, QByteArray(16, '\xff'));  // past the header
+                        server.route(kVersionListPath, compressed(packed));
+                    },
+                    QStringLiteral("sent data that could not be unpacked")},
+        FailureCase{"GzipBomb",
+                    [](UpdaterTest&, HttpTestServer& server) {
+                        // 64 MiB of zeros pack into 64 KiB, as a few megabytes would into
+                        // gigabytes.
+                        server.route(kVersionListPath,
+                                     compressed(gzipped(QByteArray(64 << 20, '\0'))));
+                    },
+                    QStringLiteral("sent more than the 64 KiB allowed")},
         FailureCase{"NotAWebAddress",
                     [](UpdaterTest&, HttpTestServer&) {
                         setSetting("SoftwareUpdateServer", QStringLiteral("file:///etc"));

@@ -1,9 +1,12 @@
+#include "support/streaming_http_server.h"
 #include "updater_fixture.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTimer>
+
+#include <fstream>
 
 namespace rz::test {
 namespace {
@@ -104,6 +107,45 @@ TEST_F(UpdatePanel, ProgressFollowsTheBytesAndTheWindowKeepsWorking) {
     QTimer::singleShot(0, [&] { ticked = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, kWaitMs));
     EXPECT_FALSE(QFile::exists(desktopFile()));
+}
+
+// A field of /proc/self/status in megabytes ("VmRSS", "VmHWM").
+double statusMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;  // given in kB
+        }
+    }
+    ADD_FAILURE() << "no " << field << " in /proc/self/status";
+    return 0;
+}
+
+TEST_F(UpdatePanel, AnEndlessBodyStopsAtTheLimitWithTheMemoryBounded) {
+    // A server on its own thread sends a chunked body that never ends, in 1 MiB chunks, faster
+    // than this thread takes it in.
+    StreamingHttpServer endless(StreamingHttpServer::kEndless, 1 << 20);
+    server_.route(kDiscImagePath,
+                  CannedResponse::redirect(endless.url(QStringLiteral("/Rehearza.dmg"))));
+    QWidget* panel = offerNewVersion();
+    ASSERT_NE(panel, nullptr);
+    message(panel)->clear();
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const double before = statusMegabytes("VmRSS");
+    downloadButton(panel)->click();
+    // A gibibyte over the loopback, under the sanitizers on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !progress(panel)->isVisible() && !message(panel)->text().isEmpty(); },
+        10 * kWaitMs))
+        << log_.text();
+    EXPECT_EQ(message(panel)->text(),
+              QStringLiteral("The disc image could not be downloaded: the server sent more than "
+                             "the 1 GiB allowed."));
+    // Holding what is read ahead of the file took gigabytes; a bounded read-ahead takes a few
+    // megabytes, and the sanitizers' quarantine of freed blocks up to 256 MB more.
+    EXPECT_LT(statusMegabytes("VmHWM") - before, 512.0);
+    EXPECT_TRUE(desktopEntries().isEmpty())
+        << desktopEntries().join(QLatin1Char(' ')).toStdString();
 }
 
 struct DownloadFailure {

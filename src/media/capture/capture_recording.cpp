@@ -1,5 +1,7 @@
 #include "media/capture/capture_recording.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 #include "base/system_log.h"
@@ -60,6 +62,13 @@ bool CaptureRecording::finish(std::string* error) {
         thread_.join();
     }
     std::lock_guard lock(mutex_);
+    // The writer finished a file it held open; had its folder been deleted or moved meanwhile,
+    // the take would be reported as recorded while no file of it is where it was said to be.
+    struct stat status {};
+    if (error_.empty() && ::stat(path_.c_str(), &status) != 0) {
+        error_ = "The recording's file \"" + path_ +
+                 "\" is no longer there: its folder was moved or deleted during the take.";
+    }
     if (error) {
         *error = error_;
     }

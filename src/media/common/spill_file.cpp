@@ -3,23 +3,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 namespace rz::media {
 
-namespace {
-
-std::string temporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder && *folder ? folder : "/tmp";
+std::string SpillFile::folder() {
+    // The user's cache, never /tmp: on many systems that is RAM, and a spill is large.
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+            QStringLiteral("/Rehearza"))
+        .toStdString();
 }
 
-}  // namespace
-
 std::unique_ptr<SpillFile> SpillFile::create() {
-    const std::string folder = temporaryFolder();
+    const std::string folder = SpillFile::folder();
+    if (!QDir().mkpath(QString::fromStdString(folder))) {
+        return nullptr;
+    }
     // O_TMPFILE makes a file with no name at all; where the file system cannot, a named file is
     // unlinked at once.
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

@@ -1,19 +1,23 @@
 #pragma once
 
-// The temporary file that decoded sound spills to past the store's memory budget. It is unlinked
-// from the moment it exists, so it never shows in a folder and is gone when closed, even after a
-// crash.
+// A temporary file for decoded sound too long to hold in memory (a track to be read backwards).
+// It is unlinked from the moment it exists, so it never shows in a folder and is gone when
+// closed, even after a crash.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace rz::media {
 
 class SpillFile {
 public:
-    // Any thread. A new empty file in $TMPDIR (or /tmp); empty when none can be made.
+    // Any thread. A new empty file in the user's cache folder, folder(); empty when none can be
+    // made.
     static std::unique_ptr<SpillFile> create();
+    // Any thread. "Rehearza" in the user's cache folder ($XDG_CACHE_HOME or ~/.cache).
+    static std::string folder();
 
     ~SpillFile();
     SpillFile(const SpillFile&) = delete;

@@ -226,6 +226,9 @@ void MovieEngine::setPosition(int64_t position) {
     send(command);
     seekSerial_ = serial_;
     seekTarget_ = position;
+    // The decoder goes there now, before the voice has even taken the seek.
+    store_->setPlayhead(position, lastDirection_);
+    store_->wake();
 }
 
 bool MovieEngine::isDone() const {
@@ -303,6 +306,10 @@ void MovieEngine::sendLoop() {
     command.loops = loops_;
     command.selectionOnly = selectionOnly_;
     send(command);
+    // A looped passage stays decoded, so that each turn is heard without decoding it again.
+    const bool looping = loops_ && command.loopEnd > command.loopStart;
+    store_->setKept(looping ? command.loopStart : 0, looping ? command.loopEnd : 0);
+    store_->wake();
 }
 
 // --- commands ----------------------------------------------------------------------------

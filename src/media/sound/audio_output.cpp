@@ -1,6 +1,7 @@
 #include "media/sound/audio_output.h"
 
 #include <SDL2/SDL.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,14 @@ constexpr int kPreferredRate = 48000;  // when the system does not say what its 
 // Frames per callback asked of the device: about 11 ms at 48 kHz, so that a seek or a change of
 // pitch reaches the speakers well within 30 ms.
 constexpr int kDeviceBlock = 512;
+// A sound server (PulseAudio, PipeWire) is asked by SDL for a latency of one block in all,
+// which leaves it under 3 ms of its own: it underruns many times a minute on an idle machine.
+// Two blocks' worth is still within the goals and plays without a gap.
+constexpr int kServerBlock = 1024;
 constexpr auto kClockTick = std::chrono::milliseconds(5);  // the clock's step with no device
+// How often the clock thread looks at a device that calls back: a lost one is noticed after
+// kMinStallNs, so this need not be often.
+constexpr auto kSuperviseTick = std::chrono::milliseconds(50);
 constexpr int64_t kMinStallNs = 250'000'000;  // no callback for this long: the device is gone
 constexpr int kMaxCatchUpMs = 200;  // after a pause of the clock thread, do not race ahead
 
@@ -57,6 +65,8 @@ AudioOutput::~AudioOutput() {
 
 void AudioOutput::start(int preferredRate) {
     std::lock_guard lock(deviceMutex_);
+    startSerial_.fetch_add(1);
+    idleLong_.store(false);
     if (!sdlReady_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             sdlReady_ = true;
@@ -80,8 +90,13 @@ void AudioOutput::start(int preferredRate) {
         }
         if (device_ == 0) {
             openDevice(preferredRate);
+        } else if (stoppedDevice_) {
+            lastCalls_ = deviceCalls_.load();
+            lastCallNs_ = nowNs();
+            SDL_PauseAudioDevice(device_, 0);
         }
     }
+    stoppedDevice_ = false;
     if (device_ == 0 && !clock_.joinable()) {
         sampleRate_.store(systemRate(preferredRate), std::memory_order_release);
     }
@@ -89,7 +104,11 @@ void AudioOutput::start(int preferredRate) {
         clock_ = std::thread(&AudioOutput::clockLoop, this);
     }
     unheard_.store(!sdlReady_ || (!dummy && device_ == 0), std::memory_order_release);
-    started_.store(true, std::memory_order_release);
+    {
+        std::lock_guard clock(clockMutex_);
+        started_.store(true, std::memory_order_release);
+    }
+    clockWake_.notify_all();
 }
 
 int AudioOutput::expectedRate(int preferredRate) {
@@ -117,11 +136,12 @@ int AudioOutput::systemRate(int preferredRate) {
 void AudioOutput::openDevice(int preferredRate) {
     const int rate = systemRate(preferredRate);
 
+    const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = kDeviceBlock;
+    want.samples = driver == "pulseaudio" || driver == "pipewire" ? kServerBlock : kDeviceBlock;
     want.callback = &AudioOutput::deviceCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -144,7 +164,6 @@ void AudioOutput::openDevice(int preferredRate) {
     sampleRate_.store(have.freq, std::memory_order_release);
     // The disk driver takes the block as it is handed over; a real device plays it over the
     // next period.
-    const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
     const bool immediate = driver == "disk";
     latencyNs_.store(immediate ? 0 : int64_t{have.samples} * 1'000'000'000 / have.freq);
     lastCalls_ = deviceCalls_.load();
@@ -218,13 +237,44 @@ void AudioOutput::superviseDevice(int64_t now) {
     }
 }
 
+void AudioOutput::stopWhenIdle() {
+    if (!started_.load() || !idleLong_.load() || idleSince_.load() != startSerial_.load()) {
+        return;
+    }
+    started_.store(false, std::memory_order_release);
+    if (device_ == 0) {
+        return;  // the clock: it just stops pulling
+    }
+    const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+    if (driver == "disk") {
+        // The disk driver's file would start again empty if the device were opened again;
+        // paused, it keeps its place.
+        SDL_PauseAudioDevice(device_, 1);
+        stoppedDevice_ = true;
+        return;
+    }
+    // A paused SDL device still writes silence a block at a time; a closed one costs nothing.
+    // Opening it again takes a few milliseconds.
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    clockOwns_.store(true);
+}
+
 void AudioOutput::clockLoop() {
+    pthread_setname_np(pthread_self(), "rz-output");
     std::vector<float> discard(2 * Voice::kMaxBlock, 0.0f);
     int64_t last = nowNs();
     double owed = 0;
     std::unique_lock lock(clockMutex_);
     while (!stopping_) {
-        clockWake_.wait_for(lock, kClockTick);
+        if (!started_.load()) {
+            // Nothing plays: no wake-up at all until a start.
+            clockWake_.wait(lock, [this] { return stopping_ || started_.load(); });
+            last = nowNs();
+            owed = 0;
+        } else {
+            clockWake_.wait_for(lock, clockOwns_.load() ? kClockTick : kSuperviseTick);
+        }
         if (stopping_) {
             break;
         }
@@ -232,10 +282,13 @@ void AudioOutput::clockLoop() {
         const int64_t now = nowNs();
         {
             std::lock_guard device(deviceMutex_);
-            superviseDevice(now);
+            stopWhenIdle();
+            if (started_.load()) {
+                superviseDevice(now);
+            }
         }
         const int rate = sampleRate_.load(std::memory_order_relaxed);
-        if (clockOwns_.load()) {
+        if (clockOwns_.load() && started_.load()) {
             owed += static_cast<double>(now - last) * rate / 1e9;
             owed = std::min(owed, static_cast<double>(rate) * kMaxCatchUpMs / 1000);
             auto frames = static_cast<int>(owed);

@@ -50,7 +50,9 @@ public:
     // GUI thread. Returns once the block under way, if any, has finished.
     void synchronize();
 
-    // Any thread; wait-free.
+    // Any thread; wait-free. Running: something pulls the voices. Once every voice has been
+    // idle for a quarter of a second the output stops (the device is closed, or the clock
+    // sleeps) so that nothing wakes while nothing plays; `start` runs it again.
     int sampleRate() const { return sampleRate_.load(std::memory_order_acquire); }
     bool running() const { return started_.load(std::memory_order_acquire); }
     bool hasDevice() const { return !clockOwns_.load(std::memory_order_acquire); }
@@ -75,6 +77,7 @@ private:
     void waitUntilLeft(std::atomic<uint64_t>& epoch);  // not the audio thread
     void clockLoop();                                  // clock thread
     void superviseDevice(int64_t nowNs);               // clock thread, under deviceMutex_
+    void stopWhenIdle();                               // clock thread, under deviceMutex_
 
     std::array<std::atomic<Voice*>, kMaxVoices> slots_{};
     // Odd while that renderer is inside a block.
@@ -85,6 +88,13 @@ private:
     std::atomic<int> sampleRate_{48000};
     std::atomic<int64_t> latencyNs_{0};  // from handing a block to the device to hearing it
     std::atomic<bool> started_{false};
+    // Bumped by each start; the audio thread notes it when its voices turn idle, so that an
+    // idle stretch that began before a start never stops the output after it.
+    std::atomic<uint64_t> startSerial_{0};
+    std::atomic<uint64_t> idleSince_{0};  // the start serial the idle stretch began under
+    std::atomic<bool> idleLong_{false};   // every voice idle for kIdleFrames and more
+    int64_t idleFrames_ = 0;              // audio thread only
+    bool stoppedDevice_ = false;          // under deviceMutex_: closed for idleness
     std::atomic<bool> unheard_{false};
     static_assert(std::atomic<Voice*>::is_always_lock_free);
     static_assert(std::atomic<uint64_t>::is_always_lock_free);

@@ -10,6 +10,10 @@
 
 namespace rz::media {
 
+namespace {
+constexpr int kIdleQuarters = 4;  // the output stops after a quarter of a second of idleness
+}  // namespace
+
 bool AudioOutput::enter(std::atomic<uint64_t>& epoch, bool asClock) {
     // Sequentially consistent on purpose: against the owner switch (store the owner, then read
     // the other renderer's epoch), either the switch sees this block or this block sees it.
@@ -23,6 +27,10 @@ bool AudioOutput::enter(std::atomic<uint64_t>& epoch, bool asClock) {
 
 void AudioOutput::mix(float* out, int frames, int64_t audibleAtNs) {
     const int rate = sampleRate_.load(std::memory_order_relaxed);
+    // Read before the voices take their commands: a command sent before a start is taken in
+    // this block, so an idle stretch noted under this serial is really idle.
+    const uint64_t serial = startSerial_.load();
+    bool idle = true;
     std::fill(out, out + 2 * frames, 0.0f);
     float* voiceOut = voiceBuffer_.data();
     for (int done = 0; done < frames;) {
@@ -37,11 +45,24 @@ void AudioOutput::mix(float* out, int frames, int64_t audibleAtNs) {
                 continue;
             }
             voice->render(voiceOut, n, context);
+            idle = idle && voice->idle();
             for (int i = 0; i < 2 * n; ++i) {
                 block[i] += voiceOut[i];
             }
         }
         done += n;
+    }
+    if (!idle) {
+        idleFrames_ = 0;
+        idleLong_.store(false);
+        return;
+    }
+    if (idleFrames_ == 0) {
+        idleSince_.store(serial);
+    }
+    idleFrames_ += frames;
+    if (idleFrames_ >= rate / kIdleQuarters) {
+        idleLong_.store(true);
     }
 }
 

@@ -40,6 +40,14 @@ struct BiquadState {
         return y;
     }
 
+    // Audio thread; wait-free. A history that is not finite would make every later output NaN:
+    // it starts again from silence.
+    void restartIfNotFinite() {
+        if (!std::isfinite(x1 + x2 + y1 + y2)) {
+            *this = {};
+        }
+    }
+
     // Audio thread; wait-free. A decaying history would sink into denormal numbers, which cost
     // a hundred times more to multiply; below this it is inaudible (-600 dB).
     void flushDenormals() {

@@ -99,6 +99,12 @@ void LevelMeter::process(const float* interleaved, int frames) {
 }
 
 void LevelMeter::finishSegment() {
+    if (!segmentIsFinite()) {
+        // One sum that is not finite would read as nothing for the whole window and its filters
+        // would never recover: the meter starts again, as after a seek.
+        clearMeasurements(bands_);
+        return;
+    }
     window_[segmentsDone_ % kWindowSegments] = segment_;
     for (int c = 0; c < kChannels; ++c) {
         peaks_[segmentsDone_ % kPeakHoldSegments][c] = segmentPeak_[c];
@@ -114,6 +120,20 @@ void LevelMeter::finishSegment() {
     segment_ = {};
     segmentFill_ = 0;
     publish();
+}
+
+bool LevelMeter::segmentIsFinite() const {
+    double total = 0.0;  // a single NaN or infinity makes the sum so
+    for (int c = 0; c < kChannels; ++c) {
+        total += segment_.sum[c];
+        for (int b = 0; b < bands_; ++b) {
+            total += segment_.bandSum[c][b];
+            for (const BiquadState& stage : bandState_[c][b]) {
+                total += stage.y1 + stage.y2;
+            }
+        }
+    }
+    return std::isfinite(total);
 }
 
 void LevelMeter::publish() {

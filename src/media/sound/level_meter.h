@@ -73,6 +73,7 @@ private:
 
     void clearMeasurements(int bands);  // audio thread
     void finishSegment();               // audio thread
+    bool segmentIsFinite() const;       // audio thread
     void publish();                     // audio thread
 
     // Set on construction.

@@ -56,7 +56,13 @@ void ToneFilter::process(float* interleaved, int frames) {
     }
     for (Channel& channel : currentState_) {
         for (BiquadState& state : channel.sections) {
+            state.restartIfNotFinite();
             state.flushDenormals();
+        }
+    }
+    for (Channel& channel : nextState_) {
+        for (BiquadState& state : channel.sections) {
+            state.restartIfNotFinite();
         }
     }
 }

@@ -128,6 +128,9 @@ public:
     // Audio thread; wait-free: no allocation, no lock, no I/O, no logging. Writes `frames`
     // (at most kMaxBlock) interleaved stereo frames to `out`.
     void render(float* out, int frames, const RenderContext& context);
+    // Audio thread, after render(). Stopped, silent, and nothing being prepared: the output
+    // may stop pulling it until the next command.
+    bool idle() const { return !playing_ && !audible_ && !preparing_; }
 
 private:
     static constexpr int kMaxFeed = 4096;  // frames per stretcher process() call

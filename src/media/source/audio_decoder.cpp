@@ -1,5 +1,10 @@
 #include "media/source/audio_decoder.h"
 
+#include <algorithm>
+#include <string>
+
+#include "media/source/finite_samples.h"
+
 namespace rz::media {
 
 namespace {
@@ -7,6 +12,11 @@ namespace {
 // A demuxer that keeps failing without reaching the end of the file is stuck on damage it cannot
 // resynchronise past; this many failures in a row ends the decoding.
 constexpr int kMaxConsecutiveReadErrors = 64;
+// A run that starts in the middle of the track starts decoding this long before its first
+// frame, besides the codec's own preroll: an mp3 frame may take its bits from up to 511 bytes
+// before it (several frames at low rates), and every transform codec overlaps a frame with the
+// one before.
+constexpr int kPrimingDivisor = 4;  // a quarter of a second
 
 AVChannelLayout layoutOf(const AVChannelLayout& given) {
     AVChannelLayout layout{};
@@ -85,7 +95,9 @@ AudioDecoder::Step AudioDecoder::step() {
         return Step::kProtected;
     }
     // A packet the codec refuses is damaged: it is skipped and the next one decoded.
-    avcodec_send_packet(codec_.get(), packet_.get());
+    if (avcodec_send_packet(codec_.get(), packet_.get()) < 0) {
+        damagedSinceLastFrame_ = true;
+    }
     av_packet_unref(packet_.get());
     return receiveFrames();
 }
@@ -95,9 +107,15 @@ AudioDecoder::Step AudioDecoder::receiveFrames() {
         const int received = avcodec_receive_frame(codec_.get(), frame_.get());
         if (received < 0) {
             // EAGAIN: wants the next packet; EOF: drained; anything else: the packet was damaged.
+            if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) {
+                damagedSinceLastFrame_ = true;
+            }
             return Step::kMore;
         }
-        const bool appended = convertAndAppend(frame_.get());
+        damagedPackets_ += decodedAny_ && damagedSinceLastFrame_ ? 1 : 0;
+        decodedAny_ = true;
+        damagedSinceLastFrame_ = false;
+        const bool appended = convertAndWrite(frame_.get());
         av_frame_unref(frame_.get());
         if (!appended) {
             return Step::kStoreFull;
@@ -117,9 +135,10 @@ AudioDecoder::Step AudioDecoder::drain() {
             converted_.resize(static_cast<size_t>(pending) * PcmStore::kChannels);
             auto* out = reinterpret_cast<uint8_t*>(converted_.data());
             const int got = swr_convert(resampler_.get(), &out, pending, nullptr, 0);
-            if (got > 0 && !store_->append(converted_.data(), got)) {
+            if (got > 0 && !writeConverted(nextPosition_, 0, got)) {
                 return Step::kStoreFull;
             }
+            nextPosition_ += std::max(0, got);
         }
     }
     return Step::kEnd;
@@ -159,7 +178,66 @@ bool AudioDecoder::configureResampler(const AVFrame* frame) {
     return true;
 }
 
-bool AudioDecoder::convertAndAppend(const AVFrame* frame) {
+void AudioDecoder::seek(int64_t position) {
+    runStart_ = position;
+    nextPosition_ = position;
+    consecutiveReadErrors_ = 0;
+    avcodec_flush_buffers(codec_.get());
+    resampler_.reset();
+    AVFormatContext* format = input_->format();
+    const AVStream* stream = format->streams[streamIndex_];
+    if (placedByTime_) {
+        const int rate = store_->sampleRate();
+        const int64_t priming = rate / kPrimingDivisor + stream->codecpar->seek_preroll;
+        const int64_t tick = codec_->pkt_timebase.den / rate;
+        const int64_t at = (std::max<int64_t>(0, position - priming) + originFrames_) * tick;
+        avformat_seek_file(format, streamIndex_, INT64_MIN, at, at, 0);
+        return;
+    }
+    // Counted from the start: the first frame decoded again is frame 0.
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    avformat_seek_file(format, streamIndex_, INT64_MIN, start, start, 0);
+    nextPosition_ = 0;
+}
+
+bool AudioDecoder::indexWholeStream() {
+    if (indexed_) {
+        return false;
+    }
+    indexed_ = true;
+    AVFormatContext* format = input_->format();
+    const std::string name = format->iformat->name;
+    const AVStream* stream = format->streams[streamIndex_];
+    if (!placedByTime_ || (name != "mp3" && name != "aac") || stream->duration <= 0) {
+        return false;
+    }
+    const int64_t end = stream->duration + std::max<int64_t>(0, stream->start_time);
+    avformat_seek_file(format, streamIndex_, INT64_MIN, end, end, 0);
+    runStart_ = -1;  // no run is under way
+    nextPosition_ = -1;
+    return true;
+}
+
+int64_t AudioDecoder::positionOf(const AVFrame* frame) {
+    const int rate = store_->sampleRate();
+    const AVRational base = codec_->pkt_timebase;
+    const bool exact = frame->pts != AV_NOPTS_VALUE && frame->sample_rate == rate &&
+                       base.num == 1 && base.den > 0 && base.den % rate == 0;
+    if (!originKnown_) {
+        // The first frame of the track: whether its timestamps can place the frames after it.
+        originKnown_ = true;
+        placedByTime_ = exact;
+        if (exact) {
+            originFrames_ = frame->pts / (base.den / rate);
+        }
+    }
+    if (!placedByTime_ || !exact) {
+        return nextPosition_;
+    }
+    return frame->pts / (base.den / rate) - originFrames_;
+}
+
+bool AudioDecoder::convertAndWrite(const AVFrame* frame) {
     if (frame->nb_samples <= 0) {
         return true;
     }
@@ -172,10 +250,28 @@ bool AudioDecoder::convertAndAppend(const AVFrame* frame) {
     }
     converted_.resize(static_cast<size_t>(capacity) * PcmStore::kChannels);
     auto* out = reinterpret_cast<uint8_t*>(converted_.data());
+    const int64_t position = positionOf(frame);
     const int got =
         swr_convert(resampler_.get(), &out, capacity,
                     const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-    return got <= 0 || store_->append(converted_.data(), got);
+    if (got <= 0) {
+        return true;
+    }
+    // What lies before the run's start only primed the codec (or, counted from the start of
+    // the track, led up to it).
+    const int64_t skip = std::clamp<int64_t>(runStart_ - position, 0, got);
+    if (skip < got && !writeConverted(position + skip, skip, got - skip)) {
+        return false;
+    }
+    nextPosition_ = position + got;
+    return true;
+}
+
+bool AudioDecoder::writeConverted(int64_t position, int64_t offset, int64_t frames) {
+    // The one door by which decoded sound enters a store, for playback and export alike.
+    float* samples = converted_.data() + offset * PcmStore::kChannels;
+    keepSamplesFinite(samples, static_cast<size_t>(frames) * PcmStore::kChannels);
+    return store_->write(position, samples, frames);
 }
 
 }  // namespace rz::media

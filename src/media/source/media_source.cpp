@@ -1,6 +1,8 @@
 #include "media/source/media_source.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +33,10 @@ constexpr double kClaimSlackSeconds = 0.5;
 // The stretchers cost in proportion to the rate they run at, and above this one a track at 96 kHz
 // or more would need a whole core or more; what lies above half of it is inaudible.
 constexpr int kMaxStoreRate = 48000;
+// How often the decoder looks at the playhead when everything wanted is decoded: the lead is
+// seconds long, so this only has to be often enough to keep it topped up.
+constexpr std::chrono::milliseconds kIdleLook{250};
+constexpr int kDecodeNiceness = 10;
 
 // The rate a source is stored and played at: its own, or for a high-resolution file the
 // nearest fraction of it in whole halves (88.2 kHz as 44.1, 192 kHz as 48), else the cap.
@@ -176,16 +182,45 @@ struct MediaSource::Impl {
     std::unique_ptr<AudioDecoder> decoder;
     std::thread thread;
 
-    // The decoder thread: the rest of the file, until its end, a failure, or the destructor.
-    // It runs ahead without rest: a skip or seek anywhere in the track is then heard at once,
-    // and decoding costs a hundredth of real time.
-    void decodeRest() {
+    // The decoder thread: whatever the store wants, wherever that is, until the file fails or
+    // the destructor stops it. With nothing wanted it looks at the playhead a few times a
+    // second, or at once when woken (a seek, a start).
+    void decodeWanted() {
         pthread_setname_np(pthread_self(), "rz-decode");
-        AudioDecoder::Step step = AudioDecoder::Step::kMore;
-        while (step == AudioDecoder::Step::kMore) {
-            step = decoder->step();
+        // Below the audio and GUI threads: it decodes ahead of need, a hundred times as fast as
+        // the sound plays. On Linux a thread's niceness is its own.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kDecodeNiceness);
+        for (;;) {
+            const int64_t wanted = store->nextWanted();
+            if (decoder->input().interrupted()) {
+                store->finish(false);
+                return;
+            }
+            if (wanted < 0) {
+                if (!decoder->indexWholeStream()) {
+                    store->waitForWork(kIdleLook);
+                }
+                continue;
+            }
+            const int64_t next = decoder->nextPosition();
+            if (next < 0 || wanted / PcmStore::kChunkFrames != next / PcmStore::kChunkFrames) {
+                decoder->seek(wanted);
+            }
+            const AudioDecoder::Step step = decoder->step();
+            if (step == AudioDecoder::Step::kEnd) {
+                // A run that reaches the end knows the length; one that found nothing there
+                // started past it, and the end is where decoding got to.
+                if (decoder->wroteInRun()) {
+                    store->finish(decoder->nextPosition(), true);
+                } else {
+                    store->finish(store->framesAvailable(), false);
+                }
+            } else if (step != AudioDecoder::Step::kMore &&
+                       step != AudioDecoder::Step::kStoreFull) {
+                store->finish(false);
+                return;
+            }
         }
-        store->finish(step == AudioDecoder::Step::kEnd);
     }
 };
 
@@ -237,7 +272,7 @@ MediaSource::OpenResult MediaSource::open(const std::string& path) {
     }
     impl->decoder->input().clearDeadline();
     if (step == AudioDecoder::Step::kMore) {
-        impl->thread = std::thread([raw = impl.get()] { raw->decodeRest(); });
+        impl->thread = std::thread([raw = impl.get()] { raw->decodeWanted(); });
     } else {
         impl->store->finish(step == AudioDecoder::Step::kEnd);
     }
@@ -249,6 +284,7 @@ MediaSource::MediaSource(Key, std::unique_ptr<Impl> impl) : impl_(std::move(impl
 MediaSource::~MediaSource() {
     if (impl_->thread.joinable()) {
         impl_->decoder->input().requestStop();
+        impl_->store->wake();
         impl_->thread.join();
     }
 }

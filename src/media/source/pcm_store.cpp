@@ -1,11 +1,8 @@
 #include "media/source/pcm_store.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -15,16 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "media/common/spill_file.h"
-
 namespace rz::media {
 
 namespace {
 
 // 32768 frames: 256 KiB of stereo float, about 0.74 s at 44.1 kHz. Large enough that the
-// directory and the spill file's reads stay few, small enough that the prefetch window is many
-// chunks.
-constexpr int64_t kChunkFrames = int64_t{1} << 15;
+// directory stays small, small enough that the lead is many chunks.
+constexpr int64_t kChunkFrames = PcmStore::kChunkFrames;
 constexpr int64_t kChunkSamples = kChunkFrames * PcmStore::kChannels;
 constexpr int64_t kChunkBytes = kChunkSamples * int64_t{sizeof(float)};
 // The directory is two-level so that readers never see it move: 4096 segments of 1024 chunks
@@ -33,14 +27,13 @@ constexpr int64_t kSegmentChunks = 1024;
 constexpr int64_t kMaxSegments = 4096;
 // Whatever the budget: the chunk being decoded, the one being played and the one after it.
 constexpr int64_t kMinResidentChunks = 3;
-// The prefetch keeps this much playing time resident at the fastest rate (2.5x): ahead of the
-// playhead in its direction, and a shorter stretch behind it so that a reversal is covered.
+// The lead: this much playing time at the fastest rate (2.5x) ahead of the playhead in its
+// direction, and a shorter stretch behind it so that a reversal is covered. The decoder looks
+// at the playhead every few hundred milliseconds and decodes at a hundred times real time, so
+// the lead never runs out.
 constexpr double kFastestRate = 2.5;
-constexpr double kReadAheadSeconds = 4.0;
-constexpr double kReadBehindSeconds = 1.5;
-// How often the prefetch looks at the playhead: at 2.5x it moves 12.5 ms of source meanwhile,
-// far less than the read-ahead.
-constexpr auto kPrefetchPeriod = std::chrono::milliseconds(5);
+constexpr double kLeadSeconds = 8.0;
+constexpr double kBehindSeconds = 1.5;
 constexpr int64_t kNotWanted = std::numeric_limits<int64_t>::max();
 
 // One chunk's worth of sound in RAM. Buffers are owned by the store and live as long as it does,
@@ -49,12 +42,12 @@ constexpr int64_t kNotWanted = std::numeric_limits<int64_t>::max();
 struct Buffer {
     std::unique_ptr<float[]> samples;
     std::atomic<int> pins{0};
-    int64_t chunk = -1;  // the chunk it holds or is being filled with; under the pool's mutex
+    int64_t chunk = -1;  // the chunk it holds; decoding thread only
 };
 
 struct ChunkSlot {
     std::atomic<Buffer*> resident{nullptr};
-    std::atomic<bool> onDisk{false};  // in the spill file: its buffer may be taken away
+    std::atomic<int64_t> filled{0};  // frames from the chunk's start that are decoded
 };
 
 struct Segment {
@@ -71,69 +64,65 @@ struct PcmStore::Impl {
     explicit Impl(const Options& o)
         : options(o),
           capacity(std::max(kMinResidentChunks, o.residentBudgetBytes / kChunkBytes)),
-          aheadChunks(chunksFor(kReadAheadSeconds, o.sampleRate)),
-          behindChunks(chunksFor(kReadBehindSeconds, o.sampleRate)) {}
+          aheadChunks(chunksFor(kLeadSeconds, o.sampleRate)),
+          behindChunks(chunksFor(kBehindSeconds, o.sampleRate)) {}
 
     const Options options;
     const int64_t capacity;  // buffers at most
     const int64_t aheadChunks;
     const int64_t behindChunks;
     std::atomic<int64_t> framesAvailable{0};
+    std::atomic<int64_t> endFrames{0};
     std::atomic<bool> finished{false};
     std::atomic<bool> complete{false};
     std::atomic<int64_t> playheadPosition{0};
     std::atomic<int> playheadDirection{0};
+    std::atomic<int64_t> keptStart{0};
+    std::atomic<int64_t> keptEnd{0};
     std::atomic<int64_t> residentBytes{0};
 
     // Published with release once made; never freed before the store.
     std::array<std::atomic<Segment*>, kMaxSegments> segments{};
-    std::vector<std::unique_ptr<Segment>> ownedSegments;  // decoder thread
 
-    // Guards which chunk each buffer holds; taken by the decoder and the prefetch thread, never
-    // by readers.
-    std::mutex poolMutex;
+    // The decoding thread only, from here on.
+    std::vector<std::unique_ptr<Segment>> ownedSegments;
     std::vector<std::unique_ptr<Buffer>> buffers;
     std::vector<Buffer*> freeBuffers;
+    int64_t writeEnd = 0;  // one past the frame written last
+    // The wanted chunks, most wanted first, and what they were worked out for.
+    mutable std::vector<int64_t> wanted;
+    mutable std::array<int64_t, 5> wantedFor{-1, 0, 0, 0, 0};
 
-    // Decoder thread. The spill file exists once spilling starts and before the prefetch
-    // thread does; it is not replaced after.
-    bool spilling = false;
-    bool writeFailed = false;
-    std::unique_ptr<SpillFile> spill;
-
-    std::thread prefetcher;
     std::mutex wakeMutex;
-    std::condition_variable wake;
-    bool stopPrefetch = false;  // under wakeMutex
+    std::condition_variable wakeCondition;
+    bool woken = false;  // under wakeMutex
 
     ChunkSlot* slot(int64_t chunk) const;
     ChunkSlot* makeSlot(int64_t chunk);
-    std::vector<int64_t> wantedChunks() const;
-    Buffer* takeBufferLocked(int64_t chunk, const std::vector<int64_t>& wanted, int64_t rank);
-    void evictLocked(Buffer* buffer);
-    Buffer* decoderBuffer(int64_t chunk);
-    bool startSpilling(int64_t currentChunk);
-    bool writeChunk(int64_t chunk);
-    void prefetchLoop();
-    bool prefetchPass();
-    int64_t readChunk(int64_t position, float* out, int64_t frames) const;
+    int64_t lastWantedChunk() const;
+    const std::vector<int64_t>& wantedChunks() const;
+    int64_t rankOf(int64_t chunk) const;
+    bool isDecoded(int64_t chunk) const;
+    Buffer* takeBuffer(int64_t chunk);
+    void evict(Buffer* buffer);
+    int64_t readChunk(int64_t position, float* out, int64_t frames, int64_t end) const;
 };
 
 // Any thread; wait-free. The slot of `chunk`, or null when its segment does not exist yet.
 ChunkSlot* PcmStore::Impl::slot(int64_t chunk) const {
     const int64_t segment = chunk / kSegmentChunks;
-    if (segment < 0 || segment >= kMaxSegments) {
+    if (chunk < 0 || segment >= kMaxSegments) {
         return nullptr;
     }
     Segment* s = segments[static_cast<size_t>(segment)].load(std::memory_order_acquire);
     return s ? &s->chunks[static_cast<size_t>(chunk % kSegmentChunks)] : nullptr;
 }
 
-// Decoder thread. The slot of `chunk`, making its segment when needed; null past the end of the
-// directory.
+// Decoding thread. The slot of `chunk`, making its segment when needed; null past the end of
+// the directory.
 ChunkSlot* PcmStore::Impl::makeSlot(int64_t chunk) {
     const int64_t segment = chunk / kSegmentChunks;
-    if (segment >= kMaxSegments) {
+    if (chunk < 0 || segment >= kMaxSegments) {
         return nullptr;
     }
     auto& entry = segments[static_cast<size_t>(segment)];
@@ -144,19 +133,33 @@ ChunkSlot* PcmStore::Impl::makeSlot(int64_t chunk) {
     return slot(chunk);
 }
 
-// Decoder or prefetch thread. The chunks to keep resident, the most needed first: the
-// playhead's, then those ahead of it in its direction, interleaved with fewer behind it (both
-// ways alike when it stands still). No more than fit beside the chunk being decoded.
-std::vector<int64_t> PcmStore::Impl::wantedChunks() const {
-    const int64_t available = framesAvailable.load(std::memory_order_acquire);
-    if (available == 0) {
-        return {};
-    }
-    const int64_t last = (available - 1) / kChunkFrames;
-    const int64_t at =
-        std::clamp(playheadPosition.load(std::memory_order_relaxed), int64_t{0}, available - 1) /
-        kChunkFrames;
+// The last chunk worth asking for: the track's last once its end is known, else the last of
+// the container's estimate or of what is decoded, whichever lies further.
+int64_t PcmStore::Impl::lastWantedChunk() const {
+    const int64_t length =
+        finished.load(std::memory_order_acquire)
+            ? endFrames.load(std::memory_order_relaxed)
+            : std::max(options.expectedFrames, framesAvailable.load(std::memory_order_relaxed));
+    return length > 0 ? (length - 1) / kChunkFrames : -1;
+}
+
+// Decoding thread. The chunks to hold, the most needed first: the playhead's, then those ahead
+// of it in its direction interleaved with fewer behind it (both ways alike when it stands
+// still), then the kept passage from its start. No more than fit beside the chunk being
+// decoded.
+const std::vector<int64_t>& PcmStore::Impl::wantedChunks() const {
+    const int64_t last = lastWantedChunk();
+    const int64_t at = std::clamp<int64_t>(playheadPosition.load(std::memory_order_relaxed), 0,
+                                           std::max<int64_t>(0, last * kChunkFrames)) /
+                       kChunkFrames;
     const int direction = playheadDirection.load(std::memory_order_relaxed);
+    const int64_t keptFrom = keptStart.load(std::memory_order_relaxed);
+    const int64_t keptTo = keptEnd.load(std::memory_order_relaxed);
+    const std::array<int64_t, 5> key{at, direction, keptFrom, keptTo, last};
+    if (key == wantedFor) {
+        return wanted;
+    }
+    wantedFor = key;
     const int forward = direction < 0 ? -1 : 1;
     std::vector<std::pair<double, int64_t>> byCost{{0.0, at}};
     for (int64_t k = 1; k <= aheadChunks; ++k) {
@@ -174,20 +177,46 @@ std::vector<int64_t> PcmStore::Impl::wantedChunks() const {
     }
     std::stable_sort(byCost.begin(), byCost.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<int64_t> wanted;
+    if (keptTo > keptFrom) {
+        for (int64_t chunk = keptFrom / kChunkFrames; chunk <= (keptTo - 1) / kChunkFrames;
+             ++chunk) {
+            byCost.emplace_back(0.0, chunk);
+        }
+    }
+    wanted.clear();
     for (const auto& [cost, chunk] : byCost) {
-        if (chunk >= 0 && chunk <= last && static_cast<int64_t>(wanted.size()) < capacity - 1) {
+        if (static_cast<int64_t>(wanted.size()) >= capacity - 1) {
+            break;
+        }
+        if (chunk >= 0 && chunk <= last &&
+            std::find(wanted.begin(), wanted.end(), chunk) == wanted.end()) {
             wanted.push_back(chunk);
         }
     }
     return wanted;
 }
 
-// Under poolMutex. A buffer for `chunk`: a free one, a new one within the budget, or the buffer
-// of a resident chunk that is in the spill file and less wanted than `rank` (the place of
-// `chunk` in `wanted`; kNotWanted for the decoder, which takes any). Null when there is none.
-Buffer* PcmStore::Impl::takeBufferLocked(int64_t chunk, const std::vector<int64_t>& wanted,
-                                         int64_t rank) {
+// Decoding thread. The place of `chunk` among the wanted, or kNotWanted.
+int64_t PcmStore::Impl::rankOf(int64_t chunk) const {
+    const std::vector<int64_t>& list = wantedChunks();
+    const auto found = std::find(list.begin(), list.end(), chunk);
+    return found == list.end() ? kNotWanted : found - list.begin();
+}
+
+// Decoding thread. Whether `chunk` holds all the frames it will ever hold.
+bool PcmStore::Impl::isDecoded(int64_t chunk) const {
+    const ChunkSlot* s = slot(chunk);
+    if (!s || !s->resident.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    const int64_t filled = s->filled.load(std::memory_order_relaxed);
+    return filled == kChunkFrames || (finished.load(std::memory_order_relaxed) &&
+                                      chunk * kChunkFrames + filled >= endFrames.load());
+}
+
+// Decoding thread. A buffer for `chunk`: a free one, a new one within the budget, or that of
+// the held chunk wanted least, if it is wanted less than `chunk`. Null when there is none.
+Buffer* PcmStore::Impl::takeBuffer(int64_t chunk) {
     Buffer* buffer = nullptr;
     if (!freeBuffers.empty()) {
         buffer = freeBuffers.back();
@@ -200,148 +229,44 @@ Buffer* PcmStore::Impl::takeBufferLocked(int64_t chunk, const std::vector<int64_
         buffer = buffers.back().get();
     } else {
         const int64_t at = playheadPosition.load(std::memory_order_relaxed) / kChunkFrames;
+        const int64_t rank = rankOf(chunk);
         std::pair<int64_t, int64_t> worst{-1, -1};  // (rank, distance from the playhead)
         for (const auto& candidate : buffers) {
-            ChunkSlot* s = candidate->chunk >= 0 ? slot(candidate->chunk) : nullptr;
-            if (!s || s->resident.load(std::memory_order_relaxed) != candidate.get() ||
-                !s->onDisk.load(std::memory_order_acquire)) {
-                continue;  // being filled, or not yet safe in the spill file
+            if (candidate->chunk == chunk) {
+                continue;
             }
-            const auto found = std::find(wanted.begin(), wanted.end(), candidate->chunk);
-            const std::pair<int64_t, int64_t> cost{
-                found == wanted.end() ? kNotWanted : found - wanted.begin(),
-                std::abs(candidate->chunk - at)};
+            const std::pair<int64_t, int64_t> cost{rankOf(candidate->chunk),
+                                                   std::abs(candidate->chunk - at)};
             if (cost > worst) {
                 worst = cost;
                 buffer = candidate.get();
             }
         }
-        if (!buffer || (rank != kNotWanted && worst.first <= rank)) {
+        // Among chunks nobody wants, the newest decoding goes before the older ones.
+        if (!buffer || worst.first < rank || (worst.first == rank && rank != kNotWanted)) {
             return nullptr;
         }
-        evictLocked(buffer);
+        evict(buffer);
     }
     buffer->chunk = chunk;
     return buffer;
 }
 
-// Under poolMutex. Takes a buffer away from its chunk once no reader is copying from it.
-void PcmStore::Impl::evictLocked(Buffer* buffer) {
-    slot(buffer->chunk)->resident.store(nullptr, std::memory_order_seq_cst);
+// Decoding thread. Takes a buffer away from its chunk once no reader is copying from it.
+void PcmStore::Impl::evict(Buffer* buffer) {
+    ChunkSlot* s = slot(buffer->chunk);
+    s->resident.store(nullptr, std::memory_order_seq_cst);
     // A reader pins for the length of one memcpy; it cannot be preempted for long.
     while (buffer->pins.load(std::memory_order_seq_cst) != 0) {
         std::this_thread::yield();
     }
+    s->filled.store(0, std::memory_order_relaxed);
     buffer->chunk = -1;
 }
 
-// Decoder thread. A buffer for the chunk about to be appended to; past the budget this starts
-// spilling. Null when no buffer can be had (the spill file cannot be written).
-Buffer* PcmStore::Impl::decoderBuffer(int64_t chunk) {
-    const std::vector<int64_t> wanted = wantedChunks();
-    {
-        std::lock_guard lock(poolMutex);
-        if (Buffer* buffer = takeBufferLocked(chunk, wanted, kNotWanted)) {
-            return buffer;
-        }
-    }
-    if (spilling || !startSpilling(chunk)) {
-        return nullptr;
-    }
-    std::lock_guard lock(poolMutex);
-    return takeBufferLocked(chunk, wanted, kNotWanted);
-}
-
-// Decoder thread. From now on every chunk goes to the spill file once complete; those decoded
-// so far go now, and the prefetch thread starts.
-bool PcmStore::Impl::startSpilling(int64_t currentChunk) {
-    spill = SpillFile::create();
-    if (!spill) {
-        return false;
-    }
-    spilling = true;
-    prefetcher = std::thread([this] { prefetchLoop(); });
-    for (int64_t chunk = 0; chunk < currentChunk; ++chunk) {
-        if (!writeChunk(chunk)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Decoder thread. Writes a chunk that is complete (or the last) to the spill file; only then
-// may its buffer be taken away.
-bool PcmStore::Impl::writeChunk(int64_t chunk) {
-    ChunkSlot* s = slot(chunk);
-    if (s->onDisk.load(std::memory_order_relaxed)) {
-        return true;
-    }
-    // Not yet in the spill file, so nobody else can take this buffer away.
-    const Buffer* buffer = s->resident.load(std::memory_order_relaxed);
-    const int64_t frames = std::min(
-        kChunkFrames, framesAvailable.load(std::memory_order_relaxed) - chunk * kChunkFrames);
-    if (!spill->write(chunk * kChunkBytes, buffer->samples.get(),
-                      static_cast<size_t>(frames * kChannels) * sizeof(float))) {
-        return false;
-    }
-    s->onDisk.store(true, std::memory_order_release);
-    return true;
-}
-
-// The prefetch thread: brings wanted chunks back from the spill file until the store goes.
-void PcmStore::Impl::prefetchLoop() {
-    pthread_setname_np(pthread_self(), "rz-prefetch");
-    std::unique_lock lock(wakeMutex);
-    while (!stopPrefetch) {
-        lock.unlock();
-        const bool moved = prefetchPass();
-        lock.lock();
-        if (!moved) {
-            wake.wait_for(lock, kPrefetchPeriod, [this] { return stopPrefetch; });
-        }
-    }
-}
-
-// Prefetch thread. One pass over the wanted chunks, most needed first; true when it stopped
-// because the playhead moved to another chunk (the next pass should start at once).
-bool PcmStore::Impl::prefetchPass() {
-    const std::vector<int64_t> wanted = wantedChunks();
-    const int64_t startedAt = playheadPosition.load(std::memory_order_relaxed) / kChunkFrames;
-    for (size_t rank = 0; rank < wanted.size(); ++rank) {
-        const int64_t chunk = wanted[rank];
-        ChunkSlot* s = slot(chunk);
-        if (!s || s->resident.load(std::memory_order_acquire) ||
-            !s->onDisk.load(std::memory_order_acquire)) {
-            continue;
-        }
-        Buffer* buffer = nullptr;
-        {
-            std::lock_guard lock(poolMutex);
-            buffer = takeBufferLocked(chunk, wanted, static_cast<int64_t>(rank));
-        }
-        if (!buffer) {
-            return false;  // all resident chunks are wanted more than this one
-        }
-        const int64_t frames = std::min(
-            kChunkFrames, framesAvailable.load(std::memory_order_acquire) - chunk * kChunkFrames);
-        if (spill->read(chunk * kChunkBytes, buffer->samples.get(),
-                        static_cast<size_t>(frames * kChannels) * sizeof(float))) {
-            s->resident.store(buffer, std::memory_order_seq_cst);
-        } else {
-            std::lock_guard lock(poolMutex);
-            buffer->chunk = -1;
-            freeBuffers.push_back(buffer);
-        }
-        if (playheadPosition.load(std::memory_order_relaxed) / kChunkFrames != startedAt) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Any thread; wait-free. Copies up to `frames` frames of one chunk starting at `position`; 0
-// when the chunk is not resident.
-int64_t PcmStore::Impl::readChunk(int64_t position, float* out, int64_t frames) const {
+// Any thread; wait-free. Copies up to `frames` frames of one chunk starting at `position`, not
+// past `end`; 0 when the chunk is not held or not decoded that far.
+int64_t PcmStore::Impl::readChunk(int64_t position, float* out, int64_t frames, int64_t end) const {
     ChunkSlot* s = slot(position / kChunkFrames);
     if (!s) {
         return 0;
@@ -359,73 +284,104 @@ int64_t PcmStore::Impl::readChunk(int64_t position, float* out, int64_t frames) 
         return 0;
     }
     const int64_t offset = position % kChunkFrames;
-    const int64_t count = std::min(frames, kChunkFrames - offset);
-    std::memcpy(out, buffer->samples.get() + offset * kChannels,
-                static_cast<size_t>(count * kChannels) * sizeof(float));
+    const int64_t filled = s->filled.load(std::memory_order_acquire);
+    const int64_t count =
+        std::clamp<int64_t>(std::min({frames, filled - offset, end - position}), 0, kChunkFrames);
+    if (count > 0) {
+        std::memcpy(out, buffer->samples.get() + offset * kChannels,
+                    static_cast<size_t>(count * kChannels) * sizeof(float));
+    }
     buffer->pins.fetch_sub(1, std::memory_order_release);
     return count;
 }
 
 PcmStore::PcmStore(const Options& options) : impl_(std::make_unique<Impl>(options)) {}
 
-PcmStore::~PcmStore() {
-    if (impl_->prefetcher.joinable()) {
-        {
-            std::lock_guard lock(impl_->wakeMutex);
-            impl_->stopPrefetch = true;
-        }
-        impl_->wake.notify_one();
-        impl_->prefetcher.join();
-    }
-}
+PcmStore::~PcmStore() = default;
 
-bool PcmStore::append(const float* interleaved, int64_t frames) {
+bool PcmStore::write(int64_t position, const float* interleaved, int64_t frames) {
     Impl& d = *impl_;
-    if (d.writeFailed) {
+    if (position < 0) {
         return false;
     }
-    int64_t written = d.framesAvailable.load(std::memory_order_relaxed);
     while (frames > 0) {
-        const int64_t chunk = written / kChunkFrames;
-        const int64_t offset = written % kChunkFrames;
+        const int64_t chunk = position / kChunkFrames;
+        const int64_t offset = position % kChunkFrames;
         ChunkSlot* s = d.makeSlot(chunk);
         if (!s) {
             return false;
         }
         Buffer* buffer = s->resident.load(std::memory_order_relaxed);
         if (!buffer) {
-            buffer = d.decoderBuffer(chunk);
+            buffer = d.takeBuffer(chunk);
             if (!buffer) {
-                d.writeFailed = true;
                 return false;
             }
+            s->filled.store(0, std::memory_order_relaxed);
             s->resident.store(buffer, std::memory_order_seq_cst);
+        }
+        const int64_t filled = s->filled.load(std::memory_order_relaxed);
+        if (offset > filled) {
+            std::fill(buffer->samples.get() + filled * kChannels,
+                      buffer->samples.get() + offset * kChannels, 0.0f);
         }
         const int64_t count = std::min(frames, kChunkFrames - offset);
         std::memcpy(buffer->samples.get() + offset * kChannels, interleaved,
                     static_cast<size_t>(count * kChannels) * sizeof(float));
+        s->filled.store(std::max(filled, offset + count), std::memory_order_release);
         interleaved += count * kChannels;
         frames -= count;
-        written += count;
-        d.framesAvailable.store(written, std::memory_order_release);
-        if (offset + count == kChunkFrames && d.spilling && !d.writeChunk(chunk)) {
-            d.writeFailed = true;
-            return false;
+        position += count;
+        d.writeEnd = position;
+        if (position > d.framesAvailable.load(std::memory_order_relaxed)) {
+            d.framesAvailable.store(position, std::memory_order_release);
         }
     }
     return true;
 }
 
-void PcmStore::finish(bool complete) {
+bool PcmStore::append(const float* interleaved, int64_t frames) {
+    return write(impl_->writeEnd, interleaved, frames);
+}
+
+void PcmStore::finish(int64_t endFrames, bool complete) {
     Impl& d = *impl_;
-    const int64_t available = d.framesAvailable.load(std::memory_order_relaxed);
-    if (d.spilling && !d.writeFailed && available % kChunkFrames != 0) {
-        // The last, partial chunk: in the spill file it too may make room for others. If it
-        // cannot be written it simply stays resident.
-        d.writeChunk(available / kChunkFrames);
+    if (d.finished.load(std::memory_order_relaxed) && d.complete.load(std::memory_order_relaxed)) {
+        return;  // the real end is known already; a later stop does not change it
     }
+    d.endFrames.store(std::max<int64_t>(0, endFrames), std::memory_order_relaxed);
     d.complete.store(complete, std::memory_order_relaxed);
     d.finished.store(true, std::memory_order_release);
+}
+
+void PcmStore::finish(bool complete) {
+    finish(complete ? impl_->writeEnd : framesAvailable(), complete);
+}
+
+int64_t PcmStore::nextWanted() const {
+    const Impl& d = *impl_;
+    for (const int64_t chunk : d.wantedChunks()) {
+        if (!d.isDecoded(chunk)) {
+            return chunk * kChunkFrames;
+        }
+    }
+    return -1;
+}
+
+void PcmStore::waitForWork(std::chrono::milliseconds timeout) {
+    Impl& d = *impl_;
+    std::unique_lock lock(d.wakeMutex);
+    d.wakeCondition.wait_for(lock, timeout, [&] { return d.woken; });
+    d.woken = false;
+}
+
+void PcmStore::wake() {
+    Impl& d = *impl_;
+    {
+        std::lock_guard lock(d.wakeMutex);
+        d.woken = true;
+    }
+    d.wakeCondition.notify_one();
 }
 
 int PcmStore::sampleRate() const {
@@ -445,20 +401,21 @@ bool PcmStore::isComplete() const {
 }
 
 int64_t PcmStore::lengthFrames() const {
-    const bool done = isFinished();
-    const int64_t available = framesAvailable();
-    return done ? available : std::max(available, impl_->options.expectedFrames);
+    if (isFinished()) {
+        return impl_->endFrames.load(std::memory_order_relaxed);
+    }
+    return std::max(framesAvailable(), impl_->options.expectedFrames);
 }
 
 int64_t PcmStore::read(int64_t position, float* out, int64_t frames) const {
     if (position < 0 || frames <= 0) {
         return 0;
     }
-    const int64_t end = std::min(position + frames, framesAvailable());
+    const int64_t end = std::min(position + frames, isFinished() ? lengthFrames() : INT64_MAX);
     int64_t copied = 0;
     while (position + copied < end) {
-        const int64_t got =
-            impl_->readChunk(position + copied, out + copied * kChannels, end - position - copied);
+        const int64_t got = impl_->readChunk(position + copied, out + copied * kChannels,
+                                             end - position - copied, end);
         if (got == 0) {
             break;
         }
@@ -470,6 +427,11 @@ int64_t PcmStore::read(int64_t position, float* out, int64_t frames) const {
 void PcmStore::setPlayhead(int64_t position, int direction) {
     impl_->playheadPosition.store(position, std::memory_order_relaxed);
     impl_->playheadDirection.store(direction, std::memory_order_relaxed);
+}
+
+void PcmStore::setKept(int64_t start, int64_t end) {
+    impl_->keptStart.store(start, std::memory_order_relaxed);
+    impl_->keptEnd.store(end, std::memory_order_relaxed);
 }
 
 int64_t PcmStore::residentBytes() const {

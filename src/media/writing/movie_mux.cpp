@@ -256,6 +256,34 @@ const char* annexBFilter(const AVFormatContext* output, const AVCodecParameters*
     return parameters->codec_id == AV_CODEC_ID_HEVC ? "hevc_mp4toannexb" : nullptr;
 }
 
+// Why the video cannot go into `output`, naming only the other containers that take `codec` as
+// it is.
+std::string videoRefusal(const AVOutputFormat* output, AVCodecID codec) {
+    std::vector<std::string> fitting;
+    std::vector<std::string> asked{output->name};
+    for (const WritableFormat& row : writableFormats()) {
+        const std::string& muxer = row.format.muxer;
+        if (!row.format.video || std::find(asked.begin(), asked.end(), muxer) != asked.end()) {
+            continue;  // sound only, or a second extension of a container already asked
+        }
+        asked.push_back(muxer);
+        const AVOutputFormat* container = av_guess_format(muxer.c_str(), nullptr, nullptr);
+        if (container != nullptr &&
+            avformat_query_codec(container, codec, FF_COMPLIANCE_NORMAL) == 1) {
+            fitting.push_back(std::string(".") + row.extension);
+        }
+    }
+    const std::string start = "The track's video cannot be carried in this kind of file";
+    if (fitting.empty()) {
+        return start + ", nor in any other that Rehearza writes.";
+    }
+    std::string choices = fitting.front();
+    for (size_t i = 1; i < fitting.size(); ++i) {
+        choices += (i + 1 == fitting.size() ? " or " : ", ") + fitting[i];
+    }
+    return start + "; choose " + choices + ".";
+}
+
 // The video stream of `sourcePath` for `output`, copied or (reversed) encoded again; none,
 // and no error, when the source has no pictures.
 std::string openVideo(const std::string& sourcePath, AVFormatContext* output, float rate,
@@ -278,7 +306,7 @@ std::string openVideo(const std::string& sourcePath, AVFormatContext* output, fl
     }
     if (avformat_query_codec(output->oformat, format->streams[index]->codecpar->codec_id,
                              FF_COMPLIANCE_NORMAL) != 1) {
-        return "The track's video cannot be carried in this kind of file; choose .mov or .mp4.";
+        return videoRefusal(output->oformat, format->streams[index]->codecpar->codec_id);
     }
     auto copy = std::make_unique<VideoCopy>();
     error = copy->open(std::move(opened.input), index, output, rate);
@@ -304,14 +332,14 @@ std::string VideoCopy::open(std::unique_ptr<MediaInput> input, int index, AVForm
         AVBSFContext* filter = nullptr;
         const AVBitStreamFilter* kind = av_bsf_get_by_name(name);
         if (!kind || av_bsf_alloc(kind, &filter) < 0) {
-            return "The track's video cannot be carried in this kind of file; choose .mov or .mp4.";
+            return videoRefusal(output->oformat, source->codecpar->codec_id);
         }
         annexB_.reset(filter);
         filter->time_base_in = source->time_base;
         if (avcodec_parameters_copy(filter->par_in, source->codecpar) < 0 ||
             av_bsf_init(filter) < 0 ||
             avcodec_parameters_copy(stream_->codecpar, filter->par_out) < 0) {
-            return "The track's video cannot be carried in this kind of file; choose .mov or .mp4.";
+            return videoRefusal(output->oformat, source->codecpar->codec_id);
         }
     }
     stream_->codecpar->codec_tag = 0;  // the container's own tag for the codec

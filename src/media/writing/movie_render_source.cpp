@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "media/source/media_input.h"
 
@@ -12,7 +13,7 @@ namespace {
 constexpr int kChannels = 2;
 // Opening the file again takes no longer than opening it for playback did.
 constexpr auto kOpenTimeout = std::chrono::seconds(5);
-// The store only passes the sound on: its newest chunks suffice, the rest may spill.
+// The store only passes the sound on: its newest chunks suffice, older ones are dropped.
 constexpr int64_t kStoreBudgetBytes = 4 << 20;
 // Frames spilled or read back at a time when the track goes backwards.
 constexpr int64_t kSpillBlockFrames = 65536;
@@ -32,7 +33,13 @@ RenderSource::OpenResult RenderSource::open(const std::string& path, bool revers
     if (stream < 0) {
         return {nullptr, "The track has no sound to write.", true};
     }
-    const AVCodecParameters* parameters = format->streams[stream]->codecpar;
+    const AVStream* sound = format->streams[stream];
+    const AVCodecParameters* parameters = sound->codecpar;
+    double promised = -1;
+    if (sound->duration != AV_NOPTS_VALUE && sound->duration > 0 &&
+        format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+        promised = static_cast<double>(sound->duration) * av_q2d(sound->time_base);
+    }
     PcmStore::Options options;
     options.sampleRate = parameters->sample_rate;
     const double seconds =
@@ -48,6 +55,7 @@ RenderSource::OpenResult RenderSource::open(const std::string& path, bool revers
     auto source = std::make_unique<RenderSource>(Key{});
     source->sampleRate_ = store->sampleRate();
     source->expectedFrames_ = options.expectedFrames;
+    source->promisedSeconds_ = promised;
     source->store_ = std::move(store);
     source->decoder_ = std::move(created.decoder);
     if (reversed && !source->spillWholeTrack(cancelled)) {
@@ -61,6 +69,10 @@ bool RenderSource::decodeMore() {
         const AudioDecoder::Step step = decoder_->step();
         if (step == AudioDecoder::Step::kEnd) {
             decoderEnded_ = true;
+            error_ = shortfall();
+            if (!error_.empty()) {
+                return false;
+            }
         } else if (step == AudioDecoder::Step::kProtected) {
             error_ = "The track is protected and cannot be written.";
             return false;
@@ -72,10 +84,30 @@ bool RenderSource::decodeMore() {
     return true;
 }
 
+std::string RenderSource::shortfall() const {
+    if (decoder_->damagedPackets() > 0) {
+        return "The track's sound is damaged partway, so it cannot be written whole.";
+    }
+    // Encoders pad and trim a few thousand frames at the ends; a cut loses far more.
+    constexpr double kSlackSeconds = 0.25;
+    constexpr double kSlackShare = 0.01;
+    const double decoded = static_cast<double>(store_->framesAvailable()) / sampleRate_;
+    if (promisedSeconds_ > 0 &&
+        decoded < promisedSeconds_ - std::max(kSlackSeconds, kSlackShare * promisedSeconds_)) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "The track's file ends before its sound does (%.1f s of %.1f s); it may "
+                      "have been cut short.",
+                      decoded, promisedSeconds_);
+        return text;
+    }
+    return {};
+}
+
 bool RenderSource::spillWholeTrack(const std::atomic<bool>& cancelled) {
     std::unique_ptr<SpillFile> spill = SpillFile::create();
     if (!spill) {
-        error_ = "There is no room for the reversed sound in the temporary folder.";
+        error_ = "There is no room for the reversed sound in the cache folder.";
         return false;
     }
     std::vector<float> block(static_cast<size_t>(kSpillBlockFrames) * kChannels);
@@ -97,7 +129,7 @@ bool RenderSource::spillWholeTrack(const std::atomic<bool>& cancelled) {
         const auto bytes = static_cast<size_t>(got) * kChannels * sizeof(float);
         if (!spill->write(spillLeft_ * kChannels * static_cast<int64_t>(sizeof(float)),
                           block.data(), bytes)) {
-            error_ = "There is no room for the reversed sound in the temporary folder.";
+            error_ = "There is no room for the reversed sound in the cache folder.";
             return false;
         }
         spillLeft_ += got;
@@ -138,8 +170,7 @@ int64_t RenderSource::readForwards(float* out, int64_t frames) {
     if (count <= 0) {
         return 0;
     }
-    // Taken while they are the store's newest frames and so still in RAM: older chunks may
-    // have spilled and would read as missing.
+    // Taken while they are the store's newest frames: older chunks may have been dropped.
     store_->setPlayhead(taken_, 1);
     if (store_->read(taken_, out, count) != count) {
         error_ = "The track's sound could not be read back.";

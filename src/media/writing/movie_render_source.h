@@ -49,12 +49,18 @@ public:
 private:
     // Decodes until the store holds frames past `taken_` or the track ends; false on failure.
     bool decodeMore();
+    // Why the decoded sound is not the whole track: damage inside it, or an end before the
+    // stream's stated length. Empty when it is whole.
+    std::string shortfall() const;
     bool spillWholeTrack(const std::atomic<bool>& cancelled);
     int64_t readForwards(float* out, int64_t frames);
     int64_t readBackwards(float* out, int64_t frames);
 
     int sampleRate_ = 0;
     int64_t expectedFrames_ = 0;
+    // The sound's length as its own stream states it, to tell a whole file from one cut short;
+    // -1 when it states none, or only an estimate from the bit rate.
+    double promisedSeconds_ = -1;
     std::shared_ptr<PcmStore> store_;
     std::unique_ptr<AudioDecoder> decoder_;
     bool decoderEnded_ = false;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,15 @@ struct OutputFormat {
     std::string audioCodec;  // FFmpeg's name of the sound encoder
     bool video = false;      // whether the container carries the video stream
 };
+
+// One extension a movie can be written under, and what it holds.
+struct WritableFormat {
+    const char* extension;
+    OutputFormat format;
+};
+
+// Any thread. Every extension a movie can be written under, a container's usual one first.
+std::span<const WritableFormat> writableFormats();
 
 // Any thread. The format for `path`'s extension (case ignored; none means .mov); nothing, and
 // `error` says which extensions can be written, for any other.

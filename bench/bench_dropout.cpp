@@ -1,0 +1,227 @@
+// Dropouts against a device that takes sound at real time: a PulseAudio null sink of a server
+// of this run's own (its own runtime folder), recorded from its monitor with parec while a
+// continuous tone plays at 0.75x and -200 cents for 60 s, with the cores idle and then all busy
+// with stress-ng's ordinary (not real-time) work; beside mpv doing the same on the same sink.
+// A hole is a stretch of 1 ms or more of silence inside the tone; an underrun is one the server
+// logs for the playing stream.
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_fixtures.h"
+#include "child_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using rz::bench::ChildOptions;
+using rz::bench::ChildUse;
+using rz::bench::fixture;
+using rz::bench::makeOnce;
+using rz::bench::runChild;
+using rz::bench::spawnChild;
+
+constexpr int kRate = 44100;
+constexpr double kPlaySeconds = 60;
+constexpr float kSpeed = 0.75f;
+constexpr double kCents = -200;
+// Silence at least this long inside the tone is a hole; quieter than this is silence (the
+// tone's slope near a zero crossing keeps it above for less than a frame).
+constexpr int kHoleFrames = kRate / 1000;
+constexpr float kSilence = 1e-4f;
+
+bool installed(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void row(const std::string& figure, const std::string& ours, const std::string& peer,
+         const std::string& goal) {
+    std::printf("%s\t%s\t%s\t%s\n", figure.c_str(), ours.c_str(), peer.c_str(), goal.c_str());
+    std::fflush(stdout);
+}
+
+// The server of this run: its own runtime folder, a null sink at 44.1 kHz, its log in a file.
+class Server {
+public:
+    Server() {
+        char pattern[] = "/tmp/rehearza-bench-pulse.XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        dir_ = pattern;
+        env_ = {{"XDG_RUNTIME_DIR", dir_}, {"HOME", dir_}, {"PULSE_SINK", "bench"}};
+        pid_ = spawnChild(
+            {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--log-level=debug", "--log-target=file:" + log(), "-L",
+             "module-null-sink sink_name=bench rate=44100", "-L", "module-native-protocol-unix"},
+            {env_, 0s});
+        for (int tries = 0; tries < 100 && !ready(); ++tries) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    ~Server() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (!dir_.empty()) {
+            std::filesystem::remove_all(dir_);
+        }
+    }
+    bool ready() const { return pid_ > 0 && runChild({"pactl", "info"}, {env_, 5s}).ran; }
+    const std::map<std::string, std::string>& env() const { return env_; }
+    std::string file(const std::string& name) const { return dir_ + "/" + name; }
+    // Underruns the server has logged so far, for any stream.
+    int underruns() const {
+        std::ifstream in(log());
+        int count = 0;
+        for (std::string line; std::getline(in, line);) {
+            count += line.find("Implicit underrun of") != std::string::npos;
+        }
+        return count;
+    }
+
+private:
+    std::string log() const { return dir_ + "/server.log"; }
+    std::string dir_;
+    std::map<std::string, std::string> env_;
+    pid_t pid_ = -1;
+};
+
+struct Dropouts {
+    bool ran = false;
+    int holes = 0;
+    int underruns = 0;
+};
+
+// Holes in the recorded tone: between its first and last sound, every stretch of silence of
+// kHoleFrames or more.
+int holesIn(const std::string& raw) {
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<float> frame(2);
+    bool started = false;
+    int64_t quiet = 0;
+    int holes = 0;
+    while (in.read(reinterpret_cast<char*>(frame.data()), 2 * sizeof(float))) {
+        const bool silent = std::fabs(frame[0]) < kSilence && std::fabs(frame[1]) < kSilence;
+        if (!silent) {
+            // A silence that ends in sound was inside the tone; the last one never ends.
+            holes += started && quiet >= kHoleFrames;
+            started = true;
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return holes;
+}
+
+// Plays `player` on the server's sink while parec records the sink's monitor.
+Dropouts measure(const Server& server, const std::vector<std::string>& player,
+                 const std::map<std::string, std::string>& playerEnv) {
+    const std::string raw = server.file("recorded.raw");
+    const pid_t recorder =
+        spawnChild({"parec", "-d", "bench.monitor", "--raw", "--format=float32le", "--rate=44100",
+                    "--channels=2", "--latency-msec=20", raw},
+                   {server.env(), 0s});
+    std::this_thread::sleep_for(500ms);  // recording before the first sound
+    const int before = server.underruns();
+    std::map<std::string, std::string> env = server.env();
+    env.insert(playerEnv.begin(), playerEnv.end());
+    const ChildUse played = runChild(player, {env, 120s});
+    std::this_thread::sleep_for(500ms);  // the last sound reaches the recording
+    const int after = server.underruns();
+    if (recorder > 0) {
+        ::kill(recorder, SIGINT);
+        ::waitpid(recorder, nullptr, 0);
+    }
+    Dropouts result;
+    result.ran = played.ran && recorder > 0;
+    result.holes = holesIn(raw);
+    result.underruns = after - before;
+    std::filesystem::remove(raw);
+    return result;
+}
+
+std::string text(const Dropouts& d) {
+    if (!d.ran) {
+        return "-";
+    }
+    return std::to_string(d.holes) + " holes, " + std::to_string(d.underruns) + " underruns";
+}
+
+}  // namespace
+
+int main() {
+    const std::string tone = "tone440-70s.wav";
+    if (!makeOnce(tone, {"-f", "lavfi", "-i", "sine=f=440:r=44100:d=70", "-ac", "2"})) {
+        return 1;
+    }
+    const char* figure = "dropouts in 60 s at 0.75x, -200 cents on a real-time sink, cores %s";
+    char idle[128];
+    char busy[128];
+    std::snprintf(idle, sizeof idle, figure, "idle");
+    std::snprintf(busy, sizeof busy, figure, "busy (stress-ng --cpu 0)");
+    if (!installed("pulseaudio") || !installed("parec") || !installed("pactl")) {
+        row(idle, "pulseaudio not installed", "-", "0 holes, <= mpv");
+        return 0;
+    }
+    Server server;
+    if (!server.ready()) {
+        row(idle, "the PulseAudio server did not start", "-", "0 holes, <= mpv");
+        return 0;
+    }
+    const std::string play = REHEARZA_PLAY_PATH;
+    char seconds[32];
+    char cents[32];
+    char pitchScale[32];
+    std::snprintf(seconds, sizeof seconds, "%.0f", kPlaySeconds);
+    std::snprintf(cents, sizeof cents, "%.0f", kCents);
+    std::snprintf(pitchScale, sizeof pitchScale, "%.6f", std::exp2(kCents / 1200));
+    const std::vector<std::string> ours{play,      fixture(tone), "--rate",    "0.75",
+                                        "--cents", cents,         "--seconds", seconds};
+    const std::vector<std::string> mpv{
+        "mpv",
+        "--no-config",
+        "--no-video",
+        "--ao=pulse",
+        "--speed=0.75",
+        std::string("--af=rubberband=engine=finer:pitch=consistency:formant=shifted:"
+                    "channels=apart:pitch-scale=") +
+            pitchScale,
+        "--length=" + std::to_string(static_cast<int>(kPlaySeconds * kSpeed)),
+        fixture(tone)};
+    const bool haveMpv = installed("mpv");
+    for (const bool loaded : {false, true}) {
+        pid_t stress = -1;
+        if (loaded) {
+            if (!installed("stress-ng")) {
+                row(busy, "stress-ng not installed", "-", "0 holes, <= mpv");
+                break;
+            }
+            stress = spawnChild({"stress-ng", "--cpu", "0", "--timeout", "300s"});
+            std::this_thread::sleep_for(1s);
+        }
+        const Dropouts oursResult = measure(server, ours, {{"SDL_AUDIODRIVER", "pulseaudio"}});
+        const Dropouts mpvResult = haveMpv ? measure(server, mpv, {}) : Dropouts{};
+        if (stress > 0) {
+            ::kill(stress, SIGTERM);
+            ::waitpid(stress, nullptr, 0);
+        }
+        row(loaded ? busy : idle, text(oursResult), text(mpvResult) + " (mpv)", "0 holes, <= mpv");
+    }
+    return 0;
+}
