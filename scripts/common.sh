@@ -1,12 +1,19 @@
-# Shared by scripts/run, scripts/test and scripts/bench: install what is missing, then build.
-# Sourced, not run.
+# Shared by scripts/run, scripts/test, scripts/bench and scripts/package: install what is
+# missing, then build. Sourced, not run.
 
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
+# install_packages [LIST...]: the packages of scripts/packages.txt and of each
+# scripts/packages-LIST.txt named.
 install_packages() {
+    local lists=("$ROOT/scripts/packages.txt")
+    local list
+    for list in "$@"; do
+        lists+=("$ROOT/scripts/packages-$list.txt")
+    done
     local missing=()
     local package
     while read -r package; do
@@ -14,7 +21,7 @@ install_packages() {
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
-    done < <(grep -v '^#' "$ROOT/scripts/packages.txt")
+    done < <(cat "${lists[@]}" | grep -v '^#')
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     local sudo=()

@@ -13,6 +13,7 @@
 
 #include "base/system_log.h"
 #include "media/movie/qt_movie.h"
+#include "tools/tool_help.h"
 
 using rz::media::QTMakeTime;
 using rz::media::QTMakeTimeRange;
@@ -212,6 +213,9 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (rz::tools::answerHelpOrVersion(argc, argv, "rehearza-play", kUsage)) {
+        return 0;
+    }
     setSystemLogProcessName("rehearza-play");
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {

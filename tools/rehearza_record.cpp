@@ -19,6 +19,7 @@
 #include "media/capture/capture_device.h"
 #include "media/capture/capture_movie_file_output.h"
 #include "media/capture/capture_session.h"
+#include "tools/tool_help.h"
 
 using rz::media::QTCaptureDevice;
 using rz::media::QTCaptureDeviceInput;
@@ -35,6 +36,10 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 void onStopSignal(int) {
     stopSignal.store(true);
 }
+
+constexpr const char* kUsage =
+    "usage: rehearza-record OUT.mov --seconds N\n"
+    "  records N seconds (0 < N <= 86400) of the default sound input\n";
 
 // A recording of up to a day: longer is a typing mistake, not a rehearsal.
 constexpr double kMaxSeconds = 24 * 3600;
@@ -56,15 +61,16 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (rz::tools::answerHelpOrVersion(argc, argv, "rehearza-record", kUsage)) {
+        return 0;
+    }
     setSystemLogProcessName("rehearza-record");
     std::optional<double> seconds;
     if (argc == 4 && std::string(argv[2]) == "--seconds") {
         seconds = parseSeconds(argv[3]);
     }
     if (!seconds) {
-        std::fprintf(stderr,
-                     "usage: rehearza-record OUT.mov --seconds N\n"
-                     "  records N seconds (0 < N <= 86400) of the default sound input\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string path = argv[1];

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "media/writing/movie_writer.h"
+#include "tools/tool_help.h"
 
 namespace {
 
@@ -99,6 +100,9 @@ void drawBar(double done) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (rz::tools::answerHelpOrVersion(argc, argv, "rehearza-render", kUsage)) {
+        return 0;
+    }
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
         return 2;

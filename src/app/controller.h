@@ -94,7 +94,11 @@ public:
     void displayVideoPanel(QObject* sender);
 
     // ---- Shutdown (app/) ----
+    // Also the road of SIGTERM, SIGINT and SIGHUP.
     void applicationWillTerminate();
+    // What quitting keeps for the next start (the toolbar's visibility, the play list, the
+    // window frame); also saved when the session manager asks for the program's data.
+    void saveForNextStart();
     void windowWillClose(QWidget* window);
     void cleanupWhenClosing();
 
@@ -464,6 +468,10 @@ public:
     QLabel* audioRecordStatus = nullptr;
     QAbstractButton* audioRecordingRecordButton = nullptr;
     QLabel* audioRecordingTime = nullptr;
+
+    // Another running player keeps the play list and the window frame: this one must not
+    // write its own copy over them when it ends.
+    bool anotherPlayerKeepsFiles = false;
 
 private:
     // Play-list arrays in step: every insertion and removal goes through these.

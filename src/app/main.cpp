@@ -1,23 +1,70 @@
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMainWindow>
 
+#include "app/command_line.h"
 #include "app/controller.h"
+#include "app/files_lock.h"
 #include "app/main_interface.h"
+#include "app/quit_signals.h"
+#include "base/support_folder_move.h"
 #include "base/system_log.h"
+#include "desktop/one_instance.h"
+#include "desktop/raise_window.h"
+
+namespace {
+
+// As the shell named them, made absolute here: a running player that is handed them works in
+// another folder.
+QStringList absolutePaths(const QStringList& given) {
+    QStringList paths;
+    for (const QString& name : given) {
+        paths.append(QFileInfo(name).absoluteFilePath());
+    }
+    return paths;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setOrganizationName(QStringLiteral("Rehearza"));
+    QCoreApplication::setApplicationName(QStringLiteral("Rehearza"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(REHEARZA_VERSION));
+    if (const std::optional<int> answered = rz::answerHelpOrVersion(argc, argv)) {
+        return *answered;
+    }
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Rehearza"));
-    QApplication::setApplicationName(QStringLiteral("Rehearza"));
-    QApplication::setApplicationVersion(QStringLiteral(REHEARZA_VERSION));
     // Matches the installed desktop entry, so that the desktop links windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.rehearza.Rehearza"));
+    // The files a file manager opens with the program ("Exec=rehearza %F"); QApplication
+    // has already taken its own options out of the arguments.
+    const rz::CommandLine line = rz::readCommandLine(QCoreApplication::arguments());
+    if (!line.error.isEmpty()) {
+        std::fprintf(stderr, "rehearza: %s\nTry 'rehearza --help'.\n", qPrintable(line.error));
+        return 2;
+    }
+    const QStringList files = absolutePaths(line.files);
+    rz::OneInstance oneInstance;
+    if (oneInstance.start(files) == rz::OneInstance::Start::HandedOver) {
+        return EXIT_SUCCESS;
+    }
+    // Before the window, so that a signal at any time after this saves what quitting saves.
+    const rz::QuitSignals quitSignals;
+    rz::moveOldSupportFolder();
+    const rz::FilesLock filesLock;
     try {
         rz::MainInterface interface;
-        // The files a file manager opens with the program ("Exec=rehearza %F"); QApplication
-        // has already taken its own options out of the arguments.
-        interface.controller().openFiles(QCoreApplication::arguments().mid(1));
+        RZController& controller = interface.controller();
+        controller.anotherPlayerKeepsFiles = !filesLock.held();
+        controller.openFiles(files);
+        oneInstance.setOpener([&controller](const QStringList& handed) {
+            controller.openFiles(handed);
+            rz::raiseWindow(controller.mainWindow);
+        });
         return QApplication::exec();
     } catch (const rz::InterfaceError& error) {
         systemLog(error.what());

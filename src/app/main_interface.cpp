@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include "app/accessibility.h"
 #include "app/controller.h"
 #include "desktop/mpris_service.h"
 #include "playlist/play_list_model.h"
@@ -109,12 +110,21 @@ MainInterface::MainInterface() {
             &AudioRecord::finishRecordingAtExit);
     connect(qApp, &QCoreApplication::aboutToQuit, controller_.get(),
             &RZController::applicationWillTerminate);
+    // A logout may end the program without quitting it: what quitting keeps is saved first.
+    connect(qApp, &QGuiApplication::commitDataRequest, controller_.get(),
+            &RZController::saveForNextStart);
+#if REHEARZA_UPDATE_CHECK
     // The automatic update check lives with the main window; it asks the server only when the
     // user has not switched the check off.
     auto* updater = new SoftwareUpdater(controller_->mainWindow, controller_->mainWindow);
     updater->init();
+#endif
     controller_->awakeFromNib();
     audioRecord_->awakeFromNib();
+    makeAccessible(windows());
+#if !REHEARZA_UPDATE_CHECK
+    leaveOutUpdateCheck();
+#endif
     placePanels();
     controller_->mainWindow->show();
     // Desktop media controls send the same actions as the window's controls.
@@ -129,6 +139,19 @@ MainInterface::MainInterface() {
 }
 
 MainInterface::~MainInterface() = default;
+
+#if !REHEARZA_UPDATE_CHECK
+void MainInterface::leaveOutUpdateCheck() {
+    for (QWidget* window : windows()) {
+        for (QAction* action : window->findChildren<QAction*>()) {
+            if (action->property("action").toString() == QLatin1String("checkSoftwareUpdate:") ||
+                action->objectName() == QLatin1String("UpdateItem")) {
+                action->setVisible(false);
+            }
+        }
+    }
+}
+#endif
 
 QList<QWidget*> MainInterface::windows() const {
     QList<QWidget*> result;

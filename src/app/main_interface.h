@@ -57,6 +57,11 @@ private:
     void makeAudioRecord();
     void connectActions();
     void placePanels();
+#if !REHEARZA_UPDATE_CHECK
+    // Built without the update check (a distribution's package, which the archive updates):
+    // its menu item and its preference pane are hidden, and nothing asks the server.
+    void leaveOutUpdateCheck();
+#endif
 
     // Destroyed after the windows, so that nothing outlives what it points at.
     std::unique_ptr<RZController> controller_;

@@ -15,6 +15,13 @@
 
 void RZController::applicationWillTerminate() {
     finishRecordingAtExit();
+    saveForNextStart();
+}
+
+void RZController::saveForNextStart() {
+    if (anotherPlayerKeepsFiles) {
+        return;
+    }
     prefs->setValue(rz::settings::kToolbarOpen, toolbar->isVisibleTo(mainWindow));
     savePlayList();
     cleanupWhenClosing();
@@ -27,8 +34,10 @@ void RZController::windowWillClose(QWidget* window) {
         return;
     }
     finishRecordingAtExit();
-    savePlayList();
-    cleanupWhenClosing();
+    if (!anotherPlayerKeepsFiles) {
+        savePlayList();
+        cleanupWhenClosing();
+    }
     // The process ends here, without the application's normal termination; settings changed
     // during the run are written first so that none is lost.
     prefs->sync();
@@ -37,9 +46,7 @@ void RZController::windowWillClose(QWidget* window) {
 }
 
 void RZController::cleanupWhenClosing() {
-    const QString path =
-        QStringLiteral("%1/%2/windowposition")
-            .arg(rz::homeFolder(), QStringLiteral("/Library/Application Support/Rehearza"));
+    const QString path = rz::applicationSupportFolder() + QStringLiteral("/windowposition");
     const QString text = rz::savedFrameText(mainWindow);
     if (text.isEmpty()) {
         return;

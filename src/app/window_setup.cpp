@@ -188,8 +188,7 @@ void RZController::awakeFromNib() {
 }
 
 bool RZController::restoreWindowFrame() {
-    QFile file(QStringLiteral("%1/%2/windowposition")
-                   .arg(rz::homeFolder(), QStringLiteral("/Library/Application Support/Rehearza")));
+    QFile file(rz::applicationSupportFolder() + QStringLiteral("/windowposition"));
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }

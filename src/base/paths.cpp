@@ -1,6 +1,7 @@
 #include "base/paths.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 namespace rz {
 
@@ -9,15 +10,27 @@ QString homeFolder() {
 }
 
 QString applicationSupportFolder() {
+    // What QStandardPaths::AppDataLocation gives for an application named "Rehearza" with no
+    // organisation; the organisation name the settings need would add a second "Rehearza".
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Rehearza");
+}
+
+QString cacheFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/Rehearza");
+}
+
+QString oldApplicationSupportFolder() {
     return homeFolder() + QStringLiteral("/Library/Application Support/Rehearza");
 }
 
 QString desktopFolder() {
-    return homeFolder() + QStringLiteral("/Desktop");
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
 QString musicFolder() {
-    return homeFolder() + QStringLiteral("/Music");
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
 }
 
 }  // namespace rz

@@ -14,6 +14,7 @@
 #include "app/controller.h"
 #include "base/system_log.h"
 #include "controls/value_rules.h"
+#include "desktop/mpris_art.h"
 #include "desktop/mpris_service.h"
 #include "desktop/mpris_track.h"
 #include "ui/float_slider.h"
@@ -24,8 +25,9 @@ using rz::media::QTTime;
 namespace rz {
 namespace {
 
-// mpris:trackid, mpris:length, xesam:title, xesam:url and, when the file names them,
-// xesam:artist and xesam:album, found as the play list finds them. Reads the file's tags.
+// mpris:trackid, mpris:length, xesam:title, xesam:url and, when the file has them,
+// xesam:artist and xesam:album (found as the play list finds them), xesam:trackNumber and
+// mpris:artUrl. Reads the file's tags and cover art.
 QVariantMap metadataOf(const RZController& controller, const QTMovie& movie, const QString& path) {
     QVariantMap metadata;
     metadata.insert(QStringLiteral("mpris:trackid"),
@@ -40,6 +42,13 @@ QVariantMap metadataOf(const RZController& controller, const QTMovie& movie, con
     }
     if (const auto album = controller.parseAlbumMetaData(movie)) {
         metadata.insert(QStringLiteral("xesam:album"), *album);
+    }
+    if (const auto number = mprisTrackNumber(movie.metadataItems())) {
+        metadata.insert(QStringLiteral("xesam:trackNumber"), *number);
+    }
+    const QString art = mprisArtUrl(path);
+    if (!art.isEmpty()) {
+        metadata.insert(QStringLiteral("mpris:artUrl"), art);
     }
     metadata.insert(QStringLiteral("xesam:url"),
                     QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
@@ -173,7 +182,52 @@ QVariantMap MprisPlayerAdaptor::watchedProperties() const {
         {QStringLiteral("CanPlay"), canPlay()},
         {QStringLiteral("CanPause"), canPause()},
         {QStringLiteral("CanSeek"), canSeek()},
+        {QStringLiteral("CanGoNext"), canGoNext()},
+        {QStringLiteral("CanGoPrevious"), canGoPrevious()},
     };
+}
+
+int MprisPlayerAdaptor::loadedRow() const {
+    const RZController& c = service_.controller();
+    if (!c.qtMovie) {
+        return -1;
+    }
+    // The row last loaded, unless rows added above it since moved the file down.
+    const int remembered = c.mostRecentlySelected;
+    if (remembered >= 0 && remembered < c.trackArray.size() &&
+        c.trackArray[remembered] == c.loadedPath) {
+        return remembered;
+    }
+    return static_cast<int>(c.trackArray.indexOf(c.loadedPath));
+}
+
+bool MprisPlayerAdaptor::canGoNext() const {
+    return loadedRow() + 1 < service_.controller().trackArray.size();
+}
+
+bool MprisPlayerAdaptor::canGoPrevious() const {
+    return loadedRow() > 0;
+}
+
+void MprisPlayerAdaptor::Next() {
+    if (canGoNext()) {
+        playRow(loadedRow() + 1);
+    }
+}
+
+void MprisPlayerAdaptor::Previous() {
+    if (canGoPrevious()) {
+        playRow(loadedRow() - 1);
+    }
+}
+
+void MprisPlayerAdaptor::playRow(int row) {
+    RZController& c = service_.controller();
+    c.playList->selectionModel()->select(
+        c.playList->model()->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    c.rowDoubleClicked(c.playList);
+    service_.publishChanges();
 }
 
 void MprisPlayerAdaptor::Pause() {
@@ -259,11 +313,7 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri, const QDBusMessage& message
         refuse(QStringLiteral("Rehearza cannot open %1").arg(path));
         return;
     }
-    c.playList->selectionModel()->select(
-        c.playList->model()->index(0, 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    c.rowDoubleClicked(c.playList);
-    service_.publishChanges();
+    playRow(0);
 }
 
 }  // namespace rz

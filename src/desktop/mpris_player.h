@@ -56,9 +56,9 @@ public:
     qlonglong position() const;
     double minimumRate() const;
     double maximumRate() const;
-    // The play list has no order to go through.
-    bool canGoNext() const { return false; }
-    bool canGoPrevious() const { return false; }
+    // A row below (above) the loaded one; with nothing loaded, any row is next.
+    bool canGoNext() const;
+    bool canGoPrevious() const;
     // Play starts the selected row, as the play button does.
     bool canPlay() const;
     bool canPause() const;
@@ -70,8 +70,9 @@ public:
     QVariantMap watchedProperties() const;
 
 public slots:
-    void Next() {}      // CanGoNext is false: no effect
-    void Previous() {}  // CanGoPrevious is false: no effect
+    // Load and play the row below (above) the loaded one, as a double-click on it does.
+    void Next();
+    void Previous();
     void Pause();
     void PlayPause();
     void Stop();
@@ -86,6 +87,9 @@ signals:
     void Seeked(qlonglong Position);
 
 private:
+    // The play-list row of the loaded file, or -1.
+    int loadedRow() const;
+    void playRow(int row);
     void moveTo(int64_t microseconds);
     int64_t lengthUs() const;
 

@@ -4,6 +4,7 @@
 
 #include "app/controller.h"
 #include "desktop/mpris_service.h"
+#include "desktop/raise_window.h"
 
 namespace rz {
 
@@ -27,15 +28,7 @@ QStringList MprisRootAdaptor::supportedMimeTypes() const {
 }
 
 void MprisRootAdaptor::Raise() {
-    QMainWindow* window = service_.controller().mainWindow;
-    // Back from the dock when minimised; a maximised window stays maximised.
-    if (window->isMinimized()) {
-        window->showNormal();
-    } else {
-        window->show();
-    }
-    window->raise();
-    window->activateWindow();
+    raiseWindow(service_.controller().mainWindow);
 }
 
 void MprisRootAdaptor::Quit() {

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
+#include <QFile>
 #include <QTimer>
 
 #include "app/controller.h"
@@ -28,6 +32,23 @@ constexpr int kPollMs = 200;  // a desktop widget follows a click elsewhere with
 constexpr int64_t kPlayingDriftUs = 500'000;
 constexpr int64_t kStillDriftUs = 50'000;
 
+// Who holds a bus name: its unique name, process id and program, as far as the bus tells.
+QString describeOwner(QDBusConnection& bus, const QString& name) {
+    const QDBusReply<QString> owner = bus.interface()->serviceOwner(name);
+    const QDBusReply<uint> pid = bus.interface()->servicePid(name);
+    if (!owner.isValid()) {
+        return QStringLiteral("a process the bus does not name");
+    }
+    if (!pid.isValid()) {
+        return owner.value();
+    }
+    QFile command(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+    const QString program = command.open(QIODevice::ReadOnly)
+                                ? QString::fromLocal8Bit(command.readAll()).trimmed()
+                                : QStringLiteral("unknown program");
+    return QStringLiteral("%1 (pid %2, %3)").arg(owner.value()).arg(pid.value()).arg(program);
+}
+
 }  // namespace
 
 MprisService::MprisService(RZController& controller, ActionSender sendAction)
@@ -46,12 +67,23 @@ MprisService::MprisService(RZController& controller, ActionSender sendAction)
                   "cannot reach Rehearza.");
         return;
     }
-    if (!bus.registerService(QString::fromLatin1(kBusName))) {
-        systemLog("D-Bus: " + std::string(kBusName) + " is taken (" +
-                  bus.lastError().message().toStdString() +
-                  "): desktop media controls cannot reach Rehearza.");
-        bus.unregisterObject(QString::fromLatin1(kObjectPath));
-        return;
+    // A second player running on its own (its files could not be handed over) takes a name
+    // of its own, as other players do.
+    busName_ = QString::fromLatin1(kBusName);
+    if (!bus.registerService(busName_)) {
+        const QString instanceName =
+            busName_ + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid());
+        systemLog("D-Bus: " + std::string(kBusName) + " is taken by " +
+                  describeOwner(bus, busName_).toStdString() + "; Rehearza is " +
+                  instanceName.toStdString() + " there.");
+        busName_ = instanceName;
+        if (!bus.registerService(busName_)) {
+            systemLog("D-Bus: " + busName_.toStdString() + " is taken (" +
+                      bus.lastError().message().toStdString() +
+                      "): desktop media controls cannot reach Rehearza.");
+            bus.unregisterObject(QString::fromLatin1(kObjectPath));
+            return;
+        }
     }
     onBus_ = true;
     playerBefore_ = player_->watchedProperties();
@@ -66,7 +98,7 @@ MprisService::MprisService(RZController& controller, ActionSender sendAction)
 MprisService::~MprisService() {
     if (onBus_) {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.unregisterService(QString::fromLatin1(kBusName));
+        bus.unregisterService(busName_);
         bus.unregisterObject(QString::fromLatin1(kObjectPath));
     }
 }

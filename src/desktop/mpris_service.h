@@ -29,8 +29,7 @@ class MprisService : public QObject {
     Q_OBJECT
 
 public:
-    // Registers on the session bus; without one (or with the name taken) logs one line and
-    // stays off the bus.
+    // Registers on the session bus; without one logs one line and stays off the bus.
     MprisService(RZController& controller, ActionSender sendAction);
     ~MprisService() override;
 
@@ -52,6 +51,8 @@ private:
     MprisPlayerAdaptor* player_ = nullptr;  // child of this object
     QTimer* pollTimer_ = nullptr;           // child of this object
     bool onBus_ = false;
+    // "org.mpris.MediaPlayer2.rehearza", or with ".instance<pid>" when another player holds it.
+    QString busName_;
 
     QVariantMap playerBefore_;  // the watched properties as the bus was last told them
     // The position at the last poll and when it was, to tell a jump from playing on.

@@ -17,7 +17,7 @@
 namespace {
 
 QString playListPath() {
-    return rz::homeFolder() + QStringLiteral("/Library/Application Support/Rehearza/Rehearza.xml");
+    return rz::applicationSupportFolder() + QStringLiteral("/Rehearza.xml");
 }
 
 void log(const QString& line) {
@@ -90,7 +90,7 @@ void RZController::savePlayList() {
         entry.treble = trebleArray[row];
         entries.append(entry);
     }
-    // The whole chain of folders: on a fresh system not even "Library" exists yet.
+    // The whole chain of folders: on a fresh system not even ~/.local/share may exist yet.
     QDir().mkpath(rz::applicationSupportFolder());
     QString error;
     if (!rz::writePlayListFile(path, entries, &error)) {

@@ -2,83 +2,26 @@
 // Qt's own options are opened as the open panel opens them, and the player runs with or
 // without a session bus.
 
-#include <gtest/gtest.h>
+#include <cctype>
+#include <string>
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
-#include <QUrl>
+#include <QFileInfo>
 
-#include "support/media_fixtures.h"
-#include "support/temp_home.h"
+#include "desktop/running_program.h"
 
 namespace {
 
-constexpr int kWaitMs = 30000;  // any one wait; the program starts slowly under sanitizers
-constexpr int kPollMs = 50;
-const QString kBusName = QStringLiteral("org.mpris.MediaPlayer2.rehearza");
+using rz::test::kBusName;
+using rz::test::kPollMs;
+using rz::test::kWaitMs;
 
-class CommandLine : public testing::Test {
+// One of the free formats among the files named: an Ogg Vorbis file.
+class CommandLine : public rz::test::RunningProgram {
 protected:
     void SetUp() override {
-        folder_ = QString::fromStdString(media_.path());
-        rz::test::makeTone(media_.file("a.wav"), 440, 1.0, 8000, 1);
-        // One of the free formats among them: an Ogg Vorbis file.
+        RunningProgram::SetUp();
         rz::test::makeTone(media_.file("b.ogg"), 660, 1.0, 8000, 1, 0.5, {"-c:a", "libvorbis"});
-        rz::test::ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono", "-t", "0.5",
-                          media_.file("notes.txt.wav")});
-        QFile(folder_ + QStringLiteral("/notes.txt.wav"))
-            .rename(folder_ + QStringLiteral("/notes.txt"));
     }
-
-    // The program with `args`, in the media folder, with no platform but what the arguments
-    // give it.
-    void start(const QStringList& args, const QProcessEnvironment& extra = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("HOME"), home_.path());
-        environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        for (const QString& key : extra.keys()) {
-            environment.insert(key, extra.value(key));
-        }
-        program_.setProcessEnvironment(environment);
-        program_.setWorkingDirectory(folder_);
-        program_.start(QStringLiteral(REHEARZA_BINARY_DIR "/src/app/rehearza"), args);
-        ASSERT_TRUE(program_.waitForStarted(kWaitMs));
-    }
-    // Standard error so far, with `text` in it by the deadline.
-    bool logged(const QString& text) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!log_.contains(text)) {
-            if (clock.elapsed() > kWaitMs || program_.state() == QProcess::NotRunning) {
-                log_ += QString::fromUtf8(program_.readAllStandardError());
-                return log_.contains(text);
-            }
-            program_.waitForReadyRead(kPollMs);
-            log_ += QString::fromUtf8(program_.readAllStandardError());
-        }
-        return true;
-    }
-    void TearDown() override {
-        if (program_.state() != QProcess::NotRunning) {
-            program_.kill();
-            program_.waitForFinished(kWaitMs);
-        }
-    }
-    QString path(const char* name) const { return folder_ + u'/' + QLatin1String(name); }
-
-    rz::test::TempHome home_;
-    rz::test::TempDir media_;
-    QString folder_;
-    QProcess program_;
-    QString log_;
 };
 
 TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
@@ -160,6 +103,65 @@ TEST_F(CommandLine, WithoutASessionBusThePlayerRunsAndSaysSoOnce) {
     ASSERT_TRUE(logged(QStringLiteral("loadFile: 3"))) << log_.toStdString();
     EXPECT_EQ(log_.count(QLatin1String("No D-Bus session bus")), 1) << log_.toStdString();
     EXPECT_EQ(program_.state(), QProcess::Running);
+}
+
+struct AnsweredOption {
+    const char* program;  // under the build folder
+    const char* option;
+    const char* printed;  // the start of what it prints
+};
+
+class AnsweredWithoutADisplay : public testing::TestWithParam<AnsweredOption> {};
+
+TEST_P(AnsweredWithoutADisplay, PrintsAndEndsWithStatus0) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QLatin1String(name));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(REHEARZA_BINARY_DIR "/") + QLatin1String(GetParam().program),
+                  {QLatin1String(GetParam().option)});
+    ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(printed.startsWith(QLatin1String(GetParam().printed))) << printed.toStdString();
+    if (QLatin1String(GetParam().option) == QLatin1String("--version")) {
+        EXPECT_TRUE(printed.contains(QLatin1String(REHEARZA_VERSION))) << printed.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramAndTools, AnsweredWithoutADisplay,
+    testing::Values(AnsweredOption{"src/app/rehearza", "--help", "Usage: "},
+                    AnsweredOption{"src/app/rehearza", "-h", "Usage: "},
+                    AnsweredOption{"src/app/rehearza", "--version", "Rehearza "},
+                    AnsweredOption{"tools/rehearza-play", "--help", "usage: rehearza-play"},
+                    AnsweredOption{"tools/rehearza-play", "--version", "rehearza-play "},
+                    AnsweredOption{"tools/rehearza-record", "--help", "usage: rehearza-record"},
+                    AnsweredOption{"tools/rehearza-record", "--version", "rehearza-record "},
+                    AnsweredOption{"tools/rehearza-render", "--help", "usage: rehearza-render"},
+                    AnsweredOption{"tools/rehearza-render", "--version", "rehearza-render "}),
+    [](const testing::TestParamInfo<AnsweredOption>& param) {
+        std::string name = QFileInfo(QLatin1String(param.param.program)).fileName().toStdString() +
+                           "_" + param.param.option;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST_F(CommandLine, AnUnknownOptionIsRefusedWithoutAWindow) {
+    start({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--louder"),
+           QStringLiteral("a.wav")});
+    ASSERT_TRUE(program_.waitForFinished(kWaitMs));
+    EXPECT_EQ(program_.exitCode(), 2);
+    log_ += QString::fromUtf8(program_.readAllStandardError());
+    EXPECT_TRUE(log_.contains(QLatin1String("rehearza: Unknown option 'louder'.")))
+        << log_.toStdString();
+    EXPECT_FALSE(log_.contains(QLatin1String("loadFile:"))) << log_.toStdString();
+    EXPECT_TRUE(savedList().isEmpty());
 }
 
 }  // namespace

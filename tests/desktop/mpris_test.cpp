@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QDBusArgument>
@@ -14,6 +15,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -197,6 +199,84 @@ TEST_F(Mpris, RootNamesThePlayerAndWhatItOpens) {
     EXPECT_DOUBLE_EQ(property(kPlayer, QStringLiteral("MaximumRate")).toDouble(), 2.5);
     EXPECT_FALSE(property(kPlayer, QStringLiteral("CanGoNext")).toBool());
     EXPECT_FALSE(property(kPlayer, QStringLiteral("CanGoPrevious")).toBool());
+    // The play list has no order of its own to shuffle.
+    EXPECT_EQ(call(kProperties, QStringLiteral("Get"), {kPlayer, QStringLiteral("Shuffle")}).type(),
+              QDBusMessage::ErrorMessage);
+}
+
+TEST_F(Mpris, NextAndPreviousPlayTheRowsAroundTheLoadedOne) {
+    const QString third = QString::fromStdString(media_.file("third.wav"));
+    rz::test::makeTone(third.toStdString(), 550, 2.0, kRate, 1);
+    c().openFiles({third, other_, song_});  // song_ on top, then other_, then third
+    c().playList->selectionModel()->select(
+        c().playList->model()->index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    c().rowDoubleClicked(c().playList);
+    ASSERT_TRUE(c().isPlaying);
+    struct Step {
+        const char* command;
+        const QString* loaded;
+        int row;
+        bool canGoNext;
+        bool canGoPrevious;
+    };
+    const Step steps[] = {
+        {"previous", &song_, 0, true, false},  // nothing above the top row: it stays
+        {"next", &other_, 1, true, true},     {"next", &third, 2, false, true},
+        {"next", &third, 2, false, true},  // nothing below the last row
+        {"previous", &other_, 1, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        playerctl({QLatin1String(step.command)});
+        ASSERT_TRUE(spinUntil([&] { return c().loadedPath == *step.loaded; }));
+        EXPECT_EQ(c().playList->selectionModel()->selectedRows().value(0).row(), step.row);
+        EXPECT_TRUE(c().isPlaying);  // as a double-click on the row plays it
+        EXPECT_EQ(property(kPlayer, QStringLiteral("CanGoNext")).toBool(), step.canGoNext);
+        EXPECT_EQ(property(kPlayer, QStringLiteral("CanGoPrevious")).toBool(), step.canGoPrevious);
+    }
+}
+
+TEST_F(Mpris, TrackNumberAndCoverArtComeFromTheFile) {
+    const std::string cover = media_.file("cover.png");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=32x32", "-frames:v", "1", cover});
+    const QString first = QString::fromStdString(media_.file("first.mp3"));
+    const QString second = QString::fromStdString(media_.file("second.mp3"));
+    for (const auto& [file, track] : {std::pair{&first, "7/12"}, std::pair{&second, "8"}}) {
+        rz::test::ffmpeg({"-i", other_.toStdString(), "-i", cover, "-map", "0", "-map", "1", "-c:a",
+                          "libmp3lame", "-c:v", "copy", "-id3v2_version", "3", "-metadata",
+                          std::string("track=") + track, "-disposition:v", "attached_pic",
+                          file->toStdString()});
+    }
+    QFile png(QString::fromStdString(cover));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray coverBytes = png.readAll();
+
+    const auto metadata = [this] {
+        return qdbus_cast<QVariantMap>(property(kPlayer, QStringLiteral("Metadata")));
+    };
+    load(first);
+    QVariantMap shown = metadata();
+    EXPECT_EQ(shown.value(QStringLiteral("xesam:trackNumber")).toInt(), 7);
+    const QString art = shown.value(QStringLiteral("mpris:artUrl")).toString();
+    const QString artFile = QUrl(art).toLocalFile();
+    EXPECT_TRUE(artFile.startsWith(home_.path() + QStringLiteral("/.cache/Rehearza/")))
+        << art.toStdString();
+    QFile kept(artFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), coverBytes);
+
+    // The same picture on another track is the same file, written once.
+    load(second);
+    shown = metadata();
+    EXPECT_EQ(shown.value(QStringLiteral("xesam:trackNumber")).toInt(), 8);
+    EXPECT_EQ(shown.value(QStringLiteral("mpris:artUrl")).toString(), art);
+    EXPECT_EQ(QDir(QFileInfo(artFile).path()).entryList(QDir::Files).size(), 1);
+
+    load(other_);  // neither tag nor picture
+    shown = metadata();
+    EXPECT_FALSE(shown.contains(QStringLiteral("xesam:trackNumber")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("mpris:artUrl")));
 }
 
 TEST_F(Mpris, MetadataOfTheLoadedFile) {

@@ -237,7 +237,7 @@ struct RecorderCase {
 
 const RecorderCase kRecorders[] = {
     {"TheRecorder", Recorder::kController, "Desktop", "audioStopRecord: "},
-    {"TheRecordingWindow", Recorder::kWindow, "Library/Application Support/Rehearza",
+    {"TheRecordingWindow", Recorder::kWindow,  ".local/share/Rehearza",
      "stopAudioRecording: "},
 };
 

@@ -6,9 +6,13 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 share=$prefix/share
-test -x "$prefix/bin/rehearza"
+for program in rehearza rehearza-play rehearza-record rehearza-render; do
+    test -x "$prefix/bin/$program"
+    man --warnings -l "$prefix/share/man/man1/$program.1" >/dev/null
+done
 desktop-file-validate "$share/applications/org.rehearza.Rehearza.desktop"
 appstreamcli validate --no-net --pedantic "$share/metainfo/org.rehearza.Rehearza.metainfo.xml"
+appstream-util validate-relax --nonet "$share/metainfo/org.rehearza.Rehearza.metainfo.xml"
 grep -qx 'Exec=rehearza %F' "$share/applications/org.rehearza.Rehearza.desktop"
 for size in 16 22 24 32 48 64 128 256 512; do
     png=$share/icons/hicolor/${size}x${size}/apps/org.rehearza.Rehearza.png

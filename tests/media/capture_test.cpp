@@ -294,6 +294,23 @@ TEST_F(CaptureTest, AKilledRecordingKeepsAllButItsLastSecond) {
     EXPECT_GE(static_cast<double>(tone.frames()) / kRate, 4.0 - 2.0 * kPriming / kRate);
 }
 
+TEST_F(CaptureTest, CtrlCFinishesTheRecordingWithAllItHeard) {
+    useToneInput(60);
+    const std::string movie = dir_.file("interrupted.mov");
+    const pid_t recorder = startRecorder(movie);
+    ASSERT_GT(recorder, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // As a terminal's Ctrl+C: the recorder, not SDL, takes the signal and finishes the file.
+    ::kill(recorder, SIGINT);
+    EXPECT_EQ(waitFor(recorder, std::chrono::seconds(10)), 0);
+
+    const std::vector<float> sound = decodeLeft(movie);
+    // Finished, not cut: the last part-second is there too.
+    EXPECT_GE(static_cast<double>(sound.size()) / kRate, 1.5);
+    EXPECT_LE(static_cast<double>(sound.size()) / kRate, 2.5);
+    EXPECT_NEAR(findTone(sound).hz, kToneHz, 1.0);
+}
+
 TEST_F(CaptureTest, AFullDiskEndsTheRecordingWithAReadableFileAndItsReason) {
     useToneInput(60);
     const std::string movie = dir_.file("full.mov");

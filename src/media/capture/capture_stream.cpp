@@ -1,5 +1,7 @@
 #include "media/capture/capture_stream.h"
 
+#include "media/common/sdl_audio.h"
+
 namespace rz::media {
 
 namespace {
@@ -25,7 +27,7 @@ bool CaptureStream::open(std::string* error) {
     }
     // SDL counts each InitSubSystem against its QuitSubSystem, so the playback output and this
     // device may start and stop the audio subsystem in either order.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!startSdlAudio()) {
         if (error) {
             *error = std::string("No sound system to record from: ") + SDL_GetError();
         }

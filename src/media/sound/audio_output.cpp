@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/system_log.h"
+#include "media/common/sdl_audio.h"
 #include "media/sound/voice.h"
 
 namespace rz::media {
@@ -68,7 +69,7 @@ void AudioOutput::start(int preferredRate) {
     startSerial_.fetch_add(1);
     idleLong_.store(false);
     if (!sdlReady_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (startSdlAudio()) {
             sdlReady_ = true;
         } else if (!failureLogged_) {
             systemLog(std::string("audio output: no sound system (") + SDL_GetError() +

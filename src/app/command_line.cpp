@@ -1,0 +1,64 @@
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace rz {
+namespace {
+
+struct Parser {
+    Parser() {
+        parser.setApplicationDescription(QCoreApplication::translate(
+            "CommandLine",
+            "A player for musicians who learn music by ear: slow down, loop "
+            "and transpose audio and video files."));
+        parser.addPositionalArgument(
+            QStringLiteral("files"),
+            QCoreApplication::translate("CommandLine",
+                                        "Audio or video files to add to the play list; a "
+                                        "running Rehearza is handed them."),
+            QStringLiteral("[FILE...]"));
+        // Qt's own options are single-dash words ("-platform"): read whole, not as letters.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    }
+
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+};
+
+}  // namespace
+
+std::optional<int> answerHelpOrVersion(int argc, char* argv[]) {
+    // A core application needs no display; it goes before the program's QApplication comes.
+    const auto core = std::make_unique<QCoreApplication>(argc, argv);
+    Parser reading;
+    // Errors wait for readCommandLine: an unknown option here may be one of QApplication's.
+    reading.parser.parse(QCoreApplication::arguments());
+    if (reading.parser.isSet(reading.help)) {
+        std::fputs(qPrintable(reading.parser.helpText()), stdout);
+        return 0;
+    }
+    if (reading.parser.isSet(reading.version)) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+CommandLine readCommandLine(const QStringList& arguments) {
+    Parser reading;
+    CommandLine line;
+    if (!reading.parser.parse(arguments)) {
+        line.error = reading.parser.errorText();
+        return line;
+    }
+    line.files = reading.parser.positionalArguments();
+    return line;
+}
+
+}  // namespace rz
