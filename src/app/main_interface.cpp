@@ -1,11 +1,13 @@
 #include "app/main_interface.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
 #include <QSpinBox>
@@ -175,6 +177,14 @@ void MainInterface::buildWindows() {
     windows_.push_back(build<Ui::TrackInfoWindow>(Qt::Tool));
     windows_.push_back(build<Ui::AudioRecordingWindow>());
     windows_.push_back(build<Ui::RecordingWindow>());
+    // The keyboard reaches a spin box's text field, which goes by the box's own name.
+    for (const auto& window : windows_) {
+        for (auto* box : window->findChildren<QAbstractSpinBox*>()) {
+            if (auto* text = box->findChild<QLineEdit*>()) {
+                text->setAccessibleName(box->accessibleName() + QStringLiteral(", value"));
+            }
+        }
+    }
 }
 
 void MainInterface::fillOutlets() {
