@@ -209,7 +209,7 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
     ffmpeg({"-f", "lavfi", "-i", sound, "-c:a", "libvorbis", vorbis});
     ffmpeg({"-f", "lavfi", "-i", sound, "-c:a", "libopus", opus});
     ffmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libvpx", "-b:v",
-            "200k", "-c:a", "libopus", webm});
+            "200k", "-c:a", "libvorbis", webm});
     ffmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libx264", "-pix_fmt",
             "yuv420p", "-c:a", "flac", mkv});
 
