@@ -1,6 +1,7 @@
 // rehearza-play: plays a file through the player's own movie on the default sound output,
 // printing the position and the meters once a second, until the movie is done (its end, or its
-// start when playing backwards) or for a given number of seconds.
+// start when playing backwards) or for a given number of seconds. With --info it plays nothing
+// and prints what the movie says about itself instead.
 
 #include <charconv>
 #include <chrono>
@@ -17,8 +18,10 @@
 
 using rz::media::QTMakeTime;
 using rz::media::QTMakeTimeRange;
+using rz::media::QTMetadataItem;
 using rz::media::QTMeterReading;
 using rz::media::QTMovie;
+using rz::media::QTStringFromTime;
 using rz::media::QTTime;
 
 namespace {
@@ -26,6 +29,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: rehearza-play FILE [--rate R] [--cents C] [--bass B] [--treble T] [--balance X]\n"
     "                     [--volume V] [--loop A:B] [--from S] [--seconds N]\n"
+    "       rehearza-play --info FILE\n"
     "  times in seconds; bass and treble 0..256 (128 flat); balance -1..1; volume 0..1\n";
 
 constexpr auto kPoll = std::chrono::milliseconds(20);  // how soon the end is noticed
@@ -33,6 +37,7 @@ constexpr auto kReportEvery = std::chrono::seconds(1);
 
 struct Options {
     std::string path;
+    bool info = false;
     float rate = 1;
     float cents = 0;
     int bass = 128;
@@ -68,6 +73,10 @@ std::optional<Options> parse(int argc, char** argv) {
                 return fail("more than one file given: " + std::string(arg));
             }
             options.path = arg;
+            continue;
+        }
+        if (arg == "--info") {
+            options.info = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -152,13 +161,49 @@ void report(const QTMovie& movie) {
     std::fflush(stdout);
 }
 
+std::string timeText(QTTime time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(time.timeValue) / time.timeScale);
+    return text;
+}
+
+// The movie's attributes, its metadata items, its tracks and its length, one fact a line.
+void printInfo(const QTMovie& movie) {
+    const auto optionalText = [](const std::optional<std::string>& text) {
+        return text ? "\"" + *text + "\"" : std::string("none");
+    };
+    std::printf("time scale: %d\n", static_cast<int>(movie.timeScale()));
+    std::printf("display name: %s\n", optionalText(movie.displayName()).c_str());
+    std::printf("has video: %s\n", movie.hasVideo() ? "yes" : "no");
+    std::printf("copyright: %s\n", optionalText(movie.copyright()).c_str());
+    std::printf("data size: %lld bytes\n", static_cast<long long>(movie.dataSize()));
+    const std::vector<QTMetadataItem> items = movie.metadataItems();
+    std::printf("metadata items: %zu\n", items.size());
+    for (const QTMetadataItem& item : items) {
+        std::printf("  key \"%s\"  key space %s  value \"%s\"\n", item.key.c_str(),
+                    QTMetadataItem::kKeySpace, item.value.c_str());
+    }
+    const std::vector<std::string> tracks = movie.trackFormatSummaries();
+    std::printf("tracks: %zu\n", tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        std::printf("  track %zu: %s\n", i + 1, tracks[i].c_str());
+    }
+    const QTTime length = movie.duration();
+    std::printf("length: %s s (%s)\n", timeText(length).c_str(),
+                QTStringFromTime(length).value_or("indefinite").c_str());
+}
+
 int run(const Options& options) {
     std::string error;
     std::unique_ptr<QTMovie> movie = QTMovie::movieWithFile(options.path, &error);
     if (!movie) {
-        std::fprintf(stderr, "rehearza-play: cannot play %s: %s\n", options.path.c_str(),
+        std::fprintf(stderr, "rehearza-play: cannot open %s: %s\n", options.path.c_str(),
                      error.c_str());
         return 1;
+    }
+    if (options.info) {
+        printInfo(*movie);
+        return 0;
     }
     const int32_t scale = movie->timeScale();
     movie->setMuted(false);

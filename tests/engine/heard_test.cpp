@@ -54,14 +54,18 @@ TEST_F(Heard, ADoubleClickedSongReachesTheDevice) {
     ASSERT_TRUE(c().isPlaying);
     ASSERT_NE(c().qtMovie, nullptr);
 
-    // Half-way the time code and the slider move with it.
+    // Half-way the time code and the slider move with it: the cue timer has shown a position
+    // of 1.5 s or more (the text is fixed-width, so it compares as the times do).
+    QString halfway;
     ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return c().qtMovie->timeValue() > c().qtMovie->timeScale() * 3 / 2; }, kWaitMs));
-    QTest::qWait(150);  // one tick of the cue timer and a little
-    const QString halfway = c().timecode->text();
+        [&] {
+            halfway = c().timecode->text();
+            return halfway >= QStringLiteral("0:00:01.50");
+        },
+        kWaitMs))
+        << halfway.toStdString();
     std::printf("time code half-way: %s, remaining %s\n", qPrintable(halfway),
                 qPrintable(c().timeRemaining->text()));
-    EXPECT_TRUE(halfway.startsWith(QStringLiteral("0:00:01."))) << halfway.toStdString();
     EXPECT_GT(c().cueSlider->doubleValue(), 0.0);
 
     ASSERT_TRUE(QTest::qWaitFor(

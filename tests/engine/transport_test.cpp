@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -62,6 +63,14 @@ protected:
         return fOn ? QStringLiteral("F") : rOn ? QStringLiteral("R") : QStringLiteral("P");
     }
     bool timerRunning() const { return c().movieTimer != nullptr && c().movieTimer->isActive(); }
+    // Waits for `ticks` more ticks of the cue timer, each a reading of the movie's position.
+    bool cueTimerTicks(int ticks) const {
+        if (!timerRunning()) {
+            return false;
+        }
+        QSignalSpy spy(c().movieTimer, &QTimer::timeout);
+        return QTest::qWaitFor([&] { return spy.count() >= ticks; }, kWaitMs);
+    }
     double seconds() const {
         return double(c().qtMovie->timeValue()) / double(c().qtMovie->timeScale());
     }
@@ -268,14 +277,14 @@ TEST_F(Transport, AtRateZeroTheMovieStandsStill) {
     c().playForward(nullptr);
     EXPECT_EQ(images(), QStringLiteral("F"));
     EXPECT_EQ(c().qtMovie->rate(), 0.0F);
-    QTest::qWait(300);  // three ticks of the cue timer: long enough to see any movement
+    ASSERT_TRUE(cueTimerTicks(3));  // long enough to see any movement
     EXPECT_EQ(c().qtMovie->timeValue(), 0);
     c().pause(nullptr);
     c().playBackward(nullptr);
     EXPECT_EQ(images(), QStringLiteral("R"));
     EXPECT_EQ(c().rate, 0.0F);
     EXPECT_EQ(c().qtMovie->rate(), 0.0F);
-    QTest::qWait(300);  // three ticks of the cue timer: long enough to see any movement
+    ASSERT_TRUE(cueTimerTicks(3));
     EXPECT_EQ(c().qtMovie->timeValue(), 0);
 }
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kPictureWaitMs = 20000;
+
 using rz::test::InterfaceTest;
 
 // The colour at the middle of what the movie view shows now.
@@ -33,12 +35,16 @@ TEST_F(VideoLoading, AFilmShowsItsPictureAndASongTakesThePanelAway) {
     c().loadFile(QString::fromStdString(film), true);
     ASSERT_TRUE(c().qtMovie);
     EXPECT_TRUE(c().videoPanel->isVisible());
-    // Decoding runs on the movie's own thread: wait for the first picture, with a deadline.
+    // Decoding runs on the movie's own thread: wait for the first picture, with a deadline
+    // generous enough for a machine with every core busy.
     QColor shown;
-    for (int tries = 0; tries < 100 && shown.red() < 200; ++tries) {
-        QTest::qWait(50);
-        shown = middleOf(c().movieView);
-    }
+    const bool painted = QTest::qWaitFor(
+        [&] {
+            shown = middleOf(c().movieView);
+            return shown.red() > 200;
+        },
+        kPictureWaitMs);
+    EXPECT_TRUE(painted);
     EXPECT_GT(shown.red(), 200);
     EXPECT_LT(shown.green(), 60);
 

@@ -123,10 +123,13 @@ TEST(AudioOutput, AMovieWithoutSoundKeepsTimeInSixHundredths) {
     EXPECT_NEAR(seconds(movie->duration()), 2.0, 0.05);
     movie->play();
     EXPECT_NEAR(clockAdvance(*movie, 400ms), 1.0, 0.15);
-    movie->setTimeValue(movie->durationValue() - 60);  // 0.1 s before the end
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(movie->timeValue(), movie->durationValue());
+    movie->setTimeValue(movie->durationValue() - 60);              // 0.1 s before the end
+    const auto deadline = std::chrono::steady_clock::now() + 10s;  // however late the clock runs
+    while (!movie->isDone() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
     EXPECT_TRUE(movie->isDone());
+    EXPECT_EQ(movie->timeValue(), movie->durationValue());
     EXPECT_FALSE(movie->setBassAndTreble(200, 60));  // no sound track to shape
 }
 

@@ -96,7 +96,9 @@ TEST(LevelMeter, ResetForgetsAndStaleReadingsFail) {
     EXPECT_EQ(reading.peakHoldDb[0], reading.peakHoldDb[1]);
     EXPECT_NEAR(reading.peakHoldDb[0], -20.0, 0.1);
 
-    // Nothing fed for longer than three polls of the meter timer: the sound has stopped.
+    // Nothing fed for longer than three polls of the meter timer: the sound has stopped. Real
+    // time is what is tested here (the test runs alone: a reading above could go stale only if
+    // the test itself were held up for 300 ms).
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_FALSE(meter.reading(&reading));
 }

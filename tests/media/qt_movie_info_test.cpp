@@ -5,6 +5,7 @@
 
 #include "media/movie/qt_movie.h"
 #include "support/media_fixtures.h"
+#include "support/standard_error_capture.h"
 
 using rz::media::QTMovie;
 
@@ -77,6 +78,25 @@ TEST(QTMovieInfo, TheInformationOutlivesTheFilesName) {
     EXPECT_EQ(movie->dataSize(), dataSize);
     EXPECT_GT(dataSize, 0);
     EXPECT_THAT(movie->trackFormatSummaries(), testing::ElementsAre(testing::StartsWith("AAC")));
+}
+
+// The play list opens a movie for its tags and closes it at once, while its sound is still being
+// decoded: a whole, valid m4a (ffprobe reads it without a word) must leave nothing in the log.
+TEST(QTMovieInfo, ReadingAWholeM4aLogsNoDecoderErrors) {
+    rz::test::TempDir dir;
+    const std::string path = dir.file("lesson.m4a");
+    // Long enough that its decoding is still under way when the movie closes.
+    rz::test::makeTone(path, 440, 120, 44100, 2, 0.5, {"-c:a", "aac", "-metadata", "artist=Me"});
+    rz::test::StandardErrorCapture log;
+    for (int i = 0; i < 5; ++i) {
+        std::string error;
+        const auto movie = QTMovie::movieWithFile(path, &error);
+        ASSERT_TRUE(movie) << error;
+        EXPECT_EQ(movie->metadataItems().at(0).value, "Me");
+        EXPECT_THAT(movie->trackFormatSummaries(),
+                    testing::ElementsAre(testing::StartsWith("AAC, Stereo")));
+    }
+    EXPECT_EQ(log.text(), "");
 }
 
 }  // namespace

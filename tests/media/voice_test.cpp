@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -36,6 +38,28 @@ std::vector<float> tone(double hz, double seconds, int rate = kRate) {
     return mono;
 }
 
+// Holds the voice's preparing thread from when it is closed until it is opened again, as a
+// machine too busy to run it would.
+class HeldGate : public rz::media::PrepareGate {
+public:
+    void pass() override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+    void setOpen(bool open) {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = open;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+};
+
 // A voice over a finished store of `mono` in both channels, and the output's side of it.
 class Rig {
 public:
@@ -51,7 +75,16 @@ public:
         }
         EXPECT_TRUE(store_->append(stereo.data(), static_cast<int64_t>(mono.size())));
         store_->finish(true);
-        voice_ = std::make_unique<Voice>(store_, deviceRate);
+        voice_ = std::make_unique<Voice>(store_, deviceRate, &gate_);
+    }
+    ~Rig() { gate_.setOpen(true); }  // the voice's preparing thread ends with it
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    // The preparing thread is held from now until `blocks` more blocks have been rendered.
+    void holdPreparing(int blocks) {
+        gate_.setOpen(false);
+        heldBlocks_ = blocks;
     }
 
     Voice& voice() { return *voice_; }
@@ -93,7 +126,12 @@ public:
             context.audibleAtNs =
                 1 + static_cast<int64_t>(left.size()) * 1'000'000'000 / deviceRate_;
             voice_->render(block.data(), kBlock, context);
-            positions.push_back(voice_->snapshot().position);
+            if (heldBlocks_ > 0 && --heldBlocks_ == 0) {
+                gate_.setOpen(true);
+            }
+            const Voice::Snapshot published = voice_->snapshot();
+            positions.push_back(published.position);
+            velocities.push_back(published.velocity);
             for (int i = 0; i < kBlock; ++i) {
                 left.push_back(block[2 * i]);
                 right.push_back(block[2 * i + 1]);
@@ -103,10 +141,13 @@ public:
 
     std::vector<float> left;
     std::vector<float> right;
-    std::vector<double> positions;  // frames of the store, one per block
+    std::vector<double> positions;   // frames of the store, one per block
+    std::vector<double> velocities;  // frames of the store a second, signed, one per block
 
 private:
     int deviceRate_;
+    HeldGate gate_;  // before the voice, which it outlives
+    int heldBlocks_ = 0;
     std::chrono::steady_clock::time_point next_{};
     std::shared_ptr<PcmStore> store_;
     std::unique_ptr<Voice> voice_;
@@ -193,18 +234,27 @@ INSTANTIATE_TEST_SUITE_P(Rates, LoopSeam,
                          });
 
 // The published position must be the one being heard: a click in the source at a known place
-// comes out in the block whose position says that place. In some cases the pitch changes just
-// before the click, so that the sounding stretcher, retuned in place, plays it.
+// comes out in the block whose position says that place. In some cases the pitch or the speed
+// changes just before the click: the pitch at once in the sounding stretcher, both in the one
+// the preparing thread starts meanwhile. That thread may be late, or not done before the click
+// at all; the position holds whichever stretcher plays the click, and across their crossfade.
+constexpr double kLead = 0.015;  // seconds of the track: the pitch is heard changed at the click
+
 struct PositionCase {
     float rate;
     float cents;
-    float centsAtClick = cents;  // taken 15 ms of the track before the click
+    float centsAtClick = cents;  // both taken `leadSeconds` of the track before the click
+    float rateAtClick = rate;
+    int heldBlocks = 0;          // the preparing thread is held that many blocks from the change
+    double leadSeconds = kLead;  // of the track between the change and the click
 };
+
+constexpr int kNeverBeforeTheClick = 1000;  // blocks: longer than any case renders
 
 class HeardPosition : public testing::TestWithParam<PositionCase> {};
 
 TEST_P(HeardPosition, MatchesWhereTheSoundComesOut) {
-    const float rate = GetParam().rate;
+    const PositionCase& c = GetParam();
     std::vector<float> source(2 * kRate, 0.0f);
     const int64_t click = 6 * kRate / 10;  // 0.6 s in, reached from 0 or from 1.2 s
     const int burst = kRate / 200;         // 5 ms of 2 kHz under a Hann window
@@ -214,14 +264,19 @@ TEST_P(HeardPosition, MatchesWhereTheSoundComesOut) {
             static_cast<float>(w * std::sin(2 * std::numbers::pi * 2000.0 * i / kRate));
     }
     Rig rig(source);
-    rig.send(Kind::kSeek, rate > 0 ? 0 : 2 * click);
-    rig.voice().setRate(rate);
-    rig.voice().setPitchCents(GetParam().cents);
+    rig.send(Kind::kSeek, c.rate > 0 ? 0 : 2 * click);
+    rig.voice().setRate(c.rate);
+    rig.voice().setPitchCents(c.cents);
     rig.send(Kind::kPlay);
-    const double untilChange = 0.585 / std::fabs(rate);
+    const double untilChange = (0.6 - c.leadSeconds) / std::fabs(c.rate);
     rig.render(untilChange);
-    rig.voice().setPitchCents(GetParam().centsAtClick);
-    rig.render(0.6 / std::fabs(rate) + 0.5 - untilChange);
+    if (c.heldBlocks > 0) {
+        rig.holdPreparing(c.heldBlocks);
+    }
+    rig.voice().setPitchCents(c.centsAtClick);
+    rig.voice().setRate(c.rateAtClick);
+    const double slowest = std::min(std::fabs(c.rate), std::fabs(c.rateAtClick));
+    rig.render(0.6 / slowest + 0.5 - untilChange);
 
     size_t loudest = 0;
     for (size_t i = 0; i < rig.left.size(); ++i) {
@@ -231,30 +286,62 @@ TEST_P(HeardPosition, MatchesWhereTheSoundComesOut) {
     }
     ASSERT_GT(std::fabs(rig.left[loudest]), 0.1f) << "the click never came out";
     const size_t block = loudest / kBlock;
+    // The published velocity is not kept per block: within a block the position moves at the
+    // speed of whichever rate it plays at, and the block is short enough that the difference
+    // stays well under the tolerance.
     const double heard =
-        rig.positions[block] + rate * (loudest % kBlock) * double(kRate) / kDeviceRate;
+        rig.positions[block] + rig.velocities[block] * (loudest % kBlock) / double(kDeviceRate);
     // Within 10 ms of listening, whichever way and however fast it plays: of the track that is
     // 10 ms up to normal speed and 10 ms times the speed above it (the stretcher's own timing
     // is that good at 2.5x with an octave down, not better).
-    const double tolerance = 0.010 * kRate * std::max(1.0, std::fabs(double(rate)));
+    const double fastest = std::max(std::fabs(c.rate), std::fabs(c.rateAtClick));
+    const double tolerance = 0.010 * kRate * std::max(1.0, double(fastest));
     EXPECT_NEAR(heard, double(click), tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, HeardPosition,
-                         testing::Values(PositionCase{1.0f, 0}, PositionCase{0.5f, 0},
-                                         PositionCase{2.5f, 0}, PositionCase{-1.0f, 0},
-                                         PositionCase{1.0f, 700}, PositionCase{1.0f, 1200},
-                                         PositionCase{2.5f, -1200}, PositionCase{-0.35f, -1200},
-                                         PositionCase{1.0f, 0, -1200}, PositionCase{1.0f, 0, 700},
-                                         PositionCase{0.5f, 0, 1200},
-                                         PositionCase{-1.0f, 300, -900}),
-                         [](const testing::TestParamInfo<PositionCase>& c) {
-                             std::string name = caseName(c.param.rate, c.param.cents);
-                             if (c.param.centsAtClick != c.param.cents) {
-                                 name += "_to_" + caseName(0, c.param.centsAtClick).substr(13);
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rates, HeardPosition,
+    testing::Values(
+        PositionCase{1.0f, 0}, PositionCase{0.5f, 0}, PositionCase{2.5f, 0}, PositionCase{-1.0f, 0},
+        PositionCase{1.0f, 700}, PositionCase{1.0f, 1200}, PositionCase{2.5f, -1200},
+        PositionCase{-0.35f, -1200}, PositionCase{1.0f, 0, -1200}, PositionCase{1.0f, 0, 700},
+        PositionCase{0.5f, 0, 1200}, PositionCase{-1.0f, 300, -900},
+        // The preparing thread late by a few blocks, or not done before the click.
+        PositionCase{1.0f, 0, 700, 1.0f, 2}, PositionCase{1.0f, 0, 700, 1.0f, kNeverBeforeTheClick},
+        PositionCase{0.5f, 0, 1200, 0.5f, 4},
+        PositionCase{0.5f, 0, 1200, 0.5f, kNeverBeforeTheClick},
+        PositionCase{1.0f, 0, -1200, 1.0f, 3},
+        PositionCase{1.0f, 0, -1200, 1.0f, kNeverBeforeTheClick},
+        PositionCase{-1.0f, 300, -900, -1.0f, kNeverBeforeTheClick},
+        // A change of speed, made by the prepared stretcher alone, on time, late or not at all.
+        PositionCase{1.0f, 0, 0, 0.5f}, PositionCase{0.75f, -200, -200, 1.5f, 3},
+        PositionCase{1.0f, 300, 300, 0.5f, kNeverBeforeTheClick},
+        PositionCase{-1.0f, 0, 0, -2.0f, 2},
+        // Earlier changes: the crossfade to the prepared stretcher comes near the click, or the
+        // retuned one plays it long after its change.
+        PositionCase{1.0f, 0, 0, 0.5f, 0, 0.03}, PositionCase{1.0f, 0, 0, 0.5f, 0, 0.045},
+        PositionCase{1.0f, 0, 700, 1.0f, 0, 0.03}, PositionCase{1.0f, 0, 700, 1.0f, 0, 0.045},
+        PositionCase{1.0f, 0, -1200, 1.0f, 0, 0.045},
+        PositionCase{1.0f, 0, 700, 1.0f, kNeverBeforeTheClick, 0.06},
+        PositionCase{-1.0f, 300, -900, -1.0f, kNeverBeforeTheClick, 0.09}),
+    [](const testing::TestParamInfo<PositionCase>& param) {
+        const PositionCase& c = param.param;
+        std::string name = caseName(c.rate, c.cents);
+        if (c.centsAtClick != c.cents || c.rateAtClick != c.rate) {
+            name += "_to_" + caseName(c.rateAtClick, c.centsAtClick);
+        }
+        if (c.leadSeconds != kLead) {
+            name += '_';  // appended piece by piece: GCC 12 warns falsely on "_" + text
+            name += std::to_string(std::lround(c.leadSeconds * 1000));
+            name += "_ms_before";
+        }
+        if (c.heldBlocks == kNeverBeforeTheClick) {
+            name += "_preparing_never_done";
+        } else if (c.heldBlocks > 0) {
+            name += "_preparing_" + std::to_string(c.heldBlocks) + "_blocks_late";
+        }
+        return name;
+    });
 
 // A seek drops what the stretcher holds: the old place gives way to the new one, which is
 // where the position says from the seek on. How soon is a benchmark's figure.

@@ -278,8 +278,11 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("did not answer in time")},
         FailureCase{"Trickles",
                     [](UpdaterTest&, HttpTestServer& server) {
-                        // Each byte comes well within the timeout, the whole list never does.
-                        shortTimeout();
+                        // Each byte comes well within the timeout, the whole list (twice the
+                        // timeout) never does. The timeout is long beside the 50 ms between
+                        // bytes, so that a machine too busy to run the server on time for a
+                        // while still tells the two limits apart.
+                        setSetting("SoftwareUpdateTimeout", 2.0);
                         server.route(kVersionListPath,
                                      CannedResponse::ok(versionList(6, 0, 0)).trickling(50));
                     },

@@ -10,6 +10,8 @@ namespace rz::media {
 // One metadata item of a movie: a four-character item key in the style of movie files
 // ("©nam", "©ART", "©alb", "aART", "cprt", ...; UTF-8) and its value as bytes.
 struct QTMetadataItem {
+    // Whatever the file's own tag format, every key is given as an iTunes short-form key.
+    static constexpr const char* kKeySpace = "itsk";
     std::string key;
     std::string value;
 };

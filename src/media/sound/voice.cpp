@@ -34,12 +34,13 @@ constexpr auto kFirstStartPatience = std::chrono::milliseconds(200);
 
 }  // namespace
 
-Voice::Voice(std::shared_ptr<PcmStore> store, int deviceRate)
+Voice::Voice(std::shared_ptr<PcmStore> store, int deviceRate, PrepareGate* gate)
     : store_(std::move(store)),
       sourceRate_(store_->sampleRate()),
       seamFrames_(std::min(kMaxFeed, sourceRate_ * kSeamMilliseconds / 1000)),
       tone_(deviceRate),
-      meter_(std::make_unique<LevelMeter>(deviceRate)) {
+      meter_(std::make_unique<LevelMeter>(deviceRate)),
+      gate_(gate) {
     activeMeter_.store(meter_.get(), std::memory_order_release);
     using RB = RubberBand::RubberBandStretcher;
     const auto logger = std::make_shared<SilentLogger>();
@@ -140,6 +141,12 @@ void Voice::prepareLoop() {
         for (Lane& lane : lanes_) {
             if (lane.owner.load(std::memory_order_acquire) != kPreparing) {
                 continue;
+            }
+            if (gate_ != nullptr) {
+                gate_->pass();
+                if (quit_.load()) {
+                    return;
+                }
             }
             prime(lane, lane.start);
             // Through the start delay and one block on: the audio thread only retrieves.

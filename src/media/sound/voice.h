@@ -51,6 +51,17 @@ struct RenderContext {
     int64_t audibleAtNs = 0;  // steady-clock time at which the block's first frame is heard
 };
 
+// What the preparing thread passes before it starts each lane it was handed: it may hold the
+// thread there, as a busy machine would, to show that a late start is still heard where the
+// position says. The voice passes freely without one.
+class PrepareGate {
+public:
+    virtual ~PrepareGate() = default;
+    // Preparing thread. Returns when the lane may be started; must return once the voice is
+    // being destroyed (its owner opens the gate before that).
+    virtual void pass() = 0;
+};
+
 class Voice {
 public:
     static constexpr int kChannels = 2;
@@ -78,8 +89,9 @@ public:
         bool atBound = false;        // at the end of what it plays, in its direction, and drained
     };
 
-    // GUI thread. Allocates everything `render` will need, for a device at `deviceRate`.
-    Voice(std::shared_ptr<PcmStore> store, int deviceRate);
+    // GUI thread. Allocates everything `render` will need, for a device at `deviceRate`. A
+    // `gate`, when given, must outlive the voice.
+    Voice(std::shared_ptr<PcmStore> store, int deviceRate, PrepareGate* gate = nullptr);
     ~Voice();
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
@@ -135,6 +147,12 @@ public:
 private:
     static constexpr int kMaxFeed = 4096;  // frames per stretcher process() call
     static constexpr int kRecords = 64;    // loop seams remembered between reading and hearing
+    // A prepared lane within this many blocks of the sounding one is aligned with it: dropping
+    // that much of its output costs as much work as rendering it, once, in one block.
+    static constexpr int kMaxAlignBlocks = 2;
+    // Prepared lanes given up in a row before one is taken as it is, with a jump, rather than
+    // keep the change waiting on a thread that is never on time.
+    static constexpr int kMaxAligns = 3;
 
     // Where a stretch of the fed stream came from: stream frame `stream` was source position
     // `position`, and the frames after it follow in the lane's direction.
@@ -216,6 +234,14 @@ private:
         bool flushing = false;   // at the bound: zeros go in so that the tail comes out
         bool drained = false;    // everything real came out
         bool retuned = false;    // its pitch changed in place: its timing is only estimated
+        // A change of pitch in place changes how far the output lags the input by the change
+        // of the start delay: `shiftPending` stream frames more, reached over the `shiftSpan`
+        // output frames from `shiftFrom`, on top of `shiftSettled` from changes before.
+        int64_t outFrames = 0;  // output frames that came out so far
+        double shiftSettled = 0;
+        double shiftPending = 0;
+        int64_t shiftFrom = 0;
+        int64_t shiftSpan = 1;
         std::array<Record, kRecords> records{};
         int recordCount = 0;
     };
@@ -246,10 +272,11 @@ private:
     void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
     void startLanes(const Block& block);
     void retune(Lane& lane, const Block& block);  // a change of pitch alone, in place
-    void adoptReadyLane();
+    void adoptReadyLane(const Block& block);
     void requestLane(const Start& start, int crossfadeFrames);
     static void addRecord(Lane& lane, double stream, int64_t position);
     static double heardPosition(const Lane& lane);
+    static double delayShift(const Lane& lane);  // stream frames, from the changes in place
     // At a seam of the sounding lane (voice_wrap.cpp): whether a rate waits for this wrap, and
     // taking it, with the wrap counted.
     bool rateWaitsForWrap(const Lane& lane, const Scratch& scratch) const;
@@ -316,6 +343,8 @@ private:
     int64_t blocks_ = 0;            // blocks rendered
     int64_t requestedAtBlock_ = 0;
     int64_t prepareBlocks_ = 3;  // how many blocks the last start took; a first guess
+    bool prepareTimed_ = false;  // prepareBlocks_ measured for the lane being prepared
+    int alignAttempts_ = 0;      // prepared lanes given up in a row as too far off
     int pendingCrossfade_ = 0;   // frames of crossfade to the lane being prepared
     int lastDirection_ = 1;
     uint64_t appliedSerial_ = 0;
@@ -340,6 +369,7 @@ private:
 
     // The preparing thread, woken by the audio thread with a post, never waiting for it.
     std::atomic<bool> quit_{false};
+    PrepareGate* const gate_;
     sem_t wake_{};
     Scratch prepareScratch_;
     std::thread preparer_;  // last: started when everything else exists

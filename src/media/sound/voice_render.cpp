@@ -2,8 +2,8 @@
 // callback (or its clock thread), or on the voice's preparing thread for a lane it was handed.
 // No allocation, no lock, no I/O, no logging, no waiting. The stretcher is used only through the
 // calls its header names safe in real-time mode after construction (process, available,
-// retrieve, getSamplesRequired, setTimeRatio, setPitchScale, and reset, which only clears
-// buffers made when the stretcher was built).
+// retrieve, getSamplesRequired, getStartDelay, setTimeRatio, setPitchScale, and reset, which
+// only clears buffers made when the stretcher was built).
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -22,6 +22,10 @@ constexpr int kBackwardStep = 64;       // backward reads go down in steps this 
                                         // chunk that is not resident stops them close to it
 constexpr int kFeedStep = 512;          // input offered when the stretcher asks for none
 constexpr int kMaxFeedRounds = 32;      // a bound on the work of one block, whatever happens
+// Over how many old start delays of output a change in place moves the lag to the new one, when
+// it makes the lag longer (a lower pitch) and shorter (a higher one); see retune().
+constexpr double kLongerLagSpan = 1.5;
+constexpr double kShorterLagSpan = 1.1;
 
 int millisecondsToFrames(int milliseconds, int rate) {
     return std::max(1, rate * milliseconds / 1000);
@@ -121,8 +125,14 @@ void Voice::addRecord(Lane& lane, double stream, int64_t position) {
     ++lane.recordCount;
 }
 
+double Voice::delayShift(const Lane& lane) {
+    const double reached =
+        std::clamp(static_cast<double>(lane.outFrames - lane.shiftFrom) / lane.shiftSpan, 0.0, 1.0);
+    return lane.shiftSettled + lane.shiftPending * reached;
+}
+
 double Voice::heardPosition(const Lane& lane) {
-    const double stream = std::min(lane.outStream, lane.fedReal);
+    const double stream = std::clamp(lane.outStream + delayShift(lane), 0.0, lane.fedReal);
     const int kept = std::min(lane.recordCount, kRecords);
     const Record* found = nullptr;
     for (int back = 1; back <= kept; ++back) {
@@ -161,6 +171,11 @@ void Voice::prime(Lane& lane, const Start& start) {
     lane.pitchScale = start.pitchScale;
     lane.fedReal = 0;
     lane.outStream = 0;
+    lane.outFrames = 0;
+    lane.shiftSettled = 0;
+    lane.shiftPending = 0;
+    lane.shiftFrom = 0;
+    lane.shiftSpan = 1;
     lane.flushing = false;
     lane.drained = false;
     lane.retuned = false;
@@ -327,6 +342,7 @@ int Voice::pull(Lane& lane, float* left, float* right, int frames, const Bounds&
             got = n > 0 ? static_cast<int>(s.retrieve(out, static_cast<size_t>(n))) : 0;
         }
         lane.outStream += got / lane.timeRatio;
+        lane.outFrames += got;
         if (lane.flushing && lane.outStream >= lane.fedReal) {
             lane.drained = true;
         }
@@ -357,23 +373,63 @@ void Voice::requestLane(const Start& start, int crossfadeFrames) {
     lane.start = start;
     pendingCrossfade_ = crossfadeFrames;
     preparing_ = true;
+    prepareTimed_ = false;
     requestedAtBlock_ = blocks_;
     lane.owner.store(kPreparing, std::memory_order_release);
     sem_post(&wake_);  // never blocks
 }
 
-void Voice::adoptReadyLane() {
+void Voice::adoptReadyLane(const Block& k) {
     Lane& lane = lanes_[1 - active_];
     if (!preparing_ || lane.owner.load(std::memory_order_acquire) != kReady) {
         return;
     }
-    lane.owner.store(kAudio, std::memory_order_relaxed);
-    preparing_ = false;
-    prepareBlocks_ = blocks_ - requestedAtBlock_;
+    if (!prepareTimed_) {
+        prepareBlocks_ = blocks_ - requestedAtBlock_;  // what the next start is judged by
+        prepareTimed_ = true;
+    }
+    const auto release = [&] {
+        lane.owner.store(kAudio, std::memory_order_relaxed);
+        preparing_ = false;
+    };
     if (abandonPrepared_) {
         abandonPrepared_ = false;  // the active lane was started here meanwhile
+        release();
         return;
     }
+    Lane& current = lanes_[active_];
+    const bool continuing = audible_ && primed_ && k.moving && !seekPending_ && !current.flushing &&
+                            !current.drained && current.cursor.direction == lane.cursor.direction;
+    if (continuing) {
+        // The new lane was started where the sound was expected to be by now, but the preparing
+        // thread may have been late or early. Frames of the store the new lane is behind the
+        // sounding one, along their direction:
+        const double behind =
+            lane.cursor.direction * (heardPosition(current) - heardPosition(lane));
+        const double block = k.frames / current.timeRatio;  // of the store, a block of it
+        if (behind < -0.5 && behind > -kMaxAlignBlocks * block) {
+            return;  // ahead: the sounding lane gets there in a block or two
+        }
+        const auto skip = std::llround(std::max(0.0, behind) * lane.timeRatio);
+        const bool tooFar = behind < -0.5 || skip > kMaxAlignBlocks * kMaxBlock;
+        if (tooFar && ++alignAttempts_ < kMaxAligns) {
+            release();  // too far off to catch up in one block: started again from here
+            return;
+        }
+        if (!tooFar) {
+            // Behind: what it would have played meanwhile is dropped, so that both lanes are at
+            // the same frame when the crossfade starts and the position goes on without a jump.
+            for (int64_t left = skip; left > 0;) {
+                const int n = static_cast<int>(std::min<int64_t>(left, kMaxBlock));
+                if (pull(lane, laneLeft_.data(), laneRight_.data(), n, k.bounds) < n) {
+                    break;  // the decoder is not there yet: what is there is as close as it gets
+                }
+                left -= n;
+            }
+        }
+    }
+    release();
+    alignAttempts_ = 0;
     if (audible_ && primed_) {
         crossfadeLeft_ = pendingCrossfade_;
         crossfadeLength_ = pendingCrossfade_;
@@ -434,15 +490,27 @@ void Voice::retune(Lane& lane, const Block& k) {
         return;
     }
     // The sound already stretched comes out at the new pitch, played out a little faster or
-    // slower: for a few blocks the lane's timing drifts from its count, by up to the change of
-    // its start delay (46 ms for an octave down), until an exact lane replaces it.
-    lane.stretcher->setPitchScale(k.pitchScale);
+    // slower until the output lags the input by the new start delay instead of the old: the
+    // difference is counted into the position over about one and a half old delays of output
+    // from the frames already made (measured at octave and fifth changes up and down, it has
+    // then come out within a few milliseconds), until an exact lane replaces this one.
+    RubberBand::RubberBandStretcher& s = *lane.stretcher;
+    const auto oldDelay = static_cast<double>(s.getStartDelay());
+    s.setPitchScale(k.pitchScale);
+    const auto newDelay = static_cast<double>(s.getStartDelay());
+    const double reached = delayShift(lane);
+    const double unreached = lane.shiftSettled + lane.shiftPending - reached;
+    lane.shiftSettled = reached;
+    lane.shiftPending = unreached + (oldDelay - newDelay) / lane.timeRatio;
+    lane.shiftFrom = lane.outFrames;
+    const double span = newDelay > oldDelay ? kLongerLagSpan : kShorterLagSpan;
+    lane.shiftSpan = std::max<int64_t>(1, std::llround(span * oldDelay));
     lane.pitchScale = k.pitchScale;
     lane.retuned = true;
 }
 
 void Voice::startLanes(const Block& k) {
-    adoptReadyLane();
+    adoptReadyLane(k);
     Lane& current = lanes_[active_];
     retune(current, k);
     const bool changed =
@@ -478,10 +546,11 @@ void Voice::startLanes(const Block& k) {
         }
         // A change of speed, pitch or direction, or a retuned lane to replace by an exact one:
         // the lane plays on while the preparing thread starts the other one, so the sound never
-        // breaks up. That one starts where the sound will be when it is ready, judged by how
-        // many blocks the last start took.
-        const double ahead = current.cursor.direction * k.speed * sourceRate_ *
-                             static_cast<double>((prepareBlocks_ + 1) * k.frames) / k.deviceRate;
+        // breaks up. That one starts where the sounding lane, at its own speed, will be when it
+        // is ready, judged by how many blocks the last start took; the hand-over makes up for
+        // a thread that is later or sooner than that.
+        const double ahead = current.cursor.direction *
+                             static_cast<double>(prepareBlocks_ * k.frames) / current.timeRatio;
         start.position = std::clamp<int64_t>(std::llround(here + ahead), 0, store_->lengthFrames());
         requestLane(start, k.switchFrames);
         return;

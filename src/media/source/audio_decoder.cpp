@@ -71,8 +71,18 @@ AudioDecoder::~AudioDecoder() {
 }
 
 AudioDecoder::Step AudioDecoder::step() {
+    // A stopped input fails its reads, so a packet read across the stop comes back cut short
+    // and the next read fails its seek: both only give FFmpeg errors to log for a file that is
+    // fine. Once stopped, nothing more is read, and a packet read meanwhile is not decoded.
+    if (input_->interrupted()) {
+        return Step::kStopped;
+    }
     AVFormatContext* format = input_->format();
     const int read = av_read_frame(format, packet_.get());
+    if (read >= 0 && input_->interrupted()) {
+        av_packet_unref(packet_.get());
+        return Step::kStopped;
+    }
     if (read == AVERROR(EAGAIN)) {
         return Step::kMore;
     }
