@@ -116,7 +116,8 @@ void RZController::exportMovie(QObject*) {
     if (!qtMovie) {
         return;
     }
-    const QString path = exportPath(mainWindow, tr("Export"), rz::proposedExportName(loadedPath));
+    const QString path = exportPath(mainWindow, tr("Export"),
+                                    rz::proposedExportName(loadedPath, qtMovie->hasVideo()));
     if (path.isEmpty()) {
         return;
     }

@@ -1032,6 +1032,42 @@
         <source>00:00:00.00</source>
         <translation>00:00:00.00</translation>
     </message>
+    <message>
+        <source>Faster by 0.01</source>
+        <translation>Um 0.01 schneller</translation>
+    </message>
+    <message>
+        <source>Slower by 0.01</source>
+        <translation>Um 0.01 langsamer</translation>
+    </message>
+    <message>
+        <source>&amp;Normal Speed</source>
+        <translation>&amp;Normale Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Pitch Up a Semitone</source>
+        <translation>Einen Halbton höher</translation>
+    </message>
+    <message>
+        <source>Pitch Down a Semitone</source>
+        <translation>Einen Halbton tiefer</translation>
+    </message>
+    <message>
+        <source>Pitch Up 10 Cents</source>
+        <translation>10 Cent höher</translation>
+    </message>
+    <message>
+        <source>Pitch Down 10 Cents</source>
+        <translation>10 Cent tiefer</translation>
+    </message>
+    <message>
+        <source>N&amp;ormal Pitch</source>
+        <translation>Normale T&amp;onhöhe</translation>
+    </message>
+    <message>
+        <source>&amp;Speed Trainer and Count-In</source>
+        <translation>&amp;Geschwindigkeitstrainer und Einzähler</translation>
+    </message>
 </context>
 <context>
     <name>PrefsWindow</name>
@@ -1231,6 +1267,23 @@
         <source>Export Loop</source>
         <translation>Schleife exportieren</translation>
     </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Pass %1</source>
+        <extracomment>The passes the trainer has played; a dash before the first.</extracomment>
+        <translation>Durchgang %1</translation>
+    </message>
+    <message>
+        <source>Pass –</source>
+        <translation>Durchgang –</translation>
+    </message>
 </context>
 <context>
     <name>Recorder</name>
@@ -1298,6 +1351,125 @@
     <message>
         <source>Download</source>
         <translation>Herunterladen</translation>
+    </message>
+</context>
+<context>
+    <name>SpeedTrainerPanel</name>
+    <message>
+        <source>Speed Trainer and Count-In</source>
+        <translation>Geschwindigkeitstrainer und Einzähler</translation>
+    </message>
+    <message>
+        <source>Start at</source>
+        <translation>Beginnen bei</translation>
+    </message>
+    <message>
+        <source>Start speed</source>
+        <translation>Anfangsgeschwindigkeit</translation>
+    </message>
+    <message>
+        <source> %</source>
+        <translation> %</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>Speed step</source>
+        <translation>Geschwindigkeitsschritt</translation>
+    </message>
+    <message>
+        <source>Passes per step</source>
+        <translation>Durchgänge je Schritt</translation>
+    </message>
+    <message>
+        <source>Up to</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>Target speed</source>
+        <translation>Zielgeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Pass –</source>
+        <translation>Durchgang –</translation>
+    </message>
+    <message>
+        <source>–</source>
+        <translation>–</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Loop A to B, raising the speed each time through</source>
+        <translation>Schleife von A bis B, bei jedem Durchgang etwas schneller</translation>
+    </message>
+    <message>
+        <source>Count-in</source>
+        <translation>Einzähler</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Clicks</source>
+        <translation>Klicks</translation>
+    </message>
+    <message>
+        <source>Silent gap</source>
+        <translation>Stille Pause</translation>
+    </message>
+    <message>
+        <source>Count-in before</source>
+        <translation>Zeitpunkt des Einzählers</translation>
+    </message>
+    <message>
+        <source>Before each pass</source>
+        <translation>Vor jedem Durchgang</translation>
+    </message>
+    <message>
+        <source>Before the first pass</source>
+        <translation>Vor dem ersten Durchgang</translation>
+    </message>
+    <message>
+        <source>Count-in clicks</source>
+        <translation>Klicks des Einzählers</translation>
+    </message>
+    <message>
+        <source>Tempo</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>Count-in tempo</source>
+        <translation>Tempo des Einzählers</translation>
+    </message>
+    <message>
+        <source> BPM</source>
+        <translation> BPM</translation>
+    </message>
+    <message>
+        <source>Tap</source>
+        <translation>Tippen</translation>
+    </message>
+    <message>
+        <source>Tap the beat to set the tempo</source>
+        <translation>Den Takt mittippen, um das Tempo festzulegen</translation>
+    </message>
+    <message>
+        <source>Gap</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Gap length</source>
+        <translation>Länge der Pause</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
     </message>
 </context>
 <context>
@@ -1490,6 +1662,14 @@
     <message>
         <source>the update server redirected too many times</source>
         <translation>der Update-Server hat zu oft umgeleitet</translation>
+    </message>
+</context>
+<context>
+    <name>rz::MainInterface</name>
+    <message>
+        <source>%1, value</source>
+        <extracomment>The accessible name of a spin box&apos;s text field: the box&apos;s name and this.</extracomment>
+        <translation>%1, Wert</translation>
     </message>
 </context>
 <context>
