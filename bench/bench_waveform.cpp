@@ -53,7 +53,7 @@ Opening timeOpening(const std::string& path) {
         return result;
     }
     const auto store = opened.source->store();
-    const rz::media::PeaksBuilder builder(std::make_shared<rz::media::DecodedFrames>(store));
+    const rz::media::PeaksBuilder builder(path, std::make_shared<rz::media::DecodedFrames>(store));
     const auto peaks = builder.peaks();
     const int64_t minute = int64_t{60} * store->sampleRate();
     // The store keeps what is near the playhead: past twenty seconds without the whole, it is not
