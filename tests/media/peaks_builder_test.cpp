@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,8 +31,8 @@ float levelOf(int second) {
     return 0.1F + 0.8F * static_cast<float>(second % 9) / 8.0F;
 }
 
-TEST(PeaksBuilder, BuildsTheWholeFileWithItsLevelChangesInPlace) {
-    const rz::test::TempDir dir;
+// Written by a real mp3 encoder into `dir`.
+std::string makeLevelsMp3(const rz::test::TempDir& dir) {
     {
         // A 441 Hz sine on the left at each second's level (100 frames a cycle, so every
         // bucket holds its peaks); silence on the right.
@@ -47,11 +48,16 @@ TEST(PeaksBuilder, BuildsTheWholeFileWithItsLevelChangesInPlace) {
     }
     rz::test::ffmpeg({"-f", "f32le", "-ar", "44100", "-ac", "2", "-i", dir.file("tone.f32"), "-c:a",
                       "libmp3lame", "-b:a", "192k", dir.file("tone.mp3")});
-    auto opened = rz::media::MediaSource::open(dir.file("tone.mp3"));
+    return dir.file("tone.mp3");
+}
+
+TEST(PeaksBuilder, BuildsTheWholeFileWithItsLevelChangesInPlace) {
+    const rz::test::TempDir dir;
+    const std::string mp3 = makeLevelsMp3(dir);
+    auto opened = rz::media::MediaSource::open(mp3);
     ASSERT_TRUE(opened.source) << opened.error;
     const auto store = opened.source->store();
-    const rz::media::PeaksBuilder builder(dir.file("tone.mp3"),
-                                          std::make_shared<rz::media::DecodedFrames>(store));
+    const rz::media::PeaksBuilder builder(mp3, std::make_shared<rz::media::DecodedFrames>(store));
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!builder.isComplete() && std::chrono::steady_clock::now() < deadline) {
@@ -88,6 +94,31 @@ TEST(PeaksBuilder, BuildsTheWholeFileWithItsLevelChangesInPlace) {
         ASSERT_TRUE(columns[s].known) << s;
         EXPECT_GE(columns[s].max[0], levelOf(s) - 0.05F) << s;
     }
+}
+
+TEST(PeaksBuilder, ClosingMidwayStopsThePassAndLeavesWhatIsBuilt) {
+    const rz::test::TempDir dir;
+    const std::string mp3 = makeLevelsMp3(dir);
+    auto opened = rz::media::MediaSource::open(mp3);
+    ASSERT_TRUE(opened.source) << opened.error;
+    std::shared_ptr<const Peaks> peaks;
+    {
+        // Closed as soon as it has begun: the destructor stops the decoding and joins (one
+        // that hung would hold the test forever).
+        const rz::media::PeaksBuilder builder(
+            mp3, std::make_shared<rz::media::DecodedFrames>(opened.source->store()));
+        peaks = builder.peaks();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (peaks->builtFrames() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GT(peaks->builtFrames(), 0);
+    }
+    // The views may keep the peaks past the builder: what was built stays readable.
+    Peaks::Column first;
+    peaks->columns(0, Peaks::kFinestFrames, &first, 1);
+    EXPECT_TRUE(first.known);
+    EXPECT_NEAR(first.max[0], levelOf(0), 0.05F);
 }
 
 }  // namespace
