@@ -44,6 +44,9 @@ class QMainWindow;
 class QMimeData;
 class QPropertyAnimation;
 class QSettings;
+class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
 class QTableView;
 class QTimer;
 class QToolBar;
@@ -206,6 +209,9 @@ public:
     void speedUpdate(QObject* sender);
     void speedUp(QObject* sender);
     void speedDown(QObject* sender);
+    // By the fine step (0.01), as the keys give it.
+    void speedUpFine(QObject* sender);
+    void speedDownFine(QObject* sender);
     void speed05(QObject* sender);
     void speed075(QObject* sender);
     void speed150(QObject* sender);
@@ -216,10 +222,26 @@ public:
     // The speed reset button shows the current rate ("%1.2f").
     void showSpeedTitle();
 
+    // Speed trainer: while the A-B loop plays, the speed steps after every so many passes,
+    // each pass heard whole at its speed. Turning the loop off or the trainer leaves the speed
+    // where it is.
+    void displaySpeedTrainer(QObject* sender);
+    void speedTrainerSwitch(QObject* sender);
+    void stopSpeedTrainer();
+    // Count-in: what plays before a pass of the loop, from the panel's fields; the tempo may
+    // be tapped.
+    void countInUpdate(QObject* sender);
+    void tapTempo(QObject* sender);
+
     // Pitch: `pitch` in cents, shared by every track.
     void pitchUpdate(QObject* sender);
     void semiToneUp(QObject* sender);
     void semiToneDown(QObject* sender);
+    // By ten cents, as the keys give it.
+    void pitchUpFine(QObject* sender);
+    void pitchDownFine(QObject* sender);
+    // The shift, bounded by its caller, shown and given to the movie.
+    void pitchX(float cents);
     void pitchReset(QObject* sender);
 
     // Tone, balance and gain.
@@ -329,6 +351,15 @@ public:
     bool isLooping = false;
     bool isPlaying = false;
     bool markBset = false;
+    // The speed trainer: running, the pass being made (from 1), the movie's wraps counted so
+    // far, and the speed the movie takes at its next wrap (0 when none).
+    bool isTraining = false;
+    int64_t trainerPassCount = 0;
+    uint64_t trainerWraps = 0;
+    float trainerNextRate = 0.0F;
+    const rz::media::QTMovie* trainerMovie = nullptr;  // the movie it counts the wraps of
+    QList<int64_t> tempoTaps;  // steady-clock milliseconds of the tap-tempo button's presses
+    QTimer* trainerTimer = nullptr;
     int32_t mostRecentlySelected = -1;
 
     // The play list: row i of the table is element i of each of the ten arrays.
@@ -449,6 +480,21 @@ public:
     QLabel* pitch100 = nullptr;
     QLabel* pitch1200 = nullptr;
 
+    // Speed trainer panel.
+    QWidget* speedTrainerPanel = nullptr;
+    QSpinBox* trainerStartField = nullptr;
+    QSpinBox* trainerStepField = nullptr;
+    QSpinBox* trainerPassesField = nullptr;
+    QSpinBox* trainerTargetField = nullptr;
+    QAbstractButton* trainerButton = nullptr;
+    QLabel* trainerPass = nullptr;
+    QLabel* trainerSpeed = nullptr;
+    QComboBox* countInModeField = nullptr;  // off, clicks, silent gap
+    QComboBox* countInWhenField = nullptr;  // before each pass, before the first
+    QSpinBox* countInClicksField = nullptr;
+    QSpinBox* countInTempoField = nullptr;
+    QDoubleSpinBox* countInGapField = nullptr;
+
     // Track information.
     QLabel* copyright = nullptr;
     QLabel* format = nullptr;
@@ -530,6 +576,11 @@ private:
     void armLoop();
     void applyRate();
     void applyPitch();
+    // The trainer's look at the movie's wraps: a new pass, and the speed armed for the next.
+    void trainerTick();
+    float trainerSpeedOf(int64_t pass) const;
+    void showTrainerState();
+    void applyCountIn();
     void setBass(int16_t value, const QString& plainTitle);
     void setTreble(int16_t value, const QString& plainTitle);
     void applyTone(QList<int16_t>& perRow, int16_t value);

@@ -1,12 +1,17 @@
 #include "app/main_interface.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -31,6 +36,7 @@
 #include "ui_main_window.h"
 #include "ui_prefs_window.h"
 #include "ui_recording_window.h"
+#include "ui_speed_trainer_panel.h"
 #include "ui_track_info_window.h"
 #include "ui_update_pref_view.h"
 #include "ui_video_panel.h"
@@ -172,9 +178,18 @@ void MainInterface::buildWindows() {
     windows_.push_back(build<Ui::AboutPanel>(Qt::Dialog));
     windows_.push_back(build<Ui::AudioLevelsPanel>(Qt::Tool));
     windows_.push_back(build<Ui::VideoPanel>(Qt::Tool));
+    windows_.push_back(build<Ui::SpeedTrainerPanel>(Qt::Tool));
     windows_.push_back(build<Ui::TrackInfoWindow>(Qt::Tool));
     windows_.push_back(build<Ui::AudioRecordingWindow>());
     windows_.push_back(build<Ui::RecordingWindow>());
+    // The keyboard reaches a spin box's text field, which goes by the box's own name.
+    for (const auto& window : windows_) {
+        for (auto* box : window->findChildren<QAbstractSpinBox*>()) {
+            if (auto* text = box->findChild<QLineEdit*>()) {
+                text->setAccessibleName(box->accessibleName() + QStringLiteral(", value"));
+            }
+        }
+    }
 }
 
 void MainInterface::fillOutlets() {
@@ -258,6 +273,20 @@ void MainInterface::fillOutlets() {
     outlet("pitch100", c.pitch100);
     outlet("pitch1200", c.pitch1200);
 
+    outlet("speedTrainerPanel", c.speedTrainerPanel);
+    outlet("trainerStartField", c.trainerStartField);
+    outlet("trainerStepField", c.trainerStepField);
+    outlet("trainerPassesField", c.trainerPassesField);
+    outlet("trainerTargetField", c.trainerTargetField);
+    outlet("trainerButton", c.trainerButton);
+    outlet("trainerPass", c.trainerPass);
+    outlet("trainerSpeed", c.trainerSpeed);
+    outlet("countInModeField", c.countInModeField);
+    outlet("countInWhenField", c.countInWhenField);
+    outlet("countInClicksField", c.countInClicksField);
+    outlet("countInTempoField", c.countInTempoField);
+    outlet("countInGapField", c.countInGapField);
+
     outlet("copyright", c.copyright);
     outlet("format", c.format);
     outlet("formatInInfo", c.formatInInfo);
@@ -336,15 +365,23 @@ void MainInterface::connectActions() {
     row("speedUpdate:", [c](QObject* sender) { c->speedUpdate(sender); });
     row("speedUp:", [c](QObject* sender) { c->speedUp(sender); });
     row("speedDown:", [c](QObject* sender) { c->speedDown(sender); });
+    row("speedUpFine:", [c](QObject* sender) { c->speedUpFine(sender); });
+    row("speedDownFine:", [c](QObject* sender) { c->speedDownFine(sender); });
     row("speedReset:", [c](QObject* sender) { c->speedReset(sender); });
     row("speed05:", [c](QObject* sender) { c->speed05(sender); });
     row("speed075:", [c](QObject* sender) { c->speed075(sender); });
     row("speed150:", [c](QObject* sender) { c->speed150(sender); });
     row("speed20:", [c](QObject* sender) { c->speed20(sender); });
+    row("displaySpeedTrainer:", [c](QObject* sender) { c->displaySpeedTrainer(sender); });
+    row("speedTrainerSwitch:", [c](QObject* sender) { c->speedTrainerSwitch(sender); });
+    row("countInUpdate:", [c](QObject* sender) { c->countInUpdate(sender); });
+    row("tapTempo:", [c](QObject* sender) { c->tapTempo(sender); });
     row("pitchUpdate:", [c](QObject* sender) { c->pitchUpdate(sender); });
     row("pitchReset:", [c](QObject* sender) { c->pitchReset(sender); });
     row("semiToneUp:", [c](QObject* sender) { c->semiToneUp(sender); });
     row("semiToneDown:", [c](QObject* sender) { c->semiToneDown(sender); });
+    row("pitchUpFine:", [c](QObject* sender) { c->pitchUpFine(sender); });
+    row("pitchDownFine:", [c](QObject* sender) { c->pitchDownFine(sender); });
     row("bassUpdate:", [c](QObject* sender) { c->bassUpdate(sender); });
     row("bassMin:", [c](QObject* sender) { c->bassMin(sender); });
     row("bassMax:", [c](QObject* sender) { c->bassMax(sender); });
@@ -421,6 +458,12 @@ void MainInterface::connectActions() {
                 connect(matrix, &RadioMatrix::activated, this, act);
             } else if (auto* button = qobject_cast<QAbstractButton*>(sender)) {
                 connect(button, &QAbstractButton::clicked, this, act);
+            } else if (auto* box = qobject_cast<QComboBox*>(sender)) {
+                connect(box, &QComboBox::currentIndexChanged, this, act);
+            } else if (auto* field = qobject_cast<QSpinBox*>(sender)) {
+                connect(field, &QSpinBox::valueChanged, this, act);
+            } else if (auto* real = qobject_cast<QDoubleSpinBox*>(sender)) {
+                connect(real, &QDoubleSpinBox::valueChanged, this, act);
             } else {
                 continue;
             }
@@ -436,9 +479,9 @@ void MainInterface::placePanels() {
     const QScreen* screen = controller_->mainWindow->screen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
     int top = main.top();
-    for (QWidget* panel :
-         {controller_->audioLevelsPanel, controller_->trackInfoWindow, controller_->videoPanel,
-          controller_->audioRecordingWindow, audioRecord_->recordingWindow}) {
+    for (QWidget* panel : {controller_->audioLevelsPanel, controller_->trackInfoWindow,
+                           controller_->videoPanel, controller_->audioRecordingWindow,
+                           audioRecord_->recordingWindow, controller_->speedTrainerPanel}) {
         int left = main.right() + kPanelGap;
         if (!area.isEmpty() && left + panel->width() > area.right()) {
             left = std::max(area.left(), area.right() - panel->width());

@@ -42,6 +42,7 @@ bool RZController::setMark(QList<int64_t>& marks, QAbstractButton* button, const
 void RZController::rearmLoop() {
     // A loop that runs goes on over the new marks.
     if (isLooping) {
+        stopSpeedTrainer();  // it counts the loop's passes; the speed stays where it is
         isLooping = false;
         armLoop();
     }
@@ -52,6 +53,7 @@ void RZController::loopSwitch(QObject* /*sender*/) {
         return;
     }
     if (isLooping) {
+        stopSpeedTrainer();  // it counts the loop's passes; the speed stays where it is
         isLooping = false;
         markBset = false;
         // The selection stays in place; the movie plays the whole track again.

@@ -11,10 +11,9 @@
 
 namespace rz {
 
-float semitoneStep(float pitch, bool up) {
+float semitoneStep(float pitch, bool up, double cents) {
     // Relative to the current shift: -350 goes to -250, not to a whole semitone.
-    const auto moved =
-        static_cast<float>(static_cast<double>(pitch) + (up ? kSemitoneCents : -kSemitoneCents));
+    const auto moved = static_cast<float>(static_cast<double>(pitch) + (up ? cents : -cents));
     if (moved > kPitchLimitCents) {
         return kPitchLimitCents;
     }
@@ -39,14 +38,23 @@ void RZController::pitchUpdate(QObject* sender) {
 }
 
 void RZController::semiToneUp(QObject* /*sender*/) {
-    pitch = rz::semitoneStep(pitch, true);
-    pitchSlider->setDoubleValue(pitch);
-    rz::setAttributedTitle(pitchResetButton, rz::pitchTitleText(pitch), controlColorAttributes);
-    applyPitch();
+    pitchX(rz::semitoneStep(pitch, true));
 }
 
 void RZController::semiToneDown(QObject* /*sender*/) {
-    pitch = rz::semitoneStep(pitch, false);
+    pitchX(rz::semitoneStep(pitch, false));
+}
+
+void RZController::pitchUpFine(QObject* /*sender*/) {
+    pitchX(rz::semitoneStep(pitch, true, rz::kFinePitchCents));
+}
+
+void RZController::pitchDownFine(QObject* /*sender*/) {
+    pitchX(rz::semitoneStep(pitch, false, rz::kFinePitchCents));
+}
+
+void RZController::pitchX(float cents) {
+    pitch = cents;
     pitchSlider->setDoubleValue(pitch);
     rz::setAttributedTitle(pitchResetButton, rz::pitchTitleText(pitch), controlColorAttributes);
     applyPitch();

@@ -34,9 +34,9 @@ float validatedSpeed(float rate) {
     return rate;
 }
 
-float speedStep(float rate, bool faster) {
+float speedStep(float rate, bool faster, double step) {
     const double value = rate;
-    const double away = value > 0.0 ? kSpeedStep : -kSpeedStep;
+    const double away = value > 0.0 ? step : -step;
     return validatedSpeed(static_cast<float>(faster ? value + away : value - away));
 }
 
@@ -81,6 +81,14 @@ void RZController::speedDown(QObject* /*sender*/) {
     rate = rz::speedStep(rate, false);
     speedValidate();
     applyRate();
+}
+
+void RZController::speedUpFine(QObject* /*sender*/) {
+    speedX(rz::speedStep(rate, true, rz::kSpeedFineStep));
+}
+
+void RZController::speedDownFine(QObject* /*sender*/) {
+    speedX(rz::speedStep(rate, false, rz::kSpeedFineStep));
 }
 
 void RZController::speed05(QObject* /*sender*/) {

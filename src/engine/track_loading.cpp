@@ -59,6 +59,7 @@ void RZController::loadFile(const QString& path, bool add) {
     qtMovie->setVolume(gain);
     qtMovie->setBalance(balance);
     qtMovie->setPitchCents(pitch);
+    applyCountIn();
 
     if (add) {
         PlayListEntry entry;

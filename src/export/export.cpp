@@ -117,8 +117,8 @@ void RZController::exportMovie(QObject*) {
     if (!qtMovie) {
         return;
     }
-    const QString path =
-        exportPath(mainWindow, QStringLiteral("Export"), rz::proposedExportName(loadedPath));
+    const QString path = exportPath(mainWindow, QStringLiteral("Export"),
+                                    rz::proposedExportName(loadedPath, qtMovie->hasVideo()));
     if (path.isEmpty()) {
         return;
     }

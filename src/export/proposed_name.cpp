@@ -3,8 +3,22 @@
 #include <QFileInfo>
 
 namespace rz {
+namespace {
 
-QString proposedExportName(const QString& loadedPath) {
+// The free formats of Linux desktops. A movie of them can be written only as another type; one
+// of sound alone is proposed as what plays it everywhere.
+bool isFreeFormat(const QString& suffix) {
+    for (const char* type : {"flac", "ogg", "oga", "opus", "webm", "mkv", "mka"}) {
+        if (suffix.compare(QLatin1String(type), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QString proposedExportName(const QString& loadedPath, bool hasVideo) {
     const QFileInfo file(loadedPath);
     const QString suffix = file.suffix();
     if (suffix.compare(QLatin1String("avi"), Qt::CaseInsensitive) == 0) {
@@ -14,7 +28,8 @@ QString proposedExportName(const QString& loadedPath) {
     const QString stem = suffix.isEmpty() || file.completeBaseName().isEmpty()
                              ? file.fileName()
                              : file.completeBaseName();
-    return stem + QStringLiteral(".mov");
+    return stem +
+           (isFreeFormat(suffix) && !hasVideo ? QStringLiteral(".m4a") : QStringLiteral(".mov"));
 }
 
 QString proposedLoopExportName(const QString& loadedPath, const QString& loopName) {

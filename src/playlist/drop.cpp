@@ -14,8 +14,9 @@
 namespace {
 
 // Dropping takes fewer types than the open panel: not "m4v" nor "aifc".
-const char* const kDropExtensions[] = {"mov",  "avi", "mp4", "mp3", "m4a", "m4p",
-                                       "aiff", "aif", "caf", "wav", "dv",  "wmv"};
+const char* const kDropExtensions[] = {"mov", "avi",  "mp4",  "mp3", "m4a", "m4p",  "aiff",
+                                       "aif", "caf",  "wav",  "dv",  "wmv", "flac", "ogg",
+                                       "oga", "opus", "webm", "mkv", "mka"};
 
 // The file names a drag carries: a file manager sends them as file URLs. Anything that is not
 // a local file (a web address) names no file here.

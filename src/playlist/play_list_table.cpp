@@ -21,11 +21,13 @@
 
 namespace {
 
-// The types the open panel offers, each in lower and in upper case.
-const char* const kOpenPanelTypes[] = {"avi",  "mp4", "m4v",  "mov", "mp3", "m4a", "m4p",
-                                       "aiff", "aif", "aifc", "wav", "dv",  "wmv", "caf",
-                                       "AVI",  "MP4", "M4V",  "MOV", "MP3", "M4A", "M4P",
-                                       "AIFF", "AIF", "AIFC", "WAV", "DV",  "WMV", "CAF"};
+// The types the open panel offers, each in lower and in upper case: those a player of the
+// first platform opened, then the free formats that Linux desktops keep their sound and films in.
+const char* const kOpenPanelTypes[] = {
+    "avi", "mp4", "m4v",  "mov",  "mp3", "m4a",  "m4p",  "aiff", "aif",  "aifc", "wav",
+    "dv",  "wmv", "caf",  "flac", "ogg", "oga",  "opus", "webm", "mkv",  "mka",  "AVI",
+    "MP4", "M4V", "MOV",  "MP3",  "M4A", "M4P",  "AIFF", "AIF",  "AIFC", "WAV",  "DV",
+    "WMV", "CAF", "FLAC", "OGG",  "OGA", "OPUS", "WEBM", "MKV",  "MKA"};
 
 QString pathExtension(const QString& path) {
     const QString name = QFileInfo(path).fileName();
@@ -131,7 +133,7 @@ QVariant RZController::objectValueForTableColumn(const QTableView* tableView,
         if (extensionIn(extension, {"m4a", "m4p"})) {
             return nonM4aIcon;
         }
-        if (extensionIn(extension, {"mov", "mp4", "m4v", "avi", "wmv", "dv"})) {
+        if (extensionIn(extension, {"mov", "mp4", "m4v", "avi", "wmv", "dv", "webm", "mkv"})) {
             return videoIcon;
         }
         return trackIcon;

@@ -15,12 +15,19 @@ using rz::test::kBusName;
 using rz::test::kPollMs;
 using rz::test::kWaitMs;
 
-class CommandLine : public rz::test::RunningProgram {};
+// One of the free formats among the files named: an Ogg Vorbis file.
+class CommandLine : public rz::test::RunningProgram {
+protected:
+    void SetUp() override {
+        RunningProgram::SetUp();
+        rz::test::makeTone(media_.file("b.ogg"), 660, 1.0, 8000, 1, 0.5, {"-c:a", "libvorbis"});
+    }
+};
 
 TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
     // Relative names, as a shell passes them; Qt takes "-platform offscreen" for itself.
     start({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a.wav"),
-           QStringLiteral("missing.wav"), QStringLiteral("notes.txt"), QStringLiteral("b.wav")});
+           QStringLiteral("missing.wav"), QStringLiteral("notes.txt"), QStringLiteral("b.ogg")});
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     ASSERT_NE(bus, nullptr);
     QElapsedTimer clock;
@@ -45,7 +52,7 @@ TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
     // The last one named stays loaded.
     const QVariantMap metadata = qdbus_cast<QVariantMap>(property("Metadata"));
     EXPECT_EQ(metadata.value(QStringLiteral("xesam:url")).toString(),
-              QUrl::fromLocalFile(path("b.wav")).toString(QUrl::FullyEncoded));
+              QUrl::fromLocalFile(path("b.ogg")).toString(QUrl::FullyEncoded));
 
     // With no row chosen before, its row is chosen now, so a play plays it.
     EXPECT_TRUE(property("CanPlay").toBool());
@@ -78,7 +85,7 @@ TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
     QFile list(home_.supportFolder() + QStringLiteral("/Rehearza.xml"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     const QString saved = QString::fromUtf8(list.readAll());
-    const qsizetype b = saved.indexOf(path("b.wav"));
+    const qsizetype b = saved.indexOf(path("b.ogg"));
     const qsizetype a = saved.indexOf(path("a.wav"));
     ASSERT_GE(b, 0);
     ASSERT_GE(a, 0);

@@ -499,6 +499,15 @@ TEST_F(Mpris, OpenUriAddsAtTheTopAndPlaysItsRow) {
         EXPECT_EQ(c().loadedPath, other_);
         EXPECT_TRUE(c().isPlaying);
     }
+
+    // The free formats open as the others do.
+    const QString opus = QString::fromStdString(media_.file("free.opus"));
+    rz::test::makeTone(opus.toStdString(), 550, 1.0, 48000, 1, 0.5, {"-c:a", "libopus"});
+    const QString opusUri = QUrl::fromLocalFile(opus).toString(QUrl::FullyEncoded);
+    EXPECT_EQ(playerctl({QStringLiteral("open"), opusUri}).exitCode, 0);
+    ASSERT_EQ(c().trackArray.size(), 3);
+    EXPECT_EQ(c().loadedPath, opus);
+    EXPECT_TRUE(c().isPlaying);
 }
 
 // A track that played to its end stands there: Paused, at its length and not past it.

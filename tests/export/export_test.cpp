@@ -33,15 +33,28 @@ using rz::test::InterfaceTest;
 TEST(ProposedExportName, FollowsTheLoadedName) {
     const struct {
         const char* loaded;
+        bool hasVideo;
         const char* proposed;
     } cases[] = {
-        {"/music/song.mp3", "song.mov"},         {"/videos/clip.AVI", "clip.AVI"},
-        {"/videos/clip.avi", "clip.avi"},        {"/music/lesson", "lesson.mov"},
-        {"/music/take.two.m4a", "take.two.mov"}, {"/music/song.mov", "song.mov"},
-        {"/music/old.Mp4", "old.mov"},           {"relative/tune.wav", "tune.mov"},
+        {"/music/song.mp3", false, "song.mov"},
+        {"/videos/clip.AVI", true, "clip.AVI"},
+        {"/videos/clip.avi", true, "clip.avi"},
+        {"/music/lesson", false, "lesson.mov"},
+        {"/music/take.two.m4a", false, "take.two.mov"},
+        {"/music/song.mov", true, "song.mov"},
+        {"/music/old.Mp4", true, "old.mov"},
+        {"relative/tune.wav", false, "tune.mov"},
+        // The free formats: a film as the others, sound alone as what plays it everywhere.
+        {"/music/tune.flac", false, "tune.m4a"},
+        {"/music/tune.OGG", false, "tune.m4a"},
+        {"/music/tune.opus", false, "tune.m4a"},
+        {"/music/tune.mka", false, "tune.m4a"},
+        {"/videos/clip.webm", true, "clip.mov"},
+        {"/videos/clip.mkv", true, "clip.mov"},
+        {"/videos/only-sound.webm", false, "only-sound.m4a"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(rz::proposedExportName(QString::fromUtf8(c.loaded)),
+        EXPECT_EQ(rz::proposedExportName(QString::fromUtf8(c.loaded), c.hasVideo),
                   QString::fromUtf8(c.proposed))
             << c.loaded;
     }

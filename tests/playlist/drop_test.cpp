@@ -28,6 +28,9 @@ protected:
         rz::test::makeTone(media_.file("t.m4a"), 660, 0.3);
         rz::test::makeTone(media_.file("Étude.wav"), 440, 0.3);
         rz::test::makeTone(media_.file("Fugue.wav"), 440, 0.3);
+        rz::test::makeTone(media_.file("free.flac"), 440, 0.3);
+        rz::test::makeTone(media_.file("free.Opus"), 440, 0.3, 48000, 2, 0.5,
+                           {"-c:a", "libopus", "-f", "opus"});
         writeFile(path("a.txt"), "notes");
         writeFile(path("fake.wav"), "no sound in here");
         // The same sound under names the drop test tells apart by their extensions only.
@@ -104,6 +107,8 @@ TEST_F(Drop, TakesTheFirstFileInSortedOrderWhenItPasses) {
         {{QStringLiteral("y.Mp3")}, QStringLiteral("y.Mp3"), true, {}},
         {{QStringLiteral("z.m4v")}, {}, false, QStringLiteral("\u201cz.m4v\u201d: ") + kind},
         {{QStringLiteral("w.aifc")}, {}, false, QStringLiteral("\u201cw.aifc\u201d: ") + kind},
+        {{QStringLiteral("free.flac")}, QStringLiteral("free.flac"), true, {}},
+        {{QStringLiteral("free.Opus")}, QStringLiteral("free.Opus"), true, {}},
         // A folder, though it holds a song.
         {{QStringLiteral("songs.mp3")},
          {},

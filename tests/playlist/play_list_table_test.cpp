@@ -117,10 +117,14 @@ TEST_F(PlayListTable, RestoredEntriesShowTheirTextsIconsAndTimes) {
     storeList(listOf({listEntry("/m/one.M4A", 3600000, 600, 100, 200),
                       listEntry("/m/clip.Mov", 36000, 600, 128, 128),
                       listEntry("/m/song.mp3", 3150, 600, 128, 128),
-                      listEntry("/m/no extension", 44100, 44100, 128, 128)}));
+                      listEntry("/m/no extension", 44100, 44100, 128, 128),
+                      listEntry("/m/film.WebM", 600, 600, 128, 128),
+                      listEntry("/m/film.mkv", 600, 600, 128, 128),
+                      listEntry("/m/tune.flac", 600, 600, 128, 128),
+                      listEntry("/m/tune.opus", 600, 600, 128, 128)}));
     start();
-    expectArraysInStep(4);
-    EXPECT_EQ(c().trackTotal->text(), QStringLiteral("4 items"));
+    expectArraysInStep(8);
+    EXPECT_EQ(c().trackTotal->text(), QStringLiteral("8 items"));
     EXPECT_EQ(cell("IBtrack", 0).toString(), QStringLiteral("Name /m/one.M4A"));
     EXPECT_EQ(cell("IBartist", 0).toString(), QStringLiteral("Artist"));
     EXPECT_EQ(cell("IBalbum", 0).toString(), QStringLiteral(" "));
@@ -136,6 +140,10 @@ TEST_F(PlayListTable, RestoredEntriesShowTheirTextsIconsAndTimes) {
     EXPECT_EQ(iconOf(1), c().videoIcon.cacheKey());
     EXPECT_EQ(iconOf(2), c().trackIcon.cacheKey());
     EXPECT_EQ(iconOf(3), c().trackIcon.cacheKey());
+    EXPECT_EQ(iconOf(4), c().videoIcon.cacheKey());  // the free films
+    EXPECT_EQ(iconOf(5), c().videoIcon.cacheKey());
+    EXPECT_EQ(iconOf(6), c().trackIcon.cacheKey());  // free sound, as any other
+    EXPECT_EQ(iconOf(7), c().trackIcon.cacheKey());
 
     EXPECT_EQ(c().bassArray[0], 100);
     EXPECT_EQ(c().trebleArray[0], 200);

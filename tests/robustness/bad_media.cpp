@@ -22,8 +22,9 @@ namespace {
 using Opens = BadInput::Opens;
 
 // The types the open panel offers (each also in upper case, which opens the same).
-const char* const kMediaExtensions[] = {"avi",  "mp4", "m4v",  "mov", "mp3", "m4a", "m4p",
-                                        "aiff", "aif", "aifc", "wav", "dv",  "wmv", "caf"};
+const char* const kMediaExtensions[] = {"avi",  "mp4", "m4v",  "mov",  "mp3",  "m4a", "m4p",
+                                        "aiff", "aif", "aifc", "wav",  "dv",   "wmv", "caf",
+                                        "flac", "ogg", "oga",  "opus", "webm", "mkv", "mka"};
 constexpr double kSeconds = 3;  // each real file's length
 // How far the sound held can be from the bytes held: the headers before the sound and one coded
 // frame of it (an mp3 frame is 26 ms) are far less.
@@ -188,6 +189,11 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
     const std::string bare = dir.file("bare.mp3");
     const std::string jpegFilm = dir.file("jpeg-film.mov");
     const std::string silentFilm = dir.file("silent-film.mp4");
+    const std::string flac = dir.file("tone.flac");
+    const std::string vorbis = dir.file("tone.ogg");
+    const std::string opus = dir.file("tone.opus");
+    const std::string webm = dir.file("film.webm");
+    const std::string mkv = dir.file("film.mkv");
     ffmpeg({"-f", "lavfi", "-i", sound, mp3});
     ffmpeg({"-f", "lavfi", "-i", sound, "-c:a", "aac", m4a});
     ffmpeg({"-f", "lavfi", "-i", sound, wav});
@@ -199,6 +205,13 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
     ffmpeg({"-f", "lavfi", "-i", sound, "-id3v2_version", "0", bare});
     ffmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "mjpeg", "-pix_fmt",
             "yuvj420p", "-c:a", "aac", jpegFilm});
+    ffmpeg({"-f", "lavfi", "-i", sound, flac});
+    ffmpeg({"-f", "lavfi", "-i", sound, "-c:a", "libvorbis", vorbis});
+    ffmpeg({"-f", "lavfi", "-i", sound, "-c:a", "libopus", opus});
+    ffmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libvpx", "-b:v",
+            "200k", "-c:a", "libvorbis", webm});
+    ffmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libx264", "-pix_fmt",
+            "yuv420p", "-c:a", "flac", mkv});
 
     std::vector<BadInput> inputs;
     for (const char* extension : kMediaExtensions) {
@@ -214,6 +227,15 @@ std::vector<BadInput> makeBadMedia(const TempDir& dir) {
     addCuts(inputs, dir, wav, true, false);
     addCuts(inputs, dir, film, false, true);
     addCuts(inputs, dir, silentFilm, false, true);  // its pictures are its length
+    // Pages and clusters carry no index that a cut loses, but their bit rates vary.
+    for (const std::string& free : {flac, vorbis, opus}) {
+        addCuts(inputs, dir, free, false, false);
+        inputs.push_back(whole(free, false));
+    }
+    for (const std::string& free : {webm, mkv}) {
+        addCuts(inputs, dir, free, false, true);
+        inputs.push_back(whole(free, true));
+    }
 
     // What a file holds decides, never its name.
     for (const auto& [source, renamed, hasVideo] :

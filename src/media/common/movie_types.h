@@ -27,4 +27,15 @@ struct QTMeterReading {
     std::array<std::array<float, kMaxBands>, kChannels> bandLevels{};  // 0..1, low band first
 };
 
+// What plays before a pass of the A-B loop: nothing, clicks at a tempo, or silence, before each
+// pass or only before the first one after the movie starts to play. Heard only, never written.
+struct QTCountIn {
+    enum class Kind { kOff, kClicks, kGap };
+    Kind kind = Kind::kOff;
+    bool everyPass = true;
+    int clicks = 4;
+    double beatSeconds = 0.5;  // from one click to the next
+    double gapSeconds = 2.0;
+};
+
 }  // namespace rz::media

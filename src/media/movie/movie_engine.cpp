@@ -154,6 +154,22 @@ void MovieEngine::setRate(float rate) {
     }
 }
 
+void MovieEngine::setRateAtNextWrap(float rate) {
+    if (voice_) {
+        voice_->setRateAtNextWrap(rate);
+    }
+}
+
+uint64_t MovieEngine::loopWraps() const {
+    return voice_ ? voice_->loopWraps() : 0;
+}
+
+void MovieEngine::setCountIn(const QTCountIn& countIn) {
+    if (voice_) {
+        voice_->setCountIn(countIn);
+    }
+}
+
 // --- position ----------------------------------------------------------------------------
 
 int64_t MovieEngine::length() const {

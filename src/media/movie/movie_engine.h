@@ -39,6 +39,10 @@ public:
     void stop();
     float rate() const;
     void setRate(float rate);
+    // A movie without sound has no wraps to count and takes no rate at them.
+    void setRateAtNextWrap(float rate);
+    uint64_t loopWraps() const;
+    void setCountIn(const QTCountIn& countIn);
 
     int64_t position() const;
     void setPosition(int64_t position);

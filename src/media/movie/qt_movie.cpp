@@ -42,6 +42,18 @@ void QTMovie::setRate(float rate) {
     engine_->setRate(rate);
 }
 
+void QTMovie::setRateAtNextWrap(float rate) {
+    engine_->setRateAtNextWrap(rate);
+}
+
+uint64_t QTMovie::loopWraps() const {
+    return engine_->loopWraps();
+}
+
+void QTMovie::setCountIn(const QTCountIn& countIn) {
+    engine_->setCountIn(countIn);
+}
+
 QTTime QTMovie::currentTime() const {
     return QTMakeTime(engine_->position(), engine_->timeScale());
 }

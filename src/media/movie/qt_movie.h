@@ -45,6 +45,14 @@ public:
     static bool soundIsUnheard();
     float rate() const;
     void setRate(float rate);
+    // While the selection loops: the rate the next pass plays at, taken by the sound at the
+    // wrap so that no pass changes speed in the middle; `rate()` keeps the old one until it is
+    // set too. A `setRate` to another rate before the wrap replaces it; 0 cancels it. The wraps so
+    // far are counted as the sound is made, a fraction of a second before they are heard.
+    void setRateAtNextWrap(float rate);
+    uint64_t loopWraps() const;
+    // What the sound plays before a pass of the loop; only heard, never written.
+    void setCountIn(const QTCountIn& countIn);
 
     // The position being heard (what the stretcher and the device still hold is accounted for).
     // Setting it is heard at once; a position outside the track lands on its nearer end.

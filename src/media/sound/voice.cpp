@@ -161,6 +161,10 @@ bool Voice::send(const Command& command) {
 }
 
 void Voice::setRate(float rate) {
+    // Another rate replaces one waiting for the wrap; the same again (as a play sets it) not.
+    if (rate != rate_.load(std::memory_order_relaxed)) {
+        wrapRate_.store(0, std::memory_order_relaxed);
+    }
     rate_.store(rate, std::memory_order_relaxed);
 }
 

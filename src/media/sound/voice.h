@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/common/movie_types.h"
 #include "media/common/spsc_queue.h"
 #include "media/sound/level_meter.h"
 #include "media/sound/tone_filter.h"
@@ -110,6 +111,20 @@ public:
     void setBalance(float balance);   // -1 left only .. 1 right only
     void setMuted(bool muted);
     void setMetering(bool enabled);  // the meters are fed only while this is on
+
+    // The loop's wraps (voice_wrap.cpp). GUI thread; wait-free: the rate to take at the next
+    // wrap of the A-B loop, in the direction it plays, so that the next pass is heard at it
+    // from its first frame and no pass changes speed in the middle. A setRate before that wrap
+    // to another rate replaces it; a rate of 0 cancels it.
+    void setRateAtNextWrap(float rate);
+    // Any thread: how often the loop has wrapped, counted as the reader passes the seam, which
+    // is heard the stretcher's latency later.
+    uint64_t loopWraps() const { return wraps_.load(std::memory_order_relaxed); }
+
+    // The count-in (voice_count_in.cpp). Any one thread at a time; wait-free. While the loop
+    // plays, the stretched sound is held for the count-in's length before a pass, and the
+    // clicks are made at the device's rate, each a whole number of frames after the first.
+    void setCountIn(const QTCountIn& countIn);
 
     // GUI thread. Bass and treble; the device rate they are computed for.
     ToneFilter& tone() { return tone_; }
@@ -262,6 +277,16 @@ private:
     static void addRecord(Lane& lane, double stream, int64_t position);
     static double heardPosition(const Lane& lane);
     static double delayShift(const Lane& lane);  // stream frames, from the changes in place
+    // At a seam of the sounding lane (voice_wrap.cpp): whether a rate waits for this wrap, and
+    // taking it, with the wrap counted.
+    bool rateWaitsForWrap(const Lane& lane, const Scratch& scratch) const;
+    void wrap(Lane& lane, const Scratch& scratch, double stream);
+    // The count-in (voice_count_in.cpp), audio thread: the lanes mixed into a block, held where
+    // a count-in plays; true when the block begins in one (it brings its own ramp in).
+    bool mixCounted(float* left, float* right, int frames, const Block& block);
+    void startHold(const Block& block);
+    void writeHold(float* left, float* right, int frames, double deviceRate);
+    void cancelCountIn();
     void finishBlock(float* out, int frames, const float* left, const float* right, bool moving);
     void publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
                  bool atBound);
@@ -279,6 +304,7 @@ private:
     std::atomic<bool> muted_{false};
     std::atomic<bool> metering_{false};
     std::atomic<LevelMeter*> activeMeter_{nullptr};
+    std::atomic<float> wrapRate_{0};  // 0: none
     static_assert(std::atomic<float>::is_always_lock_free);
     static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -291,6 +317,12 @@ private:
     std::atomic<uint64_t> publishedSerial_{0};
     std::atomic<bool> publishedAtBound_{false};
     static_assert(std::atomic<double>::is_always_lock_free);
+    std::atomic<uint64_t> wraps_{0};
+    std::atomic<int> countInKind_{0};  // a QTCountIn::Kind
+    std::atomic<bool> countInEveryPass_{true};
+    std::atomic<int> countInClicks_{4};
+    std::atomic<double> countInBeatSeconds_{0.5};
+    std::atomic<double> countInGapSeconds_{2.0};
     static_assert(std::atomic<int64_t>::is_always_lock_free);
 
     ToneFilter tone_;                    // its own hand-over inside
@@ -317,6 +349,17 @@ private:
     int lastDirection_ = 1;
     uint64_t appliedSerial_ = 0;
     Loop loop_;
+    float blockRate_ = 0;             // the rate this block was asked for
+    double blockDeviceRate_ = 48000;  // and the device's rate
+    // The count-in being heard: frames of it still to come, frames of it so far, its beat and
+    // clicks; where the next one begins, in the stream of lane `holdLane_` (-1: none planned).
+    int64_t holdLeft_ = 0;
+    int64_t holdDone_ = 0;
+    int64_t holdBeat_ = 1;
+    int holdClicks_ = 0;
+    double holdAtStream_ = -1;
+    int holdLane_ = 0;
+    bool holdEnded_ = false;  // the sound comes back in the next frames, ramped
     float gainLeft_ = 0;
     float gainRight_ = 0;
     Scratch audioScratch_;

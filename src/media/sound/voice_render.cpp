@@ -257,6 +257,10 @@ Voice::ReadResult Voice::read(Lane& lane, Scratch& scratch, float* left, float* 
             const int64_t x = std::min<int64_t>(seamFrames_, (b.hi - b.lo) / 4);
             const SeamPlan plan = planSeam(d, b.lo, b.hi, x, b.available);
             if (d > 0 ? c.position >= plan.start : c.position <= plan.start) {
+                if (result.frames > 0 && rateWaitsForWrap(lane, scratch)) {
+                    break;  // the pass so far goes into the stretcher at its own speed
+                }
+                wrap(lane, scratch, stream);
                 c.fadingPosition = c.position;
                 c.position = plan.incoming;
                 c.seamLength = static_cast<int>(x);
@@ -573,6 +577,8 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     ++blocks_;
     takeCommands();
     const float rate = rate_.load(std::memory_order_relaxed);
+    blockRate_ = rate;
+    blockDeviceRate_ = context.deviceRate;
     const float cents = pitchCents_.load(std::memory_order_relaxed);
     if (rate != 0) {
         lastDirection_ = rate > 0 ? 1 : -1;
@@ -608,12 +614,11 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     float* left = mixLeft_.data();
     float* right = mixRight_.data();
     if (k.moving && primed_) {
-        mixLanes(left, right, frames, b);
-        if (!audible_) {
+        if (!mixCounted(left, right, frames, k) && !audible_) {
             ramp(left, right, frames, k.fade, true);
         }
         audible_ = true;
-        velocity = atBound ? 0.0 : k.direction * k.speed * sourceRate_;
+        velocity = atBound || holdLeft_ > 0 ? 0.0 : k.direction * k.speed * sourceRate_;
         store_->setPlayhead(lane.cursor.position, k.direction);
     } else {
         int sounding = 0;
@@ -625,6 +630,7 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         std::fill(left + sounding, left + frames, 0.0f);
         std::fill(right + sounding, right + frames, 0.0f);
         audible_ = false;
+        cancelCountIn();
     }
     finishBlock(out, frames, left, right, k.moving);
     publish(position, velocity, context.audibleAtNs, frames / k.deviceRate, atBound);
