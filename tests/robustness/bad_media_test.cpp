@@ -104,7 +104,10 @@ protected:
         // The last fifth of a second plays out to the end.
         movie.setTimeValue(length - std::min<int64_t>(length, movie.timeScale() / 5));
         EXPECT_TRUE(QTest::qWaitFor([&] { return movie.isDone(); }, kWaitMs));
-        EXPECT_EQ(movie.timeValue(), length);
+        // Its end, once decoded, is exact: a container's claim (Opus counts its padding) may
+        // have been a few frames more than the sound it holds.
+        EXPECT_EQ(movie.timeValue(), movie.durationValue());
+        EXPECT_TRUE(held()) << seconds(movie.durationValue()) << " s at the end";
         movie.stop();
     }
 };
