@@ -1,5 +1,5 @@
 // The waveform's figures: how soon a 60-minute mp3's outline is on screen after opening (the
-// decoding alone is the peer: the peaks follow it), what the peaks cost in memory, one repaint
+// peaks builder's own decoding pass over the file), what the peaks cost in memory, one repaint
 // of a 1600-pixel strip while playing, and the longest the GUI thread is held by a repaint or a
 // write of the track database while a track plays.
 
@@ -39,12 +39,11 @@ double msSince(Clock::time_point start) {
 struct Opening {
     double firstMinuteMs = -1;
     double wholeMs = -1;
-    double decodedMs = -1;
     double builtSeconds = 0;  // of the track, from its start, when the row gave up
 };
 
-// From the open to the first minute's peaks, to all of them, and to the end of the decoding,
-// through the source and the builder that a movie makes.
+// From the open to the first minute's peaks and to all of them, through the source and the
+// builder that a movie makes.
 Opening timeOpening(const std::string& path) {
     Opening result;
     const auto start = Clock::now();
@@ -53,18 +52,14 @@ Opening timeOpening(const std::string& path) {
         return result;
     }
     const auto store = opened.source->store();
-    const rz::media::PeaksBuilder builder(std::make_shared<rz::media::DecodedFrames>(store));
+    const rz::media::PeaksBuilder builder(path, std::make_shared<rz::media::DecodedFrames>(store));
     const auto peaks = builder.peaks();
     const int64_t minute = int64_t{60} * store->sampleRate();
-    // The store keeps what is near the playhead: past twenty seconds without the whole, it is not
-    // coming, and the row says how much there is.
+    // Past twenty seconds without the whole, the row says how much there is.
     const auto giveUp = Clock::now() + std::chrono::seconds(20);
     while (result.wholeMs < 0 && Clock::now() < giveUp) {
         if (result.firstMinuteMs < 0 && peaks->builtFrames() >= minute) {
             result.firstMinuteMs = msSince(start);
-        }
-        if (result.decodedMs < 0 && store->isFinished()) {
-            result.decodedMs = msSince(start);
         }
         if (builder.isComplete()) {
             result.wholeMs = msSince(start);
@@ -90,18 +85,16 @@ int main(int argc, char** argv) {
     }
     timeOpening(longFile);  // once first, so that the file is in the page cache
     const Opening opening = timeOpening(longFile);
-    char peer[64];
-    std::snprintf(peer, sizeof peer, "%.2f s (the decoding)", opening.decodedMs / 1000);
     if (opening.wholeMs >= 0) {
         std::printf(
-            "60-minute mp3: whole-track waveform after open\t%.2f s\t%s\t<= 2 s, decode "
+            "60-minute mp3: whole-track waveform after open\t%.2f s\t-\t<= 2 s, decode "
             "permitting\n",
-            opening.wholeMs / 1000, peer);
+            opening.wholeMs / 1000);
     } else {
         std::printf(
             "60-minute mp3: whole-track waveform after open\tnot whole after 20 s "
-            "(%.0f s of it built)\t%s\t<= 2 s, decode permitting\n",
-            opening.builtSeconds, peer);
+            "(%.0f s of it built)\t-\t<= 2 s, decode permitting\n",
+            opening.builtSeconds);
     }
     std::printf("60-minute mp3: its first minute after open\t%.0f ms\t-\t<= 100 ms\n",
                 opening.firstMinuteMs);

@@ -192,6 +192,8 @@ public:
     void saveLoop(QObject* sender);
     // Sets A and B to the loop's and switches the loop on.
     void recallLoop(int index);
+    // Saved Loops > Loop N: the loop at the sender's "loopIndex" in the list's order.
+    void recallSavedLoop(QObject* sender);
     void renameLoop(int index, const QString& name);
     void deleteLoop(int index);
     // The named loops in the order of these ids.

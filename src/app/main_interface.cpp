@@ -360,6 +360,7 @@ void MainInterface::connectActions() {
     row("resetMarks:", [c](QObject* sender) { c->resetMarks(sender); });
     row("saveLoop:", [c](QObject* sender) { c->saveLoop(sender); });
     row("addMarker:", [c](QObject* sender) { c->addMarker(sender); });
+    row("recallSavedLoop:", [c](QObject* sender) { c->recallSavedLoop(sender); });
     row("previousMarker:", [c](QObject* sender) { c->previousMarker(sender); });
     row("nextMarker:", [c](QObject* sender) { c->nextMarker(sender); });
     row("displayWaveform:", [c](QObject* sender) { c->displayWaveform(sender); });

@@ -80,6 +80,30 @@ void addMenuItems(QMainWindow* window) {
     }
 }
 
+// The saved loops 1 to 9 in the list's order, each on its digit: a submenu after the markers.
+void addSavedLoopItems(QMainWindow* window) {
+    constexpr int kKeyedLoops = 9;  // one a digit key
+    auto* controls = window->findChild<QMenu*>(QStringLiteral("menuControls"));
+    auto* after = window->findChild<QAction*>(QStringLiteral("actionNextMarker"));
+    if (controls == nullptr || after == nullptr) {
+        return;
+    }
+    auto* loops = new QMenu(QCoreApplication::translate("WaveformPanel", "Saved &Loops"), window);
+    loops->setObjectName(QStringLiteral("menuSavedLoops"));
+    for (int i = 0; i < kKeyedLoops; ++i) {
+        auto* action =
+            new QAction(QCoreApplication::translate("WaveformPanel", "Loop %1").arg(i + 1), window);
+        action->setObjectName(QStringLiteral("actionSavedLoop%1").arg(i + 1));
+        action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)));
+        action->setProperty("action", QStringLiteral("recallSavedLoop:"));
+        action->setProperty("loopIndex", i);
+        loops->addAction(action);
+    }
+    const QList<QAction*> actions = controls->actions();
+    const qsizetype next = actions.indexOf(after) + 1;
+    controls->insertMenu(next < actions.size() ? actions[next] : nullptr, loops);
+}
+
 }  // namespace
 
 void addWaveformPanel(QMainWindow* window) {
@@ -127,6 +151,7 @@ void addWaveformPanel(QMainWindow* window) {
     layout->insertWidget(index, splitter, 1);
 
     addMenuItems(window);
+    addSavedLoopItems(window);
 }
 
 }  // namespace rz

@@ -66,6 +66,12 @@ void RZController::recallLoop(int index) {
     }
 }
 
+void RZController::recallSavedLoop(QObject* sender) {
+    if (sender != nullptr) {
+        recallLoop(sender->property("loopIndex").toInt());
+    }
+}
+
 void RZController::renameLoop(int index, const QString& name) {
     if (index < 0 || index >= namedLoops.size()) {
         return;

@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(opened.source) << opened.error;
         source_ = std::move(opened.source);
         builder_ = std::make_unique<rz::media::PeaksBuilder>(
-            std::make_shared<rz::media::DecodedFrames>(source_->store()));
+            source_->path(), std::make_shared<rz::media::DecodedFrames>(source_->store()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return builder_->isComplete(); }, kDeadlineMs));
     }
 

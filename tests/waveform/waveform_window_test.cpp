@@ -330,4 +330,33 @@ TEST_F(WaveformWindow, TheWindowWithTwoLoopsAndThreeMarkers) {
     EXPECT_EQ(c().loopList->count(), 5);
 }
 
+TEST_F(WaveformWindow, TheDigitKeysRecallTheSavedLoopsInTheListsOrder) {
+    const std::string path = fixture("steps-keys.wav");
+    makeSteps(path);
+    load(path);
+    const int row = 0;
+    c().setPassage(int64_t(0.5 * kRate), int64_t(1.5 * kRate));
+    saveLoopNamed(QStringLiteral("First"));
+    c().setPassage(int64_t(2.0 * kRate), int64_t(3.25 * kRate));
+    saveLoopNamed(QStringLiteral("Second"));
+    ASSERT_EQ(c().namedLoops.size(), 2);
+    c().mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c().mainWindow));  // where the keys go
+    struct Case {
+        Qt::Key key;
+        int64_t a, b;
+    };
+    // A digit past the saved loops changes nothing: the marks stay those of the key before.
+    for (const Case& k : {Case{Qt::Key_2, int64_t(2.0 * kRate), int64_t(3.25 * kRate)},
+                          Case{Qt::Key_1, int64_t(0.5 * kRate), int64_t(1.5 * kRate)},
+                          Case{Qt::Key_5, int64_t(0.5 * kRate), int64_t(1.5 * kRate)}}) {
+        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+        QTest::keySequence(c().mainWindow, QKeySequence(Qt::CTRL | k.key));
+        EXPECT_EQ(c().markAarray[row], k.a);
+        EXPECT_EQ(c().markBarray[row], k.b);
+        EXPECT_TRUE(c().isLooping);
+    }
+    EXPECT_EQ(action("actionSavedLoop9")->shortcut(), QKeySequence(QStringLiteral("Ctrl+9")));
+}
+
 }  // namespace

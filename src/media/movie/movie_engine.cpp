@@ -55,7 +55,8 @@ MovieEngine::MovieEngine(std::unique_ptr<MediaSource> source, std::shared_ptr<co
     AudioOutput& output = AudioOutput::instance();
     if (store_) {
         timeScale_ = store_->sampleRate();
-        peaksBuilder_ = std::make_unique<PeaksBuilder>(std::make_shared<DecodedFrames>(store_));
+        peaksBuilder_ = std::make_unique<PeaksBuilder>(source_->path(),
+                                                       std::make_shared<DecodedFrames>(store_));
         meterRate_ = output.expectedRate(timeScale_);
         voice_ = std::make_unique<Voice>(store_, meterRate_);
         voice_->setRate(rate_);

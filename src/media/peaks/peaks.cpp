@@ -60,7 +60,13 @@ Peaks::Peaks(std::shared_ptr<const DecodedFrames> frames)
 }
 
 int64_t Peaks::lengthFrames() const {
-    return frames_->lengthFrames();
+    const int64_t exact = exactLength_.load(std::memory_order_acquire);
+    return exact >= 0 ? exact : frames_->lengthFrames();
+}
+
+void Peaks::finish(int64_t lengthFrames) {
+    exactLength_.store(lengthFrames, std::memory_order_release);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 int64_t Peaks::bytes() const {

@@ -47,6 +47,7 @@ public:
 
     // Any thread but the audio thread; wait-free.
     int sampleRate() const { return sampleRate_; }
+    // The playing store's estimate until the builder has read to the end, then exact.
     int64_t lengthFrames() const;
     // Counts every addition, so that a view knows when to draw again.
     uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
@@ -64,6 +65,8 @@ public:
     // Builder thread. Stores finest buckets [first, first + count) and the coarser buckets over
     // them; `builtFrames` is the new gap-free extent.
     void add(int64_t first, const Bucket* buckets, int64_t count, int64_t builtFrames);
+    // Builder thread. Every bucket is built; the track is `lengthFrames` long.
+    void finish(int64_t lengthFrames);
 
     // Any thread: the bucket of a stretch of interleaved stereo frames.
     static Bucket measure(const float* interleaved, int64_t frames);
@@ -77,6 +80,7 @@ private:
     std::array<std::vector<Bucket>, kLevels> levels_;  // under mutex_
     std::atomic<uint64_t> generation_{0};
     std::atomic<int64_t> builtFrames_{0};
+    std::atomic<int64_t> exactLength_{-1};  // -1 until finish()
 };
 
 }  // namespace rz::media

@@ -1,131 +1,164 @@
 #include "media/peaks/peaks_builder.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "media/peaks/decoded_frames.h"
 #include "media/peaks/peaks.h"
+#include "media/source/audio_decoder.h"
+#include "media/source/frame_sink.h"
+#include "media/source/media_input.h"
 
 namespace rz::media {
 
 namespace {
 
-// 64 buckets (32768 frames, 256 KiB) per copy and per addition: the mutex is held for the
-// copy of 384 bytes, and a view sees the track fill in steps of under a second.
+// 64 buckets (32768 frames, 256 KiB) per addition: the mutex is held for the copy of 384 bytes,
+// and a view sees the track fill in steps of under a second.
 constexpr int64_t kBatchBuckets = 64;
-// While the decoding goes on, look again this often: the decoder makes about a second of
-// sound in this time, and the first minute shows within a few of these after it is decoded.
-constexpr auto kPollWhileDecoding = std::chrono::milliseconds(5);
-// Once it has ended, frames not at hand come back only when the playhead nears them.
-constexpr auto kPollAfterDecoding = std::chrono::milliseconds(100);
+constexpr int64_t kBatchFrames = kBatchBuckets * Peaks::kFinestFrames;
+// As long as the player gives itself to open the file.
+constexpr std::chrono::milliseconds kOpenDeadline{2000};
+// Below the decoding that feeds playback and the GUI: the outline only waits when they need the
+// cores.
+constexpr int kNice = 10;
+
+// Takes the decoder's frames in order from the start and turns each whole batch of them into
+// buckets; the frames themselves go no further.
+class BucketSink final : public FrameSink {
+public:
+    explicit BucketSink(std::shared_ptr<Peaks> peaks)
+        : peaks_(std::move(peaks)), pending_(static_cast<size_t>(kBatchFrames * kChannels)) {}
+
+    int sampleRate() const override { return peaks_->sampleRate(); }
+
+    bool write(int64_t position, const float* interleaved, int64_t frames) override {
+        // A gap the codec left reads as silence, as in the store; frames written again are
+        // already measured.
+        while (next_ < position) {
+            const int64_t n = std::min(position - next_, kBatchFrames - filled_);
+            std::fill_n(pending_.begin() + filled_ * kChannels, n * kChannels, 0.0F);
+            take(n);
+        }
+        const int64_t skip = std::clamp<int64_t>(next_ - position, 0, frames);
+        interleaved += skip * kChannels;
+        frames -= skip;
+        while (frames > 0) {
+            const int64_t n = std::min(frames, kBatchFrames - filled_);
+            std::copy_n(interleaved, n * kChannels, pending_.begin() + filled_ * kChannels);
+            take(n);
+            interleaved += n * kChannels;
+            frames -= n;
+        }
+        return true;
+    }
+
+    // The end of the track: the last, shorter bucket too, and the exact length.
+    void finish() {
+        flush();
+        peaks_->finish(next_);
+    }
+
+private:
+    void take(int64_t frames) {
+        filled_ += frames;
+        next_ += frames;
+        if (filled_ == kBatchFrames) {
+            flush();
+        }
+    }
+
+    void flush() {
+        const int64_t f = Peaks::kFinestFrames;
+        const int64_t count = (filled_ + f - 1) / f;
+        for (int64_t i = 0; i < count; ++i) {
+            batch_[static_cast<size_t>(i)] =
+                Peaks::measure(pending_.data() + i * f * kChannels, std::min(f, filled_ - i * f));
+        }
+        const int64_t first = (next_ - filled_) / f;
+        if (count > 0) {
+            peaks_->add(first, batch_.data(), count, next_);
+        }
+        filled_ = 0;
+    }
+
+    const std::shared_ptr<Peaks> peaks_;
+    std::vector<float> pending_;  // interleaved, from the batch's first frame
+    std::array<Peaks::Bucket, kBatchBuckets> batch_{};
+    int64_t filled_ = 0;  // frames in pending_
+    int64_t next_ = 0;    // the track's frame that comes next
+};
 
 }  // namespace
 
-PeaksBuilder::PeaksBuilder(std::shared_ptr<const DecodedFrames> frames)
-    : frames_(std::move(frames)),
-      peaks_(std::make_shared<Peaks>(frames_)),
-      scratch_(static_cast<size_t>(kBatchBuckets * Peaks::kFinestFrames * Peaks::kChannels)) {
+PeaksBuilder::PeaksBuilder(std::string path, std::shared_ptr<const DecodedFrames> frames)
+    : path_(std::move(path)), peaks_(std::make_shared<Peaks>(std::move(frames))) {
     thread_ = std::thread([this] { run(); });
 }
 
 PeaksBuilder::~PeaksBuilder() {
     {
         const std::lock_guard lock(mutex_);
-        stop_.store(true, std::memory_order_release);
+        stop_ = true;
+        if (input_ != nullptr) {
+            input_->requestStop();
+        }
     }
-    wake_.notify_all();
     thread_.join();
 }
 
 void PeaksBuilder::run() {
     pthread_setname_np(pthread_self(), "rz-peaks");
-    while (!stop_.load(std::memory_order_acquire)) {
-        const bool finished = frames_->isFinished();  // before the pass: nothing comes after it
-        const bool progressed = pass();
-        if (complete_.load(std::memory_order_relaxed)) {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
+    decode();
+}
+
+void PeaksBuilder::decode() {
+    MediaInput::OpenResult opened =
+        MediaInput::open(path_, std::chrono::steady_clock::now() + kOpenDeadline);
+    if (!opened.input) {
+        return;  // the strip stays unknown; the player has said why the file fails
+    }
+    // The stream the player chose, by the same choice.
+    const int stream =
+        av_find_best_stream(opened.input->format(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (stream < 0) {
+        return;
+    }
+    MediaInput* input = opened.input.get();
+    auto sink = std::make_shared<BucketSink>(peaks_);
+    AudioDecoder::CreateResult created =
+        AudioDecoder::create(std::move(opened.input), stream, sink);
+    if (!created.decoder) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (stop_) {
             return;
         }
-        if (!progressed) {
-            std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, finished ? kPollAfterDecoding : kPollWhileDecoding,
-                           [this] { return stop_.load(std::memory_order_acquire); });
-        }
+        input_ = input;
     }
-}
-
-// One look over every decoded run; true when it built something.
-bool PeaksBuilder::pass() {
-    const bool finished = frames_->isFinished();
-    const int64_t length = frames_->lengthFrames();
-    const int64_t buckets = (length + Peaks::kFinestFrames - 1) / Peaks::kFinestFrames;
-    if (static_cast<int64_t>(built_.size()) < buckets) {
-        built_.resize(static_cast<size_t>(buckets), false);
+    input->clearDeadline();
+    AudioDecoder::Step step = AudioDecoder::Step::kMore;
+    while (step == AudioDecoder::Step::kMore) {
+        step = created.decoder->step();
     }
-    int64_t built = 0;
-    int64_t from = firstUnbuilt_ * Peaks::kFinestFrames;
-    while (true) {
-        const DecodedFrames::Run run = frames_->decodedRunFrom(from);
-        if (run.end <= run.begin) {
-            break;
-        }
-        built += buildRun(run.begin, run.end, finished && run.end >= length);
-        from = run.end;
+    {
+        const std::lock_guard lock(mutex_);
+        input_ = nullptr;
     }
-    while (firstUnbuilt_ < static_cast<int64_t>(built_.size()) && built_[firstUnbuilt_]) {
-        ++firstUnbuilt_;
-    }
-    if (finished && firstUnbuilt_ >= buckets) {
+    if (step == AudioDecoder::Step::kEnd) {
+        sink->finish();
         complete_.store(true, std::memory_order_release);
     }
-    return built > 0;
-}
-
-// Builds the unbuilt buckets that lie whole in [begin, end), and the last, shorter one when
-// `reachesEnd`. Returns how many it built.
-int64_t PeaksBuilder::buildRun(int64_t begin, int64_t end, bool reachesEnd) {
-    const int64_t f = Peaks::kFinestFrames;
-    const int64_t first = (begin + f - 1) / f;
-    const int64_t last = reachesEnd ? (end + f - 1) / f : end / f;
-    std::array<Peaks::Bucket, kBatchBuckets> batch{};
-    int64_t built = 0;
-    for (int64_t b = first; b < last && !stop_.load(std::memory_order_acquire);) {
-        if (b < static_cast<int64_t>(built_.size()) && built_[b]) {
-            ++b;
-            continue;
-        }
-        const int64_t n = std::min(kBatchBuckets, last - b);
-        const int64_t frames = std::min(n * f, end - b * f);
-        const int64_t got = frames_->copy(b * f, scratch_.data(), frames);
-        // Whole buckets only, except the track's last.
-        const int64_t whole = got == frames ? n : got / f;
-        for (int64_t i = 0; i < whole; ++i) {
-            const int64_t at = i * f;
-            batch[i] =
-                Peaks::measure(scratch_.data() + at * Peaks::kChannels, std::min(f, got - at));
-        }
-        if (whole == 0) {
-            break;  // not at hand now; a later pass tries again
-        }
-        if (static_cast<int64_t>(built_.size()) < b + whole) {
-            built_.resize(static_cast<size_t>(b + whole), false);
-        }
-        std::fill(built_.begin() + b, built_.begin() + b + whole, true);
-        int64_t gapFree = firstUnbuilt_;
-        while (gapFree < static_cast<int64_t>(built_.size()) && built_[gapFree]) {
-            ++gapFree;
-        }
-        firstUnbuilt_ = gapFree;
-        peaks_->add(b, batch.data(), whole, std::min(gapFree * f, frames_->lengthFrames()));
-        built += whole;
-        b += whole;
-        if (whole < n) {
-            break;
-        }
-    }
-    return built;
 }
 
 }  // namespace rz::media

@@ -32,7 +32,7 @@ AVChannelLayout layoutOf(const AVChannelLayout& given) {
 }  // namespace
 
 AudioDecoder::CreateResult AudioDecoder::create(std::unique_ptr<MediaInput> input, int streamIndex,
-                                                std::shared_ptr<PcmStore> store) {
+                                                std::shared_ptr<FrameSink> store) {
     AVFormatContext* format = input->format();
     const AVStream* stream = format->streams[streamIndex];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -63,7 +63,7 @@ AudioDecoder::CreateResult AudioDecoder::create(std::unique_ptr<MediaInput> inpu
 }
 
 AudioDecoder::AudioDecoder(Key, std::unique_ptr<MediaInput> input, int streamIndex,
-                           std::shared_ptr<PcmStore> store)
+                           std::shared_ptr<FrameSink> store)
     : input_(std::move(input)), streamIndex_(streamIndex), store_(std::move(store)) {}
 
 AudioDecoder::~AudioDecoder() {
@@ -142,7 +142,7 @@ AudioDecoder::Step AudioDecoder::drain() {
         // Whatever the resampler still holds (only when the rate changed midway).
         const int pending = swr_get_out_samples(resampler_.get(), 0);
         if (pending > 0) {
-            converted_.resize(static_cast<size_t>(pending) * PcmStore::kChannels);
+            converted_.resize(static_cast<size_t>(pending) * FrameSink::kChannels);
             auto* out = reinterpret_cast<uint8_t*>(converted_.data());
             const int got = swr_convert(resampler_.get(), &out, pending, nullptr, 0);
             if (got > 0 && !writeConverted(nextPosition_, 0, got)) {
@@ -258,7 +258,7 @@ bool AudioDecoder::convertAndWrite(const AVFrame* frame) {
     if (capacity <= 0) {
         return true;
     }
-    converted_.resize(static_cast<size_t>(capacity) * PcmStore::kChannels);
+    converted_.resize(static_cast<size_t>(capacity) * FrameSink::kChannels);
     auto* out = reinterpret_cast<uint8_t*>(converted_.data());
     const int64_t position = positionOf(frame);
     const int got =
@@ -279,8 +279,8 @@ bool AudioDecoder::convertAndWrite(const AVFrame* frame) {
 
 bool AudioDecoder::writeConverted(int64_t position, int64_t offset, int64_t frames) {
     // The one door by which decoded sound enters a store, for playback and export alike.
-    float* samples = converted_.data() + offset * PcmStore::kChannels;
-    keepSamplesFinite(samples, static_cast<size_t>(frames) * PcmStore::kChannels);
+    float* samples = converted_.data() + offset * FrameSink::kChannels;
+    keepSamplesFinite(samples, static_cast<size_t>(frames) * FrameSink::kChannels);
     return store_->write(position, samples, frames);
 }
 

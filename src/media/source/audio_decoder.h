@@ -1,9 +1,9 @@
 #pragma once
 
-// Decodes one sound stream of an opened input into a PcmStore, a packet at a time: interleaved
-// float stereo at the store's sample rate (mono duplicated to both channels, more channels mixed
-// down). Damaged packets are skipped. Samples that are not finite are stored as silence, and
-// samples far beyond full scale are clamped (see finite_samples.h).
+// Decodes one sound stream of an opened input into a FrameSink (the PcmStore, or the peaks), a
+// packet at a time: interleaved float stereo at the store's sample rate (mono duplicated to both
+// channels, more channels mixed down). Damaged packets are skipped. Samples that are not finite are
+// stored as silence, and samples far beyond full scale are clamped (see finite_samples.h).
 //
 // Positions in the store count exactly the frames the codec produces from the start of the
 // track. Where the container's timestamps count samples exactly and no resampling is needed,
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "media/common/ffmpeg_handles.h"
+#include "media/source/frame_sink.h"
 #include "media/source/media_input.h"
-#include "media/source/pcm_store.h"
 
 namespace rz::media {
 
@@ -42,7 +42,7 @@ public:
     // Any thread (then only the thread that steps it). Takes the input over; other streams are
     // no longer demuxed.
     static CreateResult create(std::unique_ptr<MediaInput> input, int streamIndex,
-                               std::shared_ptr<PcmStore> store);
+                               std::shared_ptr<FrameSink> sink);
 
     ~AudioDecoder();
     AudioDecoder(const AudioDecoder&) = delete;
@@ -75,7 +75,7 @@ private:
 
 public:
     AudioDecoder(Key, std::unique_ptr<MediaInput> input, int streamIndex,
-                 std::shared_ptr<PcmStore> store);
+                 std::shared_ptr<FrameSink> sink);
 
 private:
     Step receiveFrames();
@@ -88,7 +88,7 @@ private:
 
     std::unique_ptr<MediaInput> input_;
     const int streamIndex_;
-    std::shared_ptr<PcmStore> store_;
+    std::shared_ptr<FrameSink> store_;
     CodecContextPtr codec_;
     PacketPtr packet_;
     FramePtr frame_;

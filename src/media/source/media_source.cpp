@@ -14,6 +14,7 @@
 
 #include "media/source/audio_decoder.h"
 #include "media/source/media_input.h"
+#include "media/source/pcm_store.h"
 
 namespace rz::media {
 

@@ -16,11 +16,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "media/source/frame_sink.h"
+
 namespace rz::media {
 
-class PcmStore {
+class PcmStore final : public FrameSink {
 public:
-    static constexpr int kChannels = 2;
     // Frames in a chunk: the unit that is decoded, kept and dropped.
     static constexpr int64_t kChunkFrames = int64_t{1} << 15;
 
@@ -41,7 +42,7 @@ public:
     // writes should begin at a chunk's first frame; frames skipped over (a gap the codec left)
     // read as silence. False when no room can be made without dropping a chunk wanted more than
     // this one: the decoder should go where nextWanted() says.
-    bool write(int64_t position, const float* interleaved, int64_t frames);
+    bool write(int64_t position, const float* interleaved, int64_t frames) override;
     // The decoding thread only. write() just after the frames written last.
     bool append(const float* interleaved, int64_t frames);
     // The decoding thread only. The track ends at `endFrames` (it reached the end of the file,
@@ -56,7 +57,7 @@ public:
     void waitForWork(std::chrono::milliseconds timeout);
 
     // Any thread; wait-free.
-    int sampleRate() const;
+    int sampleRate() const override;
     int64_t framesAvailable() const;  // one past the last frame decoded so far (acquire)
     bool isFinished() const;          // the length is known, or decoding stopped for good
     bool isComplete() const;          // finished at the real end of the file
