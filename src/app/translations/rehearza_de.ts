@@ -1612,6 +1612,14 @@
         <source>Double-click a loop to play it, a marker to go there; drag the loops into your order; right-click to rename or delete</source>
         <translation>Doppelklicken Sie auf eine Schleife, um sie abzuspielen, oder auf einen Marker, um dorthin zu springen; ziehen Sie die Schleifen in Ihre Reihenfolge; Rechtsklick zum Umbenennen oder Löschen</translation>
     </message>
+    <message>
+        <source>Saved &amp;Loops</source>
+        <translation>Gespeicherte Sch&amp;leifen</translation>
+    </message>
+    <message>
+        <source>Loop %1</source>
+        <translation>Schleife %1</translation>
+    </message>
 </context>
 <context>
     <name>rz::BoundedFetch</name>
