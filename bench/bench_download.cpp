@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
         rz::BoundedFetch fetch(network, server.url(QStringLiteral("/image.dmg")),
                                rz::FetchLimits{kBodyBytes, std::chrono::seconds(30)}, file);
         QEventLoop loop;
-        QObject::connect(&fetch, &rz::BoundedFetch::finished, &loop, [&](const QString& why) {
-            error = why;
+        QObject::connect(&fetch, &rz::BoundedFetch::finished, &loop, [&](const rz::Reason& why) {
+            error = why.logged;
             loop.quit();
         });
         loop.exec();

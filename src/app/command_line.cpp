@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/translations.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -16,11 +18,11 @@ struct Parser {
             "A player for musicians who learn music by ear: slow down, loop "
             "and transpose audio and video files."));
         parser.addPositionalArgument(
-            QStringLiteral("files"),
+            QCoreApplication::translate("CommandLine", "files", "what --help calls the arguments"),
             QCoreApplication::translate("CommandLine",
                                         "Audio or video files to add to the play list; a "
                                         "running Rehearza is handed them."),
-            QStringLiteral("[FILE...]"));
+            QCoreApplication::translate("CommandLine", "[FILE...]"));
         // Qt's own options are single-dash words ("-platform"): read whole, not as letters.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     }
@@ -35,6 +37,8 @@ struct Parser {
 std::optional<int> answerHelpOrVersion(int argc, char* argv[]) {
     // A core application needs no display; it goes before the program's QApplication comes.
     const auto core = std::make_unique<QCoreApplication>(argc, argv);
+    // The help in the user's language, as the window will be.
+    installTranslations(*core, QLocale::system());
     Parser reading;
     // Errors wait for readCommandLine: an unknown option here may be one of QApplication's.
     reading.parser.parse(QCoreApplication::arguments());

@@ -11,6 +11,7 @@
 #include "app/files_lock.h"
 #include "app/main_interface.h"
 #include "app/quit_signals.h"
+#include "app/translations.h"
 #include "base/support_folder_move.h"
 #include "base/system_log.h"
 #include "desktop/one_instance.h"
@@ -40,11 +41,14 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Matches the installed desktop entry, so that the desktop links windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.rehearza.Rehearza"));
+    rz::installTranslations(application, QLocale::system());
     // The files a file manager opens with the program ("Exec=rehearza %F"); QApplication
     // has already taken its own options out of the arguments.
     const rz::CommandLine line = rz::readCommandLine(QCoreApplication::arguments());
     if (!line.error.isEmpty()) {
-        std::fprintf(stderr, "rehearza: %s\nTry 'rehearza --help'.\n", qPrintable(line.error));
+        std::fprintf(
+            stderr, "rehearza: %s\n%s\n", qPrintable(line.error),
+            qPrintable(QCoreApplication::translate("CommandLine", "Try 'rehearza --help'.")));
         return 2;
     }
     const QStringList files = absolutePaths(line.files);

@@ -186,7 +186,8 @@ void MainInterface::buildWindows() {
     for (const auto& window : windows_) {
         for (auto* box : window->findChildren<QAbstractSpinBox*>()) {
             if (auto* text = box->findChild<QLineEdit*>()) {
-                text->setAccessibleName(box->accessibleName() + QStringLiteral(", value"));
+                //: The accessible name of a spin box's text field: the box's name and this.
+                text->setAccessibleName(tr("%1, value").arg(box->accessibleName()));
             }
         }
     }

@@ -30,10 +30,10 @@ void RZController::openTrackDatabase() {
     if (opened.notice.isEmpty()) {
         return;
     }
-    systemLog("openTrackDatabase: " + opened.notice.toStdString());
+    systemLog("openTrackDatabase: " + opened.notice.logged.toStdString());
     // Told once the window is up, without holding up the start.
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Rehearza"), opened.notice,
-                                QMessageBox::Ok, mainWindow);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Rehearza"),
+                                opened.notice.shown, QMessageBox::Ok, mainWindow);
     box->setObjectName(QStringLiteral("trackDatabaseNotice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

@@ -34,16 +34,18 @@ struct Item {
 
 // The new items, and where they go. Their keys are free in every menu of the window.
 const Item kItems[] = {
-    {"menuFile", "actionExport", "actionExportLoop", "Export &Loop\u2026", "Ctrl+Shift+E",
-     "exportLoop:"},
-    {"menuControls", "actionLoop", "actionSaveLoop", "Sa&ve Loop\u2026", "Ctrl+Shift+L",
-     "saveLoop:"},
-    {"menuControls", "actionSaveLoop", "actionAddMarker", "Add &Marker", "M", "addMarker:"},
-    {"menuControls", "actionAddMarker", "actionPreviousMarker", "Previous Marker", "Shift+Left",
-     "previousMarker:"},
-    {"menuControls", "actionPreviousMarker", "actionNextMarker", "Next Marker", "Shift+Right",
-     "nextMarker:"},
-    {"menuWindow", nullptr, "waveformMenuItem", "&Waveform", "Ctrl+Shift+W", "displayWaveform:"},
+    {"menuFile", "actionExport", "actionExportLoop",
+     QT_TRANSLATE_NOOP("WaveformPanel", "Export &Loop\u2026"), "Ctrl+Shift+E", "exportLoop:"},
+    {"menuControls", "actionLoop", "actionSaveLoop",
+     QT_TRANSLATE_NOOP("WaveformPanel", "Sa&ve Loop\u2026"), "Ctrl+Shift+L", "saveLoop:"},
+    {"menuControls", "actionSaveLoop", "actionAddMarker",
+     QT_TRANSLATE_NOOP("WaveformPanel", "Add &Marker"), "M", "addMarker:"},
+    {"menuControls", "actionAddMarker", "actionPreviousMarker",
+     QT_TRANSLATE_NOOP("WaveformPanel", "Previous Marker"), "Shift+Left", "previousMarker:"},
+    {"menuControls", "actionPreviousMarker", "actionNextMarker",
+     QT_TRANSLATE_NOOP("WaveformPanel", "Next Marker"), "Shift+Right", "nextMarker:"},
+    {"menuWindow", nullptr, "waveformMenuItem", QT_TRANSLATE_NOOP("WaveformPanel", "&Waveform"),
+     "Ctrl+Shift+W", "displayWaveform:"},
 };
 
 void addMenuItems(QMainWindow* window) {
@@ -52,7 +54,7 @@ void addMenuItems(QMainWindow* window) {
         if (menu == nullptr) {
             continue;  // the loader names what is missing when it fills the outlets
         }
-        auto* action = new QAction(QString::fromUtf8(item.text), window);
+        auto* action = new QAction(QCoreApplication::translate("WaveformPanel", item.text), window);
         action->setObjectName(QString::fromLatin1(item.name));
         action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
         action->setProperty("action", QString::fromLatin1(item.action));
@@ -123,7 +125,7 @@ void addWaveformPanel(QMainWindow* window) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto* strip = new WaveformStrip(panel);
-    strip->setAccessibleName(QStringLiteral("Waveform"));
+    strip->setAccessibleName(QCoreApplication::translate("WaveformPanel", "Waveform"));
     strip->setMinimumHeight(kStripHeight / 2);
     row->addWidget(strip, 1);
     auto* list = new QListWidget(panel);
@@ -132,10 +134,11 @@ void addWaveformPanel(QMainWindow* window) {
     list->setDragDropMode(QAbstractItemView::InternalMove);
     list->setDefaultDropAction(Qt::MoveAction);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setAccessibleName(QStringLiteral("Loops and markers"));
-    list->setToolTip(
-        QStringLiteral("Double-click a loop to play it, a marker to go there; drag "
-                       "the loops into your order; right-click to rename or delete"));
+    list->setAccessibleName(QCoreApplication::translate("WaveformPanel", "Loops and markers"));
+    list->setToolTip(QCoreApplication::translate(
+        "WaveformPanel",
+        "Double-click a loop to play it, a marker to go there; drag the loops into your order; "
+        "right-click to rename or delete"));
     list->setStyleSheet(QString::fromLatin1(kListStyle));
     row->addWidget(list);
 

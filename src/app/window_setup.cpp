@@ -17,6 +17,7 @@
 #include "app/window_frame.h"
 #include "base/paths.h"
 #include "base/settings_keys.h"
+#include "controls/value_rules.h"
 #include "playlist/play_list_drop.h"
 #include "playlist/play_list_model.h"
 #include "prefs/prefs_toolbar.h"
@@ -74,7 +75,7 @@ void RZController::holdStill() {
         {pitchResetButton, {QStringLiteral("-1200"), QStringLiteral("0")}},
         {bassResetButton, {QStringLiteral("256"), QStringLiteral("128")}},
         {trebleResetButton, {QStringLiteral("256"), QStringLiteral("128")}},
-        {balanceResetButton, {QStringLiteral("R0.5"), QStringLiteral("L1.0")}},
+        {balanceResetButton, {rz::balanceTitleText(0.5F), rz::balanceTitleText(-1.0F)}},
         {gainResetButton, {QStringLiteral("0.00"), QStringLiteral("1.00")}},
     };
     for (const auto& value : valueButtons) {
@@ -85,7 +86,7 @@ void RZController::holdStill() {
     rz::holdLabelLines(format, kFormatLines);
     constexpr int kLongestList = 99999;  // entries; no list a musician keeps is longer
     rz::holdLabelWidth(trackTotal,
-                       {QStringLiteral("1 Track"), QStringLiteral("%1 items").arg(kLongestList)});
+                       {tr("%n track(s)", nullptr, 1), tr("%n track(s)", nullptr, kLongestList)});
 }
 
 void RZController::awakeFromNib() {
@@ -118,15 +119,14 @@ void RZController::awakeFromNib() {
         }
     }
 
-    auto makeItem = [this](const char* identifier, const char* image, const char* label) {
-        auto* item = new QAction(rz::imageNamed(QString::fromLatin1(image)),
-                                 QString::fromLatin1(label), this);
+    auto makeItem = [this](const char* identifier, const char* image, const QString& label) {
+        auto* item = new QAction(rz::imageNamed(QString::fromLatin1(image)), label, this);
         item->setObjectName(QString::fromLatin1(identifier));
         return item;
     };
-    generalToolbarItem = makeItem("GeneralItem", "preficon_general.png", "General");
-    updateToolbarItem = makeItem("UpdateItem", "preficon_SWUpdate.png", "Software Update");
-    audioDefaultToolbarItem = makeItem("VolumeItem", "default.tiff", "Volume");
+    generalToolbarItem = makeItem("GeneralItem", "preficon_general.png", tr("General"));
+    updateToolbarItem = makeItem("UpdateItem", "preficon_SWUpdate.png", tr("Software Update"));
+    audioDefaultToolbarItem = makeItem("VolumeItem", "default.tiff", tr("Volume"));
 
     prefsToolbar = new QToolBar(prefsWindow);
     prefsToolbar->setObjectName(QStringLiteral("prefs toolbar"));

@@ -16,9 +16,9 @@ constexpr qsizetype kTitleChars = 4;  // what the reset buttons have room for
 
 QString balanceTitleText(float balance) {
     const double value = balance;
-    const QString text =
-        value >= 0.0 ? QString::asprintf("R%1.2f", value) : QString::asprintf("L%1.2f", -value);
-    return text.left(kTitleChars);
+    //: The balance on its reset button: R (right) or L (left) and the amount, "R0.25".
+    const QString side = value >= 0.0 ? RZController::tr("R%1") : RZController::tr("L%1");
+    return side.arg(QString::asprintf("%1.2f", value >= 0.0 ? value : -value)).left(kTitleChars);
 }
 
 QString gainTitleText(float gain) {

@@ -89,16 +89,15 @@ void RZController::connectLoopList() {
         const bool isLoop = item->data(kKindRole).toInt() == kLoop;
         const int index = item->data(kIndexRole).toInt();
         QMenu menu(loopList);
-        QAction* rename = menu.addAction(QStringLiteral("Rename\u2026"));
-        QAction* remove = menu.addAction(QStringLiteral("Delete"));
+        QAction* rename = menu.addAction(tr("Rename\u2026"));
+        QAction* remove = menu.addAction(tr("Delete"));
         QAction* chosen = menu.exec(loopList->viewport()->mapToGlobal(at));
         if (chosen == rename) {
             const QString old = isLoop ? namedLoops[index].name : markers[index].name;
             bool accepted = false;
-            const QString name = QInputDialog::getText(
-                mainWindow,
-                isLoop ? QStringLiteral("Rename Loop") : QStringLiteral("Rename Marker"),
-                QStringLiteral("New name:"), QLineEdit::Normal, old, &accepted);
+            const QString name =
+                QInputDialog::getText(mainWindow, isLoop ? tr("Rename Loop") : tr("Rename Marker"),
+                                      tr("New name:"), QLineEdit::Normal, old, &accepted);
             if (accepted) {
                 isLoop ? renameLoop(index, name) : renameMarker(index, name);
             }

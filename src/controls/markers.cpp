@@ -26,7 +26,7 @@ void RZController::addMarker(QObject*) {
         return;
     }
     const QTTime heard = qtMovie->currentTime();
-    rz::SavedMarker marker{0, QStringLiteral("Marker %1").arg(markers.size() + 1), heard.timeValue,
+    rz::SavedMarker marker{0, tr("Marker %1").arg(markers.size() + 1), heard.timeValue,
                            heard.timeScale};
     // Kept for this run all the same when it cannot be written: nothing is lost to a full disk.
     const auto id = keepTrack() ? trackStore->addMarker(*loadedTrack, marker) : std::nullopt;

@@ -18,10 +18,10 @@ void RZController::saveLoop(QObject*) {
         return;
     }
     bool accepted = false;
-    const QString fallback = QStringLiteral("Loop %1").arg(namedLoops.size() + 1);
-    const QString name = QInputDialog::getText(mainWindow, QStringLiteral("Save Loop"),
-                                               QStringLiteral("Name of the loop from A to B:"),
-                                               QLineEdit::Normal, fallback, &accepted);
+    const QString fallback = tr("Loop %1").arg(namedLoops.size() + 1);
+    const QString name =
+        QInputDialog::getText(mainWindow, tr("Save Loop"), tr("Name of the loop from A to B:"),
+                              QLineEdit::Normal, fallback, &accepted);
     if (!accepted) {
         return;
     }

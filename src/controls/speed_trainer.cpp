@@ -121,9 +121,9 @@ void RZController::trainerTick() {
 }
 
 void RZController::showTrainerState() {
-    trainerButton->setText(isTraining ? QStringLiteral("Stop") : QStringLiteral("Start"));
-    trainerPass->setText(isTraining ? QStringLiteral("Pass %1").arg(trainerPassCount)
-                                    : QStringLiteral("Pass –"));
+    trainerButton->setText(isTraining ? tr("Stop") : tr("Start"));
+    //: The passes the trainer has played; a dash before the first.
+    trainerPass->setText(isTraining ? tr("Pass %1").arg(trainerPassCount) : tr("Pass \u2013"));
     trainerSpeed->setText(
         QStringLiteral("%1 %").arg(std::lround(std::fabs(static_cast<double>(rate)) * 100.0)));
 }

@@ -36,9 +36,9 @@ constexpr int kProgressPollMs = 50;   // the bar follows the worker without busy
 // over whatever comes next.
 bool followProgress(rz::media::MovieWriter& writer, QWidget* parent, const QString& path) {
     QProgressDialog progress(
-        QStringLiteral("Exporting \u201c%1\u201d\u2026").arg(QFileInfo(path).fileName()),
-        QStringLiteral("Cancel"), 0, kProgressSteps, parent);
-    progress.setWindowTitle(QStringLiteral("Export"));
+        RZController::tr("Exporting \u201c%1\u201d\u2026").arg(QFileInfo(path).fileName()),
+        RZController::tr("Cancel"), 0, kProgressSteps, parent);
+    progress.setWindowTitle(RZController::tr("Export"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
@@ -78,8 +78,8 @@ void writeWithProgress(QTMovie& movie, QWidget* parent, const QString& path,
         return;
     }
     // A lost export is a lost file: the user is told why it failed.
-    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Export"),
-                      QStringLiteral("The movie \u201c%1\u201d could not be written.")
+    QMessageBox alert(QMessageBox::Warning, RZController::tr("Export"),
+                      RZController::tr("The movie \u201c%1\u201d could not be written.")
                           .arg(QFileInfo(path).fileName()),
                       QMessageBox::Ok, parent);
     alert.setInformativeText(QString::fromStdString(error));
@@ -109,15 +109,14 @@ void RZController::exportMovie(QObject*) {
     }
     if (QFileInfo(loadedPath).suffix().compare(QLatin1String("m4p"), Qt::CaseInsensitive) == 0) {
         displayAlert(
-            QStringLiteral(
-                "This file contains DRM protection, added by the producer of the audio/video."),
-            QStringLiteral("It cannot be edited."), QStringLiteral("Cancel"));
+            tr("This file contains DRM protection, added by the producer of the audio/video."),
+            tr("It cannot be edited."), tr("Cancel"));
         return;
     }
     if (!qtMovie) {
         return;
     }
-    const QString path = exportPath(mainWindow, QStringLiteral("Export"),
+    const QString path = exportPath(mainWindow, tr("Export"),
                                     rz::proposedExportName(loadedPath, qtMovie->hasVideo()));
     if (path.isEmpty()) {
         return;
@@ -145,8 +144,8 @@ void RZController::exportLoop(QObject*) {
     } else if (!rowMarks(&a, &b)) {
         return;
     }
-    const QString path = exportPath(mainWindow, QStringLiteral("Export Loop"),
-                                    rz::proposedLoopExportName(loadedPath, name));
+    const QString path =
+        exportPath(mainWindow, tr("Export Loop"), rz::proposedLoopExportName(loadedPath, name));
     if (path.isEmpty()) {
         return;
     }

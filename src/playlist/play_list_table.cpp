@@ -115,7 +115,8 @@ void RZController::reloadPlayList() {
 int RZController::numberOfRowsInTableView(const QTableView* tableView) {
     const auto n = static_cast<int>(trackArray.size());
     if (trackTotal != nullptr) {
-        trackTotal->setText(n == 1 ? QStringLiteral("1 Track") : QStringLiteral("%1 items").arg(n));
+        //: The count below the play list; in English "1 Track", "2 items".
+        trackTotal->setText(tr("%n track(s)", nullptr, n));
     }
     return tableView == playList ? n : 0;
 }
@@ -161,10 +162,10 @@ void RZController::openFile(QObject*) {
     for (const char* type : kOpenPanelTypes) {
         patterns.append(QStringLiteral("*.") + QLatin1String(type));
     }
-    QFileDialog panel(mainWindow, QStringLiteral("Open"));
+    QFileDialog panel(mainWindow, tr("Open"));
     panel.setFileMode(QFileDialog::ExistingFiles);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
-    panel.setNameFilter(QStringLiteral("Audio and video files (%1)").arg(patterns.join(u' ')));
+    panel.setNameFilter(tr("Audio and video files (%1)").arg(patterns.join(u' ')));
     panel.setDirectory(QFileInfo::exists(rz::musicFolder()) ? rz::musicFolder() : rz::homeFolder());
     // The types are told apart by case: "Mov" is none of them.
     panel.setFilter(panel.filter() | QDir::CaseSensitive);
@@ -260,10 +261,10 @@ void RZController::removeListEntry(QObject*) {
 
 void RZController::clearList(QObject*) {
     QMessageBox alert(QMessageBox::Warning, QStringLiteral("Rehearza"),
-                      QStringLiteral("Your Rehearza play list will be cleared."),
-                      QMessageBox::NoButton, mainWindow);
-    QPushButton* clear = alert.addButton(QStringLiteral("Clear list"), QMessageBox::AcceptRole);
-    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+                      tr("Your Rehearza play list will be cleared."), QMessageBox::NoButton,
+                      mainWindow);
+    QPushButton* clear = alert.addButton(tr("Clear list"), QMessageBox::AcceptRole);
+    alert.addButton(tr("Cancel"), QMessageBox::RejectRole);
     alert.setDefaultButton(clear);
     alert.exec();
     if (alert.clickedButton() != clear) {

@@ -38,7 +38,7 @@ void RZController::movieMetaData() {
             }
         }
         if (text.isEmpty()) {
-            text = QStringLiteral("MPEG-1 Muxed");
+            text = tr("MPEG-1 Muxed");
         }
         format->setText(text);
         format->setToolTip(text.trimmed());  // the field keeps its size and may cut a long one

@@ -86,13 +86,13 @@ void RZController::toolbarWillAddItem(QAction* item) {
     void (RZController::*action)(QObject*) = nullptr;
     const QString identifier = item->objectName();
     if (identifier == QLatin1String("GeneralItem")) {
-        item->setToolTip(QStringLiteral("Turn on/off the audio level indicators."));
+        item->setToolTip(tr("Turn on/off the audio level indicators."));
         action = &RZController::toggleGeneralPreferenceView;
     } else if (identifier == QLatin1String("UpdateItem")) {
-        item->setToolTip(QStringLiteral("Turn on/off the automatic software update check."));
+        item->setToolTip(tr("Turn on/off the automatic software update check."));
         action = &RZController::toggleUpdatePreferenceView;
     } else if (identifier == QLatin1String("VolumeItem")) {
-        item->setToolTip(QStringLiteral("Set the audio level used when Rehearza starts up."));
+        item->setToolTip(tr("Set the audio level used when Rehearza starts up."));
         action = &RZController::toggleAudioDefaultPreferenceView;
     } else {
         return;

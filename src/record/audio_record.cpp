@@ -107,15 +107,14 @@ void AudioRecord::stopAudioRecording() {
     const std::optional<QString> chosen =
         rz::runRecordingSavePanel(recordingWindow, rz::musicFolder(), recordingName());
     if (chosen) {
-        QString moveError;
+        rz::Reason moveError;
         if (rz::moveRecording(recordingPath, *chosen, &moveError)) {
             recordingPath = *chosen;
         } else {
-            systemLog("stopAudioRecording: " + moveError.toStdString());
-            rz::showRecordingAlert(
-                recordingWindow,
-                QStringLiteral("The recording stays at \u201c%1\u201d.").arg(recordingPath),
-                moveError);
+            systemLog("stopAudioRecording: " + moveError.logged.toStdString());
+            rz::showRecordingAlert(recordingWindow,
+                                   tr("The recording stays at \u201c%1\u201d.").arg(recordingPath),
+                                   moveError.shown);
         }
     } else {
         recordingWindow->hide();
@@ -134,11 +133,11 @@ void AudioRecord::finishRecordingAtExit() {
     // only where a recording waits for its answer.
     const QString kept =
         rz::freeRecordingPath(rz::savePanelFolder(rz::musicFolder()), recordingName());
-    QString error;
+    rz::Reason error;
     if (rz::moveRecording(recordingPath, kept, &error)) {
         recordingPath = kept;
     } else {
-        systemLog("stopAudioRecording: " + error.toStdString());
+        systemLog("stopAudioRecording: " + error.logged.toStdString());
     }
     systemLog("stopAudioRecording: the recording is kept at \"" + recordingPath.toStdString() +
               "\".");

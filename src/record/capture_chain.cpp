@@ -38,16 +38,19 @@ std::optional<QString> startCaptureInto(std::string_view logPrefix, QTCaptureSes
                                         "record again."));
         return std::nullopt;
     }
-    QString error;
+    Reason error;
     const QString path = freeRecordingPath(folder, name);
     std::string outputError;
     if (!makeRecordingFolder(folder, &error) ||
         !output->recordToOutputFileURL(path.toStdString(), &outputError)) {
         if (error.isEmpty()) {
-            error = QString::fromStdString(outputError);
+            // The media layer's reasons are English.
+            error = Reason::as(QString::fromStdString(outputError));
         }
-        systemLog(std::string(logPrefix) + error.toStdString());
-        showRecordingAlert(window, QStringLiteral("The recording could not start."), error);
+        systemLog(std::string(logPrefix) + error.logged.toStdString());
+        showRecordingAlert(
+            window, QCoreApplication::translate("Recording", "The recording could not start."),
+            error.shown);
         return std::nullopt;
     }
     return path;

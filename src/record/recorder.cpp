@@ -91,12 +91,12 @@ void RZController::audioStopRecord(QObject*) {
         return;
     }
     audioRecordPath = *chosen;
-    QString moveError;
+    rz::Reason moveError;
     if (!rz::moveRecording(recorded, *chosen, &moveError)) {
-        systemLog("audioStopRecord: " + moveError.toStdString());
-        rz::showRecordingAlert(
-            audioRecordingWindow,
-            QStringLiteral("The recording stays at \u201c%1\u201d.").arg(recorded), moveError);
+        systemLog("audioStopRecord: " + moveError.logged.toStdString());
+        rz::showRecordingAlert(audioRecordingWindow,
+                               tr("The recording stays at \u201c%1\u201d.").arg(recorded),
+                               moveError.shown);
         audioRecordPath = recorded;
     }
 }

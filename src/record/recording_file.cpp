@@ -1,5 +1,6 @@
 #include "record/recording_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -26,27 +27,32 @@ QString freeRecordingPath(const QString& folder, const QString& name) {
     }
 }
 
-bool makeRecordingFolder(const QString& folder, QString* error) {
+bool makeRecordingFolder(const QString& folder, Reason* error) {
     if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) {
         return true;
     }
-    *error = QStringLiteral("The folder \u201c%1\u201d could not be made.").arg(folder);
+    *error = Reason::translated(
+                 "Recording",
+                 QT_TRANSLATE_NOOP("Recording", "The folder \u201c%1\u201d could not be made."))
+                 .arg(folder);
     return false;
 }
 
-bool moveRecording(const QString& from, const QString& to, QString* error) {
+bool moveRecording(const QString& from, const QString& to, Reason* error) {
     if (QDir::cleanPath(from) == QDir::cleanPath(to)) {
         return true;
     }
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
-        *error = QStringLiteral("A file named \u201c%1\u201d exists already.")
+        *error = Reason::translated(
+                     "Recording",
+                     QT_TRANSLATE_NOOP("Recording", "A file named \u201c%1\u201d exists already."))
                      .arg(QFileInfo(to).fileName());
         return false;
     }
     // QFile copies and then removes when the two places are on different file systems.
     QFile file(from);
     if (!file.rename(to)) {
-        *error = file.errorString();
+        *error = Reason::as(file.errorString());
         return false;
     }
     return true;
@@ -58,7 +64,7 @@ QString savePanelFolder(const QString& folder) {
 
 std::optional<QString> runRecordingSavePanel(QWidget* parent, const QString& folder,
                                              const QString& name) {
-    QFileDialog panel(parent, QStringLiteral("Save Recording"));
+    QFileDialog panel(parent, QCoreApplication::translate("Recording", "Save Recording"));
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
     // An existing file is never replaced (the move says so instead), and the proposed name may

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "base/reason.h"
+
 class QWidget;
 
 namespace rz {
@@ -17,12 +19,12 @@ namespace rz {
 QString freeRecordingPath(const QString& folder, const QString& name);
 
 // Makes `folder` (and its parents) when it is missing. False, with the reason, when it cannot.
-bool makeRecordingFolder(const QString& folder, QString* error);
+bool makeRecordingFolder(const QString& folder, Reason* error);
 
 // Moves a finished recording to `to`, copying it across file systems. Never replaces a file
 // that is there; `to` equal to `from` moves nothing. False, with the reason and the recording
 // left at `from`, when it cannot be moved.
-bool moveRecording(const QString& from, const QString& to, QString* error);
+bool moveRecording(const QString& from, const QString& to, Reason* error);
 
 // The folder a save panel opened in `folder` starts in: `folder`, or the home folder when
 // that is missing.

@@ -20,6 +20,8 @@
 #include <QList>
 #include <QString>
 
+#include "base/reason.h"
+
 namespace rz {
 
 struct SavedLoop {
@@ -45,7 +47,7 @@ public:
 
     struct Opened {
         std::unique_ptr<TrackStore> store;  // always made
-        QString notice;                     // empty when the file opened as it was
+        Reason notice;                      // empty when the file opened as it was
     };
     static Opened open(const QString& path);
     ~TrackStore();

@@ -67,16 +67,22 @@ Fault faultOf(const QSqlError& error) {
     }
 }
 
-QString reasonOf(Fault fault) {
+// The store's texts, in English for the log and in the user's language for the notice.
+Reason said(const char* text) {
+    return Reason::translated("TrackStore", text);
+}
+
+Reason reasonOf(Fault fault) {
     switch (fault) {
         case Fault::Damaged:
-            return QStringLiteral("it is damaged");
+            return said(QT_TRANSLATE_NOOP("TrackStore", "it is damaged"));
         case Fault::Newer:
-            return QStringLiteral("it was made by a newer version of Rehearza");
+            return said(
+                QT_TRANSLATE_NOOP("TrackStore", "it was made by a newer version of Rehearza"));
         case Fault::ReadOnly:
-            return QStringLiteral("it cannot be written");
+            return said(QT_TRANSLATE_NOOP("TrackStore", "it cannot be written"));
         case Fault::Locked:
-            return QStringLiteral("another program keeps it locked");
+            return said(QT_TRANSLATE_NOOP("TrackStore", "another program keeps it locked"));
         case Fault::None:
             break;
     }
@@ -186,14 +192,19 @@ TrackStore::Opened TrackStore::open(const QString& path) {
     }
     closeConnection(connection);
     const QString name = QFileInfo(path).fileName();
-    QString notice = QStringLiteral("The track database \u201c%1\u201d could not be used: %2 (%3).")
-                         .arg(name, reasonOf(first.fault), first.detail);
+    const Reason reason = reasonOf(first.fault);
+    Reason notice = said(QT_TRANSLATE_NOOP(
+        "TrackStore", "The track database \u201c%1\u201d could not be used: %2 (%3)."));
+    notice = {notice.logged.arg(name, reason.logged, first.detail),
+              notice.shown.arg(name, reason.shown, first.detail)};
     const QString aside = setAside(path);
     if (!aside.isEmpty()) {
         const QString again = newConnectionName();
         if (tryOpen(again, path).fault == Fault::None) {
-            notice += QStringLiteral(" It was kept as \u201c%1\u201d and a new one was made.")
-                          .arg(QFileInfo(aside).fileName());
+            notice +=
+                said(QT_TRANSLATE_NOOP("TrackStore",
+                                       " It was kept as \u201c%1\u201d and a new one was made."))
+                    .arg(QFileInfo(aside).fileName());
             return {std::unique_ptr<TrackStore>(new TrackStore(again, true)), notice};
         }
         closeConnection(again);
@@ -201,7 +212,8 @@ TrackStore::Opened TrackStore::open(const QString& path) {
     // Nowhere to keep a file: loops and markers live as long as this run.
     const QString memory = newConnectionName();
     tryOpen(memory, QStringLiteral(":memory:"));
-    notice += QStringLiteral(" Loops and markers saved now are kept only until Rehearza quits.");
+    notice += said(QT_TRANSLATE_NOOP(
+        "TrackStore", " Loops and markers saved now are kept only until Rehearza quits."));
     return {std::unique_ptr<TrackStore>(new TrackStore(memory, false)), notice};
 }
 

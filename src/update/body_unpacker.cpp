@@ -21,8 +21,11 @@ struct BodyUnpacker::Stream {
     std::array<Bytef, kPieceBytes> piece{};
 };
 
-QString unpackFailure() {
-    return QStringLiteral("the update server sent data that could not be unpacked");
+Reason unpackFailure() {
+    return Reason::translated(
+        "rz::BoundedFetch",
+        QT_TRANSLATE_NOOP("rz::BoundedFetch",
+                          "the update server sent data that could not be unpacked"));
 }
 
 BodyUnpacker::BodyUnpacker() : stream_(std::make_unique<Stream>()) {
@@ -35,7 +38,7 @@ BodyUnpacker::~BodyUnpacker() {
     }
 }
 
-QString BodyUnpacker::feed(QByteArrayView packed, const Taker& take) {
+Reason BodyUnpacker::feed(QByteArrayView packed, const Taker& take) {
     z_stream& z = stream_->z;
     if (!stream_->ready) {
         return unpackFailure();
@@ -56,7 +59,7 @@ QString BodyUnpacker::feed(QByteArrayView packed, const Taker& take) {
         }
         const size_t made = stream_->piece.size() - z.avail_out;
         if (made > 0) {
-            const QString refused = take(QByteArrayView(
+            const Reason refused = take(QByteArrayView(
                 reinterpret_cast<const char*>(stream_->piece.data()), qsizetype(made)));
             if (!refused.isEmpty()) {
                 return refused;

@@ -5,7 +5,8 @@
 // than one piece. GUI thread (the fetch's).
 
 #include <QByteArrayView>
-#include <QString>
+
+#include "base/reason.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,7 @@ namespace rz {
 class BodyUnpacker {
 public:
     // Receives each unpacked piece in order; a non-empty answer stops the unpacking with it.
-    using Taker = std::function<QString(QByteArrayView piece)>;
+    using Taker = std::function<Reason(QByteArrayView piece)>;
 
     BodyUnpacker();
     ~BodyUnpacker();
@@ -23,7 +24,7 @@ public:
     BodyUnpacker& operator=(const BodyUnpacker&) = delete;
 
     // Unpacks `packed`, handing the result to `take`; returns why it stopped, or empty.
-    QString feed(QByteArrayView packed, const Taker& take);
+    Reason feed(QByteArrayView packed, const Taker& take);
     // Whether the packed stream has come to its proper end.
     bool ended() const { return ended_; }
 
@@ -34,6 +35,6 @@ private:
 };
 
 // The reason a fetch gives for packed bytes that do not unpack.
-QString unpackFailure();
+Reason unpackFailure();
 
 }  // namespace rz

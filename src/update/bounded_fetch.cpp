@@ -15,6 +15,12 @@ constexpr int kMaxRedirects = 5;
 // body: 1 MiB keeps it near 80 MB/s on the loopback, more than most links bring.
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
+// A reason of the fetch, in English for the log and in the user's language for the panel; its
+// text is marked for lupdate with QT_TR_NOOP where it is written.
+Reason said(const char* text) {
+    return Reason::translated(BoundedFetch::staticMetaObject.className(), text);
+}
+
 QString sizeText(qint64 bytes) {
     return bytes >= (qint64{1} << 30)   ? QStringLiteral("%1 GiB").arg(bytes >> 30)
            : bytes >= (qint64{1} << 20) ? QStringLiteral("%1 MiB").arg(bytes >> 20)
@@ -29,11 +35,11 @@ BoundedFetch::BoundedFetch(QNetworkAccessManager& network, const QUrl& url,
     idle_.setSingleShot(true);
     idle_.setInterval(limits.idle);
     connect(&idle_, &QTimer::timeout, this,
-            [this] { abort(QStringLiteral("the update server did not answer in time")); });
+            [this] { abort(said(QT_TR_NOOP("the update server did not answer in time"))); });
     if (limits.whole.count() > 0) {
         whole_.setSingleShot(true);
         connect(&whole_, &QTimer::timeout, this,
-                [this] { abort(QStringLiteral("the update server took too long to send it")); });
+                [this] { abort(said(QT_TR_NOOP("the update server took too long to send it"))); });
         whole_.start(limits.whole);
     }
     get(url);
@@ -68,7 +74,7 @@ BoundedFetch::~BoundedFetch() {
     }
 }
 
-void BoundedFetch::abort(const QString& reason) {
+void BoundedFetch::abort(const Reason& reason) {
     if (done_ || reply_ == nullptr) {
         return;
     }
@@ -96,26 +102,26 @@ void BoundedFetch::headersArrived() {
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     expected_ = length.isValid() ? length.toLongLong() : -1;
     if (expected_ > maxBytes_) {
-        abort(QStringLiteral("the server offers %1, more than the %2 allowed")
+        abort(said(QT_TR_NOOP("the server offers %1, more than the %2 allowed"))
                   .arg(sizeText(expected_), sizeText(maxBytes_)));
     }
 }
 
 void BoundedFetch::bodyArrived() {
     idle_.start();
-    const QString error = drain();
+    const Reason error = drain();
     if (!error.isEmpty()) {
         abort(error);
     }
 }
 
-QString BoundedFetch::drain() {
+Reason BoundedFetch::drain() {
     const QByteArray chunk = reply_->readAll();
     if (chunk.isEmpty() || !redirect_.isEmpty()) {
         return {};
     }
     wireBytes_ += chunk.size();
-    const QString error =
+    const Reason error =
         unpacker_ != nullptr
             ? unpacker_->feed(chunk, [this](QByteArrayView piece) { return deliver(piece); })
             : deliver(chunk);
@@ -125,12 +131,13 @@ QString BoundedFetch::drain() {
     return error;
 }
 
-QString BoundedFetch::deliver(QByteArrayView piece) {
+Reason BoundedFetch::deliver(QByteArrayView piece) {
     if (received_ + piece.size() > maxBytes_) {
-        return QStringLiteral("the server sent more than the %1 allowed").arg(sizeText(maxBytes_));
+        return said(QT_TR_NOOP("the server sent more than the %1 allowed"))
+            .arg(sizeText(maxBytes_));
     }
     if (sink_.write(piece.data(), piece.size()) != piece.size()) {
-        return QStringLiteral("cannot write: %1").arg(sink_.errorString());
+        return said(QT_TR_NOOP("cannot write: %1")).arg(sink_.errorString());
     }
     received_ += piece.size();
     return {};
@@ -141,7 +148,7 @@ void BoundedFetch::transferEnded() {
         return;
     }
     if (reason_.isEmpty() && reply_->error() == QNetworkReply::NoError && !redirect_.isEmpty()) {
-        const QString refused = refusalOf(redirect_);
+        const Reason refused = refusalOf(redirect_);
         if (refused.isEmpty()) {
             reply_->disconnect(this);
             reply_->deleteLater();
@@ -154,7 +161,7 @@ void BoundedFetch::transferEnded() {
     done_ = true;
     idle_.stop();
     whole_.stop();
-    QString error = reason_;
+    Reason error = reason_;
     if (error.isEmpty() && reply_->error() != QNetworkReply::NoError) {
         error = failureOf(reply_->error());
     }
@@ -165,7 +172,7 @@ void BoundedFetch::transferEnded() {
         error = unpackFailure();
     }
     if (error.isEmpty() && expected_ >= 0 && wireBytes_ != expected_) {
-        error = QStringLiteral("the transfer was cut off after %1 of %2 bytes")
+        error = said(QT_TR_NOOP("the transfer was cut off after %1 of %2 bytes"))
                     .arg(wireBytes_)
                     .arg(expected_);
     }
@@ -173,36 +180,36 @@ void BoundedFetch::transferEnded() {
     emit finished(error);
 }
 
-QString BoundedFetch::refusalOf(const QUrl& target) const {
+Reason BoundedFetch::refusalOf(const QUrl& target) const {
     const QString scheme = target.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        return QStringLiteral("the update server redirected to an address that is not http(s)");
+        return said(QT_TR_NOOP("the update server redirected to an address that is not http(s)"));
     }
     if (reply_->url().scheme() == QLatin1String("https") && scheme == QLatin1String("http")) {
-        return QStringLiteral("the server redirected from https to plain http");
+        return said(QT_TR_NOOP("the server redirected from https to plain http"));
     }
     if (redirects_ >= kMaxRedirects) {
-        return QStringLiteral("the update server redirected too many times");
+        return said(QT_TR_NOOP("the update server redirected too many times"));
     }
     return {};
 }
 
-QString BoundedFetch::failureOf(QNetworkReply::NetworkError code) const {
+Reason BoundedFetch::failureOf(QNetworkReply::NetworkError code) const {
     switch (code) {
         case QNetworkReply::TimeoutError:
-            return QStringLiteral("the update server did not answer in time");
+            return said(QT_TR_NOOP("the update server did not answer in time"));
         case QNetworkReply::RemoteHostClosedError:
-            return QStringLiteral("the update server closed the connection early");
+            return said(QT_TR_NOOP("the update server closed the connection early"));
         default:
             break;
     }
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
-        return QStringLiteral("the update server answered %1 %2")
+        return said(QT_TR_NOOP("the update server answered %1 %2"))
             .arg(status.toInt())
             .arg(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }
-    return reply_->errorString();
+    return Reason::as(reply_->errorString());
 }
 
 }  // namespace rz

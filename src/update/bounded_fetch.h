@@ -5,6 +5,8 @@
 // thread of its network manager (the GUI thread here); Qt moves the bytes on its own thread and
 // delivers them to us by queued signals, so no one waits.
 
+#include "base/reason.h"
+
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -37,7 +39,7 @@ public:
     ~BoundedFetch() override;
 
     // Stops the transfer; `finished` follows with `reason`.
-    void abort(const QString& reason);
+    void abort(const Reason& reason);
 
 signals:
     // The bytes as sent, packed if the server packed them; `total` is -1 while the server has
@@ -45,17 +47,17 @@ signals:
     void progress(qint64 received, qint64 total);
     // Exactly once, possibly from inside abort(). `error` is empty when the whole body reached
     // the sink. A receiver that is done with the fetch disposes of it with deleteLater().
-    void finished(const QString& error);
+    void finished(const rz::Reason& error);
 
 private:
     void get(const QUrl& url);  // one hop: the first address, or where a redirect points
     void headersArrived();
     void bodyArrived();
-    QString drain();  // moves what has arrived into the sink; returns why it could not
-    QString deliver(QByteArrayView piece);  // one piece of the body, unpacked
+    Reason drain();  // moves what has arrived into the sink; returns why it could not
+    Reason deliver(QByteArrayView piece);  // one piece of the body, unpacked
     void transferEnded();
-    QString refusalOf(const QUrl& target) const;  // why a redirect is not followed, if it is not
-    QString failureOf(QNetworkReply::NetworkError code) const;
+    Reason refusalOf(const QUrl& target) const;  // why a redirect is not followed, if it is not
+    Reason failureOf(QNetworkReply::NetworkError code) const;
 
     QNetworkAccessManager& network_;
     QPointer<QNetworkReply> reply_;
@@ -69,7 +71,7 @@ private:
     qint64 expected_ = -1;  // the Content-Length (of the packed bytes), once known
     QTimer idle_;           // restarted by every byte that arrives
     QTimer whole_;
-    QString reason_;  // why we stopped the transfer ourselves
+    Reason reason_;  // why we stopped the transfer ourselves
     bool done_ = false;
 };
 

@@ -25,6 +25,12 @@ void log(const QString& line) {
     systemLog(line.toStdString());
 }
 
+// A reason of the updater's own, in English for the log and in the user's language for the
+// panel; its text is marked for lupdate with QT_TR_NOOP where it is written.
+Reason said(const char* text) {
+    return Reason::translated(SoftwareUpdater::staticMetaObject.className(), text);
+}
+
 }  // namespace
 
 SoftwareUpdater::SoftwareUpdater(QWidget* mainWindow, QObject* parent)
@@ -89,15 +95,15 @@ void SoftwareUpdater::checkForUpdate() {
     connect(fetch_.get(), &BoundedFetch::finished, this, &SoftwareUpdater::versionListArrived);
 }
 
-void SoftwareUpdater::versionListArrived(const QString& fetchError) {
+void SoftwareUpdater::versionListArrived(const Reason& fetchError) {
     versionList_.close();
-    QString error = fetchError;
+    Reason error = fetchError;
     if (error.isEmpty()) {
         const QByteArray& bytes = versionList_.data();
         const VersionListReading reading =
             readVersionList(std::string_view(bytes.constData(), size_t(bytes.size())));
         latestVersionInfo_ = reading.version;
-        error = QString::fromStdString(reading.error);
+        error = Reason::translated("VersionList", reading.error.c_str());
     }
     versionList_.setData(QByteArray());
 
@@ -105,19 +111,19 @@ void SoftwareUpdater::versionListArrived(const QString& fetchError) {
     if (!error.isEmpty()) {
         // A server that could not be asked says nothing about whether this is the latest
         // version, so a manual check says what went wrong instead.
-        log(QStringLiteral("checkForUpdate: Unable to check for a new version: %1.").arg(error));
+        log(QStringLiteral("checkForUpdate: Unable to check for a new version: %1.")
+                .arg(error.logged));
         if (runningManual_) {
-            showMessage(
-                QStringLiteral("Unable to check for a new version of Rehearza: %1.").arg(error));
+            showMessage(tr("Unable to check for a new version of Rehearza: %1.").arg(error.shown));
             loadPanel();
         }
     } else if (isNewer(latestVersionInfo_, current)) {
-        showMessage(QStringLiteral("A new version of Rehearza is available."));
+        showMessage(tr("A new version of Rehearza is available."));
         ui_->softwareUpdateDownloadButton->setEnabled(true);
         ui_->softwareUpdateVisitVantroButton->setEnabled(true);
         loadPanel();
     } else if (runningManual_) {
-        showMessage(QStringLiteral("You have the latest version of Rehearza."));
+        showMessage(tr("You have the latest version of Rehearza."));
         loadPanel();
     }
     systemLog("Finished software update check for Rehearza.");
@@ -152,7 +158,7 @@ void SoftwareUpdater::downloadNewDiscImage() {
     // stays untouched and no partial one ever stands under the name.
     discImageFile_ = std::make_unique<QSaveFile>(desktop + QStringLiteral("/Rehearza.dmg"));
     if (!QDir().mkpath(desktop) || !discImageFile_->open(QIODevice::WriteOnly)) {
-        downloadFailed(QStringLiteral("cannot write to %1: %2")
+        downloadFailed(said(QT_TR_NOOP("cannot write to %1: %2"))
                            .arg(QDir::toNativeSeparators(desktop), discImageFile_->errorString()));
         return;
     }
@@ -171,37 +177,36 @@ void SoftwareUpdater::showDownloadProgress(qint64 received, qint64 total) {
     ui_->updateProgress->setValue(static_cast<int>(received * kProgressSteps / total));
 }
 
-void SoftwareUpdater::discImageArrived(const QString& error) {
+void SoftwareUpdater::discImageArrived(const Reason& error) {
     if (!error.isEmpty()) {
         downloadFailed(error);
         return;
     }
     if (discImageFile_->size() == 0) {
-        downloadFailed(QStringLiteral("the server sent an empty file"));
+        downloadFailed(said(QT_TR_NOOP("the server sent an empty file")));
         return;
     }
     if (!discImageFile_->commit()) {
-        downloadFailed(discImageFile_->errorString());
+        downloadFailed(Reason::as(discImageFile_->errorString()));
         return;
     }
     discImageFile_.reset();
     downloading_ = false;
     ui_->updateProgress->setHidden(true);
     downloadOnDesktop_ = true;
-    ui_->updateMsg->setText(QStringLiteral(
-        "A disc image containing the new version of Rehearza has been downloaded to your "
-        "desktop."));
+    ui_->updateMsg->setText(
+        tr("A disc image containing the new version of Rehearza has been downloaded to your "
+           "desktop."));
 }
 
-void SoftwareUpdater::downloadFailed(const QString& reason) {
+void SoftwareUpdater::downloadFailed(const Reason& reason) {
     // Dropping the unfinished file removes what was written of it.
     discImageFile_.reset();
     downloading_ = false;
     log(QStringLiteral("downloadNewDiscImage: The disc image could not be downloaded: %1.")
-            .arg(reason));
+            .arg(reason.logged));
     ui_->updateProgress->setHidden(true);
-    ui_->updateMsg->setText(
-        QStringLiteral("The disc image could not be downloaded: %1.").arg(reason));
+    ui_->updateMsg->setText(tr("The disc image could not be downloaded: %1.").arg(reason.shown));
     ui_->softwareUpdateDownloadButton->setEnabled(true);  // the user may try again
 }
 
@@ -212,7 +217,7 @@ void SoftwareUpdater::doVisitVantroSite() {
 void SoftwareUpdater::closePanel() {
     if (downloading_) {
         // Nothing would show how the download ends, so it ends now, leaving no file.
-        fetch_->abort(QStringLiteral("the panel was closed"));
+        fetch_->abort(said(QT_TR_NOOP("the panel was closed")));
     }
     ui_->updateMsg->setText(QStringLiteral(" "));
     softwareUpdatePanel_->close();
@@ -230,7 +235,7 @@ void SoftwareUpdater::windowWillClose(QObject* window) {
         return;
     }
     if (downloading_) {
-        fetch_->abort(QStringLiteral("the panel was closed"));
+        fetch_->abort(said(QT_TR_NOOP("the panel was closed")));
     }
     if (mainWindow_ != nullptr) {
         mainWindow_->show();

@@ -56,13 +56,13 @@ private:
     void start();
     void initVersionInfo();
     void checkForUpdate();
-    void versionListArrived(const QString& error);
+    void versionListArrived(const Reason& fetchError);
     void showMessage(const QString& text);
     void loadPanel();
     void downloadNewDiscImage();
     void showDownloadProgress(qint64 received, qint64 total);
-    void discImageArrived(const QString& error);
-    void downloadFailed(const QString& reason);
+    void discImageArrived(const Reason& error);
+    void downloadFailed(const Reason& reason);
     void windowWillClose(QObject* window);
 
     QPointer<QWidget> mainWindow_;

@@ -50,9 +50,11 @@ UpdateServer updateServerFromSettings() {
     if (!base.isValid() ||
         (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https")) ||
         base.host().isEmpty()) {
-        server.error = QStringLiteral(
-                           "the update server address \"%1\" is not an http or https "
-                           "address")
+        server.error = Reason::translated(
+                           "UpdateServer",
+                           QT_TRANSLATE_NOOP("UpdateServer",
+                                             "the update server address \"%1\" is not an http or "
+                                             "https address"))
                            .arg(text);
         return server;
     }

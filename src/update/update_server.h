@@ -7,10 +7,11 @@
 // "https://updates.example.org"); the fixed paths are joined to its path.
 // "SoftwareUpdateTimeout": seconds a request may go without receiving anything.
 
-#include <QString>
 #include <QUrl>
 
 #include <chrono>
+
+#include "base/reason.h"
 
 namespace rz {
 
@@ -24,7 +25,7 @@ struct UpdateServer {
     QUrl discImage;    // the new release's disc image
     QUrl webPage;      // the product's web page
     std::chrono::milliseconds timeout = kDefaultUpdateTimeout;
-    QString error;  // why the setting gives no usable address; empty when the URLs are set
+    Reason error;  // why the setting gives no usable address; empty when the URLs are set
 };
 
 UpdateServer updateServerFromSettings();

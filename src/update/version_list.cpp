@@ -2,6 +2,8 @@
 
 #include <plist/plist.h>
 
+#include <QtGlobal>
+
 #include <charconv>
 #include <limits>
 #include <memory>
@@ -66,22 +68,22 @@ int32_t numberValue(plist_t dictionary, const char* key) {
 VersionListReading readVersionList(std::string_view bytes) {
     VersionListReading reading;
     if (bytes.empty()) {
-        reading.error = "the version list is empty";
+        reading.error = QT_TRANSLATE_NOOP("VersionList", "the version list is empty");
         return reading;
     }
     if (bytes.size() > kMaxVersionListBytes) {
-        reading.error = "the version list is larger than 64 KiB";
+        reading.error = QT_TRANSLATE_NOOP("VersionList", "the version list is larger than 64 KiB");
         return reading;
     }
     plist_t parsed = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &parsed);
     const PlistPtr root(parsed);
     if (root == nullptr) {
-        reading.error = "the version list is not a property list";
+        reading.error = QT_TRANSLATE_NOOP("VersionList", "the version list is not a property list");
         return reading;
     }
     if (plist_get_node_type(root.get()) != PLIST_DICT) {
-        reading.error = "the version list holds no dictionary";
+        reading.error = QT_TRANSLATE_NOOP("VersionList", "the version list holds no dictionary");
         return reading;
     }
     reading.version.major = numberValue(root.get(), "Major Version");

@@ -26,7 +26,9 @@ inline constexpr size_t kMaxVersionListBytes = 64 * 1024;
 
 struct VersionListReading {
     VersionNumbers version;  // all 0 unless `error` is empty
-    std::string error;       // empty when the list was read; else why not, as a clause
+    // Empty when the list was read; else why not, as a clause in English that
+    // QCoreApplication::translate("VersionList", ...) gives in the user's language.
+    std::string error;
 };
 
 // Each value counts when it is an integer or a string of decimal digits (saturated to the 32-bit

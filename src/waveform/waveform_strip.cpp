@@ -31,9 +31,7 @@ WaveformStrip::WaveformStrip(QWidget* parent) : QWidget(parent), timer_(new QTim
     setMinimumHeight(kLoopLane + kOverviewHeight + 24);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(
-        QStringLiteral("Click to go there, drag to set A and B; wheel to zoom, "
-                       "Shift+wheel to scroll"));
+    setToolTip(tr("Click to go there, drag to set A and B; wheel to zoom, Shift+wheel to scroll"));
     connect(timer_, &QTimer::timeout, this, &WaveformStrip::tick);
     view_.reset(0, 1, width());
 }

@@ -108,7 +108,9 @@ TEST_F(CommandLine, WithoutASessionBusThePlayerRunsAndSaysSoOnce) {
 struct AnsweredOption {
     const char* program;  // under the build folder
     const char* option;
-    const char* printed;  // the start of what it prints
+    const char* printed;          // the start of what it prints
+    const char* language = "en";  // LANGUAGE
+    const char* contained = "";   // and a text of ours further on
 };
 
 class AnsweredWithoutADisplay : public testing::TestWithParam<AnsweredOption> {};
@@ -118,6 +120,7 @@ TEST_P(AnsweredWithoutADisplay, PrintsAndEndsWithStatus0) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(QLatin1String(name));
     }
+    environment.insert(QStringLiteral("LANGUAGE"), QLatin1String(GetParam().language));
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(REHEARZA_BINARY_DIR "/") + QLatin1String(GetParam().program),
@@ -127,6 +130,7 @@ TEST_P(AnsweredWithoutADisplay, PrintsAndEndsWithStatus0) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_TRUE(printed.startsWith(QLatin1String(GetParam().printed))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(GetParam().contained))) << printed.toStdString();
     if (QLatin1String(GetParam().option) == QLatin1String("--version")) {
         EXPECT_TRUE(printed.contains(QLatin1String(REHEARZA_VERSION))) << printed.toStdString();
     }
@@ -135,6 +139,9 @@ TEST_P(AnsweredWithoutADisplay, PrintsAndEndsWithStatus0) {
 INSTANTIATE_TEST_SUITE_P(
     ProgramAndTools, AnsweredWithoutADisplay,
     testing::Values(AnsweredOption{"src/app/rehearza", "--help", "Usage: "},
+                    // The help speaks the user's language, as the window does.
+                    AnsweredOption{"src/app/rehearza", "--help", "Aufruf: ", "de",
+                                   "Audio- oder Videodateien f\u00fcr die Wiedergabeliste"},
                     AnsweredOption{"src/app/rehearza", "-h", "Usage: "},
                     AnsweredOption{"src/app/rehearza", "--version", "Rehearza "},
                     AnsweredOption{"tools/rehearza-play", "--help", "usage: rehearza-play"},
@@ -145,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AnsweredOption{"tools/rehearza-render", "--version", "rehearza-render "}),
     [](const testing::TestParamInfo<AnsweredOption>& param) {
         std::string name = QFileInfo(QLatin1String(param.param.program)).fileName().toStdString() +
-                           "_" + param.param.option;
+                           "_" + param.param.option + "_" + param.param.language;
         for (char& c : name) {
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }

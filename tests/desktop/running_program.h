@@ -50,6 +50,8 @@ protected:
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         environment.remove(QStringLiteral("XDG_CACHE_HOME"));
         environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        // The texts the tests read are English whatever the tester's language.
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
         for (const QString& key : extra.keys()) {
             environment.insert(key, extra.value(key));
         }

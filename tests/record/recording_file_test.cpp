@@ -43,35 +43,35 @@ TEST_F(RecordingFile, ANewRecordingTakesTheFirstFreeName) {
 
 TEST_F(RecordingFile, AMoveNeverReplacesAFileAndLosesNothingWhenItFails) {
     write(path("take.mov"), "the take");
-    QString error;
+    rz::Reason error;
     EXPECT_TRUE(rz::moveRecording(path("take.mov"), path("take.mov"), &error));  // nothing to do
     EXPECT_EQ(read(path("take.mov")), "the take");
 
     write(path("other.mov"), "another take");
     EXPECT_FALSE(rz::moveRecording(path("take.mov"), path("other.mov"), &error));
-    EXPECT_EQ(error, QStringLiteral("A file named \u201cother.mov\u201d exists already."));
+    EXPECT_EQ(error.logged, QStringLiteral("A file named \u201cother.mov\u201d exists already."));
     EXPECT_EQ(read(path("other.mov")), "another take");
     EXPECT_EQ(read(path("take.mov")), "the take");
 
-    error.clear();
+    error = {};
     EXPECT_FALSE(rz::moveRecording(path("take.mov"), path("missing/take.mov"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(read(path("take.mov")), "the take");
 
     ASSERT_TRUE(rz::moveRecording(path("take.mov"), path("moved.mov"), &error))
-        << error.toStdString();
+        << error.logged.toStdString();
     EXPECT_EQ(read(path("moved.mov")), "the take");
     EXPECT_FALSE(QFileInfo::exists(path("take.mov")));
 }
 
 TEST_F(RecordingFile, AMissingFolderIsMadeAndAFileInItsWayIsReported) {
-    QString error;
+    rz::Reason error;
     EXPECT_TRUE(rz::makeRecordingFolder(path("Library/Application Support/Rehearza"), &error));
     EXPECT_TRUE(QFileInfo(path("Library/Application Support/Rehearza")).isDir());
     EXPECT_TRUE(rz::makeRecordingFolder(path("Library/Application Support/Rehearza"), &error));
     write(path("Desktop"), "not a folder");
     EXPECT_FALSE(rz::makeRecordingFolder(path("Desktop"), &error));
-    EXPECT_EQ(error,
+    EXPECT_EQ(error.logged,
               QStringLiteral("The folder \u201c%1\u201d could not be made.").arg(path("Desktop")));
 }
 

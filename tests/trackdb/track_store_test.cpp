@@ -58,7 +58,7 @@ TEST_F(TrackStoreTest, LoopsAndMarkersComeBackAfterAReopen) {
     int64_t track = 0;
     {
         auto opened = rz::TrackStore::open(dbPath());
-        ASSERT_TRUE(opened.notice.isEmpty()) << opened.notice.toStdString();
+        ASSERT_TRUE(opened.notice.isEmpty()) << opened.notice.logged.toStdString();
         auto& store = *opened.store;
         track = store.trackFor(QStringLiteral("100-abc"), QStringLiteral("/music/a.mp3")).value();
         const auto verse = store.addLoop(track, {0, QStringLiteral("Verse"), 44100, 88200, 44100});
@@ -126,11 +126,12 @@ TEST_F(TrackStoreTest, ADamagedFileIsSetAsideAndANewOneMade) {
     const QByteArray garbage("This is not a database, whatever its name says.\n");
     write(dbPath(), garbage.repeated(200));
     auto opened = rz::TrackStore::open(dbPath());
-    EXPECT_TRUE(opened.notice.contains(QStringLiteral("damaged"))) << opened.notice.toStdString();
+    EXPECT_TRUE(opened.notice.logged.contains(QStringLiteral("damaged")))
+        << opened.notice.logged.toStdString();
     EXPECT_TRUE(opened.store->isKept());
     const QStringList aside = setAsideFiles();
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_TRUE(opened.notice.contains(aside[0]));
+    EXPECT_TRUE(opened.notice.logged.contains(aside[0]));
     EXPECT_EQ(read(file(aside[0].toUtf8().constData())), garbage.repeated(200));
     const auto track = opened.store->trackFor(QStringLiteral("1-x"), QStringLiteral("/x"));
     ASSERT_TRUE(track);
@@ -144,7 +145,8 @@ TEST_F(TrackStoreTest, AFileOfANewerSchemaIsKeptAsideUntouched) {
          QStringLiteral("PRAGMA user_version = %1").arg(rz::TrackStore::kSchemaVersion + 1)});
     const QByteArray before = read(dbPath());
     auto opened = rz::TrackStore::open(dbPath());
-    EXPECT_TRUE(opened.notice.contains(QStringLiteral("newer"))) << opened.notice.toStdString();
+    EXPECT_TRUE(opened.notice.logged.contains(QStringLiteral("newer")))
+        << opened.notice.logged.toStdString();
     const QStringList aside = setAsideFiles();
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(read(file(aside[0].toUtf8().constData())), before);
@@ -156,7 +158,7 @@ TEST_F(TrackStoreTest, AnOlderSchemaIsMigratedKeepingItsData) {
     makeDatabase(dbPath(), {QStringLiteral("CREATE TABLE notes (x)"),
                             QStringLiteral("INSERT INTO notes VALUES (42)")});
     auto opened = rz::TrackStore::open(dbPath());
-    EXPECT_TRUE(opened.notice.isEmpty()) << opened.notice.toStdString();
+    EXPECT_TRUE(opened.notice.isEmpty()) << opened.notice.logged.toStdString();
     EXPECT_TRUE(opened.store->trackFor(QStringLiteral("1-x"), QStringLiteral("/x")));
     opened.store.reset();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
@@ -188,8 +190,8 @@ TEST_F(TrackStoreTest, AReadOnlyFileIsLeftAsItIsAndTheStoreStillWorks) {
     if (root) {
         rz::test::runTool({"chattr", "-i", dbPath().toStdString()});
     }
-    EXPECT_TRUE(opened.notice.contains(QStringLiteral("cannot be written")))
-        << opened.notice.toStdString();
+    EXPECT_TRUE(opened.notice.logged.contains(QStringLiteral("cannot be written")))
+        << opened.notice.logged.toStdString();
     const auto track = opened.store->trackFor(QStringLiteral("1-x"), QStringLiteral("/x"));
     ASSERT_TRUE(track);
     EXPECT_TRUE(opened.store->addLoop(*track, {0, QStringLiteral("New"), 1, 2, 600}));

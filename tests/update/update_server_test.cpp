@@ -25,7 +25,7 @@ protected:
 
 TEST_F(UpdateServerSettings, DefaultsToOurHttpsServer) {
     const UpdateServer server = updateServerFromSettings();
-    EXPECT_EQ(server.error, QString());
+    EXPECT_EQ(server.error.logged, QString());
     EXPECT_EQ(server.versionList.toString(),
               QStringLiteral("https://updates.rehearza.org/rehearza/RehearzaVersionLeopard.xml"));
     EXPECT_EQ(server.discImage.toString(),
@@ -51,13 +51,13 @@ TEST_P(ServerAddresses, JoinTheFixedPathsOrAreRefused) {
     const UpdateServer server = updateServerFromSettings();
     const QString expected = QString::fromUtf8(GetParam().versionList);
     if (expected.isEmpty()) {
-        EXPECT_TRUE(server.error.contains(QStringLiteral("is not an http or https address")))
-            << server.error.toStdString();
+        EXPECT_TRUE(server.error.logged.contains(QStringLiteral("is not an http or https address")))
+            << server.error.logged.toStdString();
         EXPECT_TRUE(server.versionList.isEmpty());
         EXPECT_TRUE(server.discImage.isEmpty());
         EXPECT_TRUE(server.webPage.isEmpty());
     } else {
-        EXPECT_EQ(server.error, QString());
+        EXPECT_EQ(server.error.logged, QString());
         EXPECT_EQ(server.versionList.toString(), expected);
     }
 }

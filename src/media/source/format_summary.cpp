@@ -10,9 +10,16 @@ extern "C" {
 #include <cstdio>
 #include <string_view>
 
+#include <QCoreApplication>
+
 namespace rz::media {
 
 namespace {
+
+// The words of a summary in the user's language; the names of codecs and units stay as they are.
+std::string translated(const char* text, int n = -1) {
+    return QCoreApplication::translate("FormatSummary", text, nullptr, n).toStdString();
+}
 
 struct CodecName {
     AVCodecID id;
@@ -57,7 +64,7 @@ std::string codecName(const AVCodecParameters* codec) {
     }
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->codec_id);
     if (descriptor == nullptr) {
-        return "Unknown";
+        return translated(QT_TRANSLATE_NOOP("FormatSummary", "Unknown"));
     }
     if (descriptor->type == AVMEDIA_TYPE_AUDIO &&
         std::string_view(descriptor->name).find("pcm_") == 0) {
@@ -77,9 +84,9 @@ std::string codecName(const AVCodecParameters* codec) {
 std::string channelsText(const AVChannelLayout& layout) {
     switch (layout.nb_channels) {
         case 1:
-            return "Mono";
+            return translated(QT_TRANSLATE_NOOP("FormatSummary", "Mono"));
         case 2:
-            return "Stereo";
+            return translated(QT_TRANSLATE_NOOP("FormatSummary", "Stereo"));
         default:
             break;
     }
@@ -89,7 +96,7 @@ std::string channelsText(const AVChannelLayout& layout) {
             return described;
         }
     }
-    return std::to_string(layout.nb_channels) + " channels";
+    return translated(QT_TRANSLATE_N_NOOP("FormatSummary", "%n channels"), layout.nb_channels);
 }
 
 std::string formatted(const char* format, double value) {
@@ -125,7 +132,10 @@ std::string audioSummary(const AVFormatContext* input, const AVStream* stream) {
                                  codec->codec_id == AV_CODEC_ID_PCM_F32BE ||
                                  codec->codec_id == AV_CODEC_ID_PCM_F64LE ||
                                  codec->codec_id == AV_CODEC_ID_PCM_F64BE;
-            text += ", " + std::to_string(bits) + (isFloat ? "-bit float" : "-bit");
+            text +=
+                ", " + (isFloat
+                            ? translated(QT_TRANSLATE_N_NOOP("FormatSummary", "%n-bit float"), bits)
+                            : translated(QT_TRANSLATE_N_NOOP("FormatSummary", "%n-bit"), bits));
         }
         return text;
     }
