@@ -60,14 +60,26 @@ int nestingDepth(const QByteArray& xml) {
     return deepest;
 }
 
-// The tags of a file may hold anything; what XML cannot hold is shown as U+FFFD.
-QByteArray xmlText(QString text) {
-    for (QChar& c : text) {
-        if (!fitsInXml(QString(c))) {
+// The tags of a file may hold anything; what XML cannot hold is shown as U+FFFD, when it is
+// written and when an older file that holds it is read, so that the two readings agree.
+QString shownText(const QString& text) {
+    if (fitsInXml(text)) {
+        return text;
+    }
+    // By code point, so that a character beyond the BMP (its two halves) stays whole.
+    QList<uint> codePoints = text.toUcs4();
+    for (uint& c : codePoints) {
+        const char32_t one = c;
+        if (!fitsInXml(QString::fromUcs4(&one, 1))) {
             c = QChar::ReplacementCharacter;
         }
     }
-    return text.toUtf8();
+    const QList<char32_t> shown(codePoints.cbegin(), codePoints.cend());
+    return QString::fromUcs4(shown.constData(), shown.size());
+}
+
+QByteArray xmlText(const QString& text) {
+    return shownText(text).toUtf8();
 }
 
 std::optional<QString> stringValue(plist_t dict, const char* key) {
@@ -83,6 +95,19 @@ std::optional<QString> stringValue(plist_t dict, const char* key) {
         return std::nullopt;
     }
     return QString::fromUtf8(text, static_cast<qsizetype>(length));
+}
+
+// A tag's text as it is shown and saved, within the field limit once shown.
+std::optional<QString> shownValue(plist_t dict, const char* key) {
+    const auto text = stringValue(dict, key);
+    if (!text) {
+        return std::nullopt;
+    }
+    QString shown = shownText(*text);
+    if (static_cast<uint64_t>(shown.toUtf8().size()) > kMaxFieldBytes) {
+        return std::nullopt;
+    }
+    return shown;
 }
 
 // Integers are kept as 64 bits whose sign the XML form carries.
@@ -119,7 +144,7 @@ std::optional<PlayListEntry> entryFrom(plist_t dict, bool* repaired) {
         return std::nullopt;
     }
     const auto track = stringValue(dict, "track");
-    const auto displayName = stringValue(dict, "displayName");
+    const auto displayName = shownValue(dict, "displayName");
     const auto length = integerValue(dict, "duration");
     const auto timescale = integerValue(dict, "timescale");
     const auto bass = integerValue(dict, "bass");
@@ -140,7 +165,7 @@ std::optional<PlayListEntry> entryFrom(plist_t dict, bool* repaired) {
         if (plist_dict_get_item(dict, key) == nullptr) {
             continue;
         }
-        const auto text = stringValue(dict, key);
+        const auto text = shownValue(dict, key);
         if (!text) {
             return std::nullopt;
         }
