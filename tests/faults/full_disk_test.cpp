@@ -237,8 +237,7 @@ struct RecorderCase {
 
 const RecorderCase kRecorders[] = {
     {"TheRecorder", Recorder::kController, "Desktop", "audioStopRecord: "},
-    {"TheRecordingWindow", Recorder::kWindow,  ".local/share/Rehearza",
-     "stopAudioRecording: "},
+    {"TheRecordingWindow", Recorder::kWindow, ".local/share/Rehearza", "stopAudioRecording: "},
 };
 
 void PrintTo(const RecorderCase& recorder, std::ostream* out) {
