@@ -81,13 +81,8 @@ protected:
         return device_->captured(deviceRate(), from, count);
     }
     static std::vector<long> onsets(const std::vector<float>& left) {
-        std::vector<long> found;
         const auto skip = static_cast<size_t>(deviceRate() / 10);  // past a click's own swings
-        for (long at = rz::test::firstSampleAbove(left, 0, kOnset); at >= 0;
-             at = rz::test::firstSampleAbove(left, size_t(at) + skip, kOnset)) {
-            found.push_back(at);
-        }
-        return found;
+        return rz::test::onsetsAbove(left, kOnset, skip);
     }
 
     static std::unique_ptr<rz::test::DiskDevice> device_;

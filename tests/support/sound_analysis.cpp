@@ -193,4 +193,13 @@ long firstSampleAbove(const std::vector<float>& samples, size_t from, float thre
     return -1;
 }
 
+std::vector<long> onsetsAbove(const std::vector<float>& samples, float threshold, size_t skip) {
+    std::vector<long> found;
+    for (long at = firstSampleAbove(samples, 0, threshold); at >= 0;
+         at = firstSampleAbove(samples, size_t(at) + skip, threshold)) {
+        found.push_back(at);
+    }
+    return found;
+}
+
 }  // namespace rz::test

@@ -81,5 +81,7 @@ long onsetOfFrequency(const std::vector<float>& samples, int sampleRate, size_t 
 // The first frame at or after `from` whose size is above `threshold` (the first sound after
 // silence); -1 when there is none.
 long firstSampleAbove(const std::vector<float>& samples, size_t from, float threshold);
+// Where each sound first rises above `threshold`, a sound taken to last `skip` samples.
+std::vector<long> onsetsAbove(const std::vector<float>& samples, float threshold, size_t skip);
 
 }  // namespace rz::test
