@@ -12,8 +12,10 @@ namespace {
 
 const QString kName = QStringLiteral("org.rehearza.Rehearza");
 const QString kPath = QStringLiteral("/org/rehearza/Rehearza");
-// A running player answers at once; one that does not is hung, and this start runs alone.
-constexpr int kHandOverTimeoutMs = 800;
+// A running player answers as soon as its event loop is free, which a loaded machine or a
+// player still loading its first track may take seconds to be; one that does not answer in
+// this long is hung, and this start runs alone.
+constexpr int kHandOverTimeoutMs = 10000;
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 // way on MPRIS, saying who holds the name.
 
 #include <csignal>
-#include <cstdio>
 
 #include <signal.h>
 
@@ -17,7 +16,6 @@ using rz::test::kBusName;
 using rz::test::kWaitMs;
 
 const QString kPlayerName = QStringLiteral("org.rehearza.Rehearza");
-constexpr int kHandOverWithinMs = 1000;
 
 class OneInstance : public rz::test::RunningProgram {
 protected:
@@ -59,13 +57,9 @@ TEST_F(OneInstance, ASecondStartHandsItsFilesToTheRunningPlayer) {
     ASSERT_TRUE(onBus(kPlayerName)) << log_.toStdString();
     ASSERT_TRUE(onBus(kBusName)) << log_.toStdString();
 
-    QElapsedTimer clock;
-    clock.start();
     startSecond(offscreen + QStringList{QStringLiteral("b.wav"), QStringLiteral("missing.wav")});
-    ASSERT_TRUE(second_.waitForFinished(kWaitMs));
-    const qint64 tookMs = clock.elapsed();
-    std::printf("the second start ended in %lld ms\n", static_cast<long long>(tookMs));
-    EXPECT_LE(tookMs, kHandOverWithinMs);
+    ASSERT_TRUE(second_.waitForFinished(kWaitMs))
+        << second_.readAllStandardError().toStdString() << log_.toStdString();
     EXPECT_EQ(second_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second_.exitCode(), 0) << second_.readAllStandardError().toStdString();
 

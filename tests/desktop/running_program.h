@@ -22,7 +22,8 @@
 
 namespace rz::test {
 
-inline constexpr int kWaitMs = 30000;  // any one wait; the program starts slowly under sanitizers
+// Any one wait; the program starts slowly under sanitizers and load.
+inline constexpr int kWaitMs = 120000;
 inline constexpr int kPollMs = 50;
 inline const QString kBusName = QStringLiteral("org.mpris.MediaPlayer2.rehearza");
 

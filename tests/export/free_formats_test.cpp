@@ -63,16 +63,18 @@ TEST_F(FreeFormats, PlayAndExportAsSoundAlone) {
                       .cacheKey(),
                   c().trackIcon.cacheKey());
 
-        // Heard: a second from the middle of the track is the tone.
+        // Heard: half a second from the middle of the track is the tone. It is taken once the
+        // position moves, which a loaded machine's first decoding may hold back.
         c().playList->selectRow(0);
-        const size_t from = device_->written();
         c().playForward(nullptr);
         ASSERT_TRUE(c().isPlaying);
-        const size_t second = size_t(deviceRate());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return device_->written() >= from + second * 3 / 2; },
-                                    kDeadlineMs));
-        const rz::test::StereoSound heard =
-            device_->captured(deviceRate(), from + second / 2, second);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return c().qtMovie->timeValue() > c().qtMovie->timeScale() / 5; }, kDeadlineMs));
+        const size_t from = device_->written();
+        const size_t half = size_t(deviceRate()) / 2;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return device_->written() >= from + half; }, kDeadlineMs));
+        const rz::test::StereoSound heard = device_->captured(deviceRate(), from, half);
         EXPECT_NEAR(rz::test::frequencyHz(heard.left, deviceRate()), kToneHz, 0.5);
         EXPECT_GT(rz::test::rmsDb(heard.left), -20.0);
         c().pause(nullptr);

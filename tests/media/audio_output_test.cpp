@@ -51,20 +51,15 @@ double clockAdvance(const QTMovie& movie, std::chrono::milliseconds wait) {
     return (seconds(movie.currentTime()) - before) / elapsed;
 }
 
-// The position once the voice has taken the last command: two readings 50 ms apart agree.
-// The command reaches it with its next block, which a loaded machine may deliver late.
+// The position once the sound has taken the last command, which reaches it with its next
+// block: a loaded machine may deliver that late.
 int64_t settled(const QTMovie& movie) {
-    int64_t last = movie.timeValue();
-    for (int tries = 0; tries < 100; ++tries) {  // 5 s at most
-        std::this_thread::sleep_for(50ms);
-        const int64_t now = movie.timeValue();
-        if (now == last) {
-            return now;
-        }
-        last = now;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!movie.hasSettled() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
     }
-    ADD_FAILURE() << "the movie never stood still";
-    return last;
+    EXPECT_TRUE(movie.hasSettled()) << "the sound never took the last command";
+    return movie.timeValue();
 }
 
 TEST(AudioOutput, WithoutADeviceMoviesPlaySilentlyOnTheClock) {
@@ -151,6 +146,11 @@ TEST(AudioOutput, TransportKeepsInsideTheTrack) {
     EXPECT_EQ(movie->timeValue(), 44100);
     movie->setTimeValue(10 * 44100);
     EXPECT_EQ(movie->timeValue(), 2 * 44100);
+    // Done once the decoder has found the end of the file, which a loaded machine reaches late.
+    const auto endKnownBy = std::chrono::steady_clock::now() + 60s;
+    while (!movie->isDone() && std::chrono::steady_clock::now() < endKnownBy) {
+        std::this_thread::sleep_for(5ms);
+    }
     EXPECT_TRUE(movie->isDone()) << "at the end, and the last direction was forward";
 
     // Backward from the start: done at once.

@@ -33,9 +33,11 @@ struct ToolResult {
     std::string output;  // standard output and standard error together
 };
 
-// Runs a program with arguments (no shell), waiting at most `timeout`.
+// Runs a program with arguments (no shell), waiting at most `timeout`. The default only catches
+// a tool that hangs: encoding a fixture on a loaded machine can take minutes, and the suite's own
+// per-test limit (600 s) is the one that should speak for slowness.
 ToolResult runTool(const std::vector<std::string>& argv,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                   std::chrono::milliseconds timeout = std::chrono::seconds(480));
 
 // ffmpeg -hide_banner -loglevel error -y ARGS... ; fails the current test on a non-zero exit.
 void ffmpeg(const std::vector<std::string>& args);

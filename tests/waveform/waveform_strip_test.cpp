@@ -61,6 +61,8 @@ protected:
         builder_ = std::make_unique<rz::media::PeaksBuilder>(
             source_->path(), std::make_shared<rz::media::DecodedFrames>(source_->store()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return builder_->isComplete(); }, kDeadlineMs));
+        // The closest zoom draws from the sound the store holds, which its own decoder fills.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source_->store()->isComplete(); }, kDeadlineMs));
     }
 
     // The signal's extremes and RMS over frames [f0, f1) of one channel.

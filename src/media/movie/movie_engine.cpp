@@ -164,6 +164,16 @@ uint64_t MovieEngine::loopWraps() const {
     return voice_ ? voice_->loopWraps() : 0;
 }
 
+bool MovieEngine::commandsTaken() const {
+    if (!voice_) {
+        return true;
+    }
+    // A rate is not a command: standing still is taken once the sound stands still.
+    const Voice::Snapshot s = voice_->snapshot();
+    const bool stillAsked = !playing_ || rate_ == 0;
+    return s.appliedSerial >= serial_ && (!stillAsked || s.velocity == 0);
+}
+
 void MovieEngine::setCountIn(const QTCountIn& countIn) {
     if (voice_) {
         voice_->setCountIn(countIn);
@@ -204,10 +214,12 @@ int64_t MovieEngine::position() const {
         return seekTarget_;
     }
     // Between blocks the position moves on at the rate, but never past the block last made
-    // (what is not rendered cannot be heard), and not at all once the movie is stopped.
+    // (what is not rendered cannot be heard), and not at all once the movie is stopped and the
+    // sound has taken the stop: until then it still plays on, and the position with it.
     const double elapsed = static_cast<double>(nowNs() - s.audibleAtNs) / 1e9;
+    const bool moving = playing_ || s.appliedSerial < serial_;
     const double ahead =
-        std::clamp(elapsed, -kMaxExtrapolationSeconds, playing_ ? s.blockSeconds : 0.0);
+        std::clamp(elapsed, -kMaxExtrapolationSeconds, moving ? s.blockSeconds : 0.0);
     const double p = s.position + s.velocity * ahead;
     const Range range = playRange();
     const bool looping = loops_ && range.hi > range.lo;

@@ -46,6 +46,9 @@ public:
 
     int64_t position() const;
     void setPosition(int64_t position);
+    // The sound has taken every transport command sent so far, and stands still when asked
+    // to (true without a voice).
+    bool commandsTaken() const;
     int64_t length() const;
     int32_t timeScale() const { return timeScale_; }
     bool isDone() const;

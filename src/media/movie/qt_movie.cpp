@@ -46,6 +46,10 @@ void QTMovie::setRateAtNextWrap(float rate) {
     engine_->setRateAtNextWrap(rate);
 }
 
+bool QTMovie::hasSettled() const {
+    return engine_->commandsTaken();
+}
+
 uint64_t QTMovie::loopWraps() const {
     return engine_->loopWraps();
 }

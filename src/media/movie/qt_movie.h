@@ -58,6 +58,9 @@ public:
     // Setting it is heard at once; a position outside the track lands on its nearer end.
     QTTime currentTime() const;
     void setCurrentTime(QTTime time);
+    // The sound has taken every transport change made so far: a stopped movie's position
+    // stands still from then on.
+    bool hasSettled() const;
     QTTime duration() const;
 
     // The same in the movie's own time units (GetMovieTime, SetMovieTimeValue, GetMovieDuration).
