@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -239,6 +240,57 @@ TEST_F(WaveformWindow, MarkersAreDroppedWhereHeardAndJumpedBetween) {
     EXPECT_EQ(c().markers.size(), 3);
 }
 
+TEST_F(WaveformWindow, F2AndDeleteRenameAndDeleteTheListsCurrentRow) {
+    makeSteps(fixture("list-keys.wav"));
+    load(fixture("list-keys.wav"));
+    c().setPassage(int64_t(0.5 * kRate), int64_t(1.5 * kRate));
+    saveLoopNamed(QStringLiteral("Verse"));
+    for (const double at : {1.0, 2.0}) {
+        seekTo(at);
+        action("actionAddMarker")->trigger();
+    }
+    ASSERT_EQ(c().loopList->count(), 3);  // the loop, then the markers in the order of time
+    c().mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c().mainWindow));  // where the keys go
+    const auto onRow = [this](int row) {
+        c().loopList->setFocus();
+        c().loopList->setCurrentRow(row);
+    };
+
+    onRow(2);
+    rz::test::answerModal<QInputDialog>([](QInputDialog* dialog) {
+        EXPECT_EQ(dialog->textValue(), QStringLiteral("Marker 2"));
+        dialog->setTextValue(QStringLiteral("Solo"));
+        dialog->accept();
+    });
+    QTest::keyClick(c().loopList, Qt::Key_F2);
+    EXPECT_EQ(c().markers[1].name, QStringLiteral("Solo"));
+    EXPECT_TRUE(c().loopList->item(2)->text().contains(QStringLiteral("Solo")));
+
+    onRow(1);
+    QTest::keyClick(c().loopList, Qt::Key_Delete);
+    ASSERT_EQ(c().markers.size(), 1);
+    EXPECT_EQ(c().markers[0].name, QStringLiteral("Solo"));
+    onRow(0);
+    QTest::keyClick(c().loopList, Qt::Key_Delete);
+    EXPECT_TRUE(c().namedLoops.isEmpty());
+    EXPECT_EQ(c().loopList->count(), 1);
+    // Nothing chosen: the keys do nothing. The window's Delete, which removes the play list's
+    // entry, never took any of them.
+    c().loopList->clearSelection();
+    QTest::keyClick(c().loopList, Qt::Key_Delete);
+    EXPECT_EQ(c().markers.size(), 1);
+    EXPECT_EQ(c().playList->model()->rowCount(), 1);
+
+    // As kept in the database.
+    stop();
+    start();
+    load(fixture("list-keys.wav"));
+    ASSERT_EQ(c().markers.size(), 1);
+    EXPECT_EQ(c().markers[0].name, QStringLiteral("Solo"));
+    EXPECT_TRUE(c().namedLoops.isEmpty());
+}
+
 TEST_F(WaveformWindow, ADamagedDatabaseIsSetAsideWithAMessageAndThePlayerStarts) {
     stop();
     QDir().mkpath(home_.supportFolder());
@@ -283,6 +335,30 @@ TEST_F(WaveformWindow, WindowWaveformHidesThePanelAndANewStartKeepsItSo) {
     EXPECT_FALSE(c().waveformMenuItem->isChecked());
     c().waveformMenuItem->trigger();
     EXPECT_TRUE(c().waveformPanel->isVisible());
+}
+
+TEST_F(WaveformWindow, TheStripsHeightComesBackAfterARestart) {
+    const auto heights = [this] { return c().waveformSplitter->sizes(); };
+    // The window as tall as the screen lets it be, so that its frame comes back the same (a
+    // taller one is shrunk onto the screen at the next start, and the strip with it), and
+    // with room between the strip's least height and the one it starts at.
+    const QRect screen = c().mainWindow->screen()->availableGeometry();
+    c().mainWindow->setGeometry(screen.x(), screen.y(), c().mainWindow->width(), screen.height());
+    const int least = c().waveformPanel->minimumSizeHint().height();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heights().value(0) > least + 40; }, kDeadlineMs))
+        << heights().value(0) << " + " << heights().value(1) << " in " << screen.height();
+    const int total = heights()[0] + heights()[1];
+    // Halfway to its least height, as a user drags the splitter's handle.
+    const int height = (heights()[0] + least) / 2;
+    c().waveformSplitter->setSizes({height, total - height});
+    ASSERT_EQ(heights()[0], height);
+    c().applicationWillTerminate();  // what a quit saves
+    stop();
+    start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heights().value(0) == height; }, kDeadlineMs))
+        << heights().value(0) << " of " << total;
+    QCoreApplication::processEvents();  // and it stays once the window has settled
+    EXPECT_EQ(heights().value(0), height);
 }
 
 // The window as a user sees it with a track, two named loops and three markers, saved as a

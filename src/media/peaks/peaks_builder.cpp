@@ -5,160 +5,181 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <utility>
-#include <vector>
 
+#include "media/peaks/bucket_sink.h"
+#include "media/peaks/close_up.h"
 #include "media/peaks/decoded_frames.h"
 #include "media/peaks/peaks.h"
 #include "media/source/audio_decoder.h"
-#include "media/source/frame_sink.h"
 #include "media/source/media_input.h"
 
 namespace rz::media {
 
 namespace {
 
-// 64 buckets (32768 frames, 256 KiB) per addition: the mutex is held for the copy of 384 bytes,
-// and a view sees the track fill in steps of under a second.
-constexpr int64_t kBatchBuckets = 64;
-constexpr int64_t kBatchFrames = kBatchBuckets * Peaks::kFinestFrames;
 // As long as the player gives itself to open the file.
 constexpr std::chrono::milliseconds kOpenDeadline{2000};
 // Below the decoding that feeds playback and the GUI: the outline only waits when they need the
 // cores.
 constexpr int kNice = 10;
+// A stretch shorter than this decodes in a small part of a second on its own: another pass
+// would spend more on its open and its way to its start than it saves.
+constexpr int64_t kShortestStretchSeconds = 120;
+// Passes on as many cores at most, which puts an hour's outline on screen within a second at
+// the usual mp3 decoding speed, and leaves the other cores to the rest of the machine.
+constexpr int kMostPasses = 4;
 
-// Takes the decoder's frames in order from the start and turns each whole batch of them into
-// buckets; the frames themselves go no further.
-class BucketSink final : public FrameSink {
-public:
-    explicit BucketSink(std::shared_ptr<Peaks> peaks)
-        : peaks_(std::move(peaks)), pending_(static_cast<size_t>(kBatchFrames * kChannels)) {}
+int passesFor(int64_t lengthFrames, int sampleRate) {
+    const auto cores = static_cast<int64_t>(std::thread::hardware_concurrency());
+    const int64_t byLength = lengthFrames / (kShortestStretchSeconds * sampleRate);
+    return static_cast<int>(std::clamp<int64_t>(std::min(byLength, cores - 1), 1, kMostPasses));
+}
 
-    int sampleRate() const override { return peaks_->sampleRate(); }
-
-    bool write(int64_t position, const float* interleaved, int64_t frames) override {
-        // A gap the codec left reads as silence, as in the store; frames written again are
-        // already measured.
-        while (next_ < position) {
-            const int64_t n = std::min(position - next_, kBatchFrames - filled_);
-            std::fill_n(pending_.begin() + filled_ * kChannels, n * kChannels, 0.0F);
-            take(n);
-        }
-        const int64_t skip = std::clamp<int64_t>(next_ - position, 0, frames);
-        interleaved += skip * kChannels;
-        frames -= skip;
-        while (frames > 0) {
-            const int64_t n = std::min(frames, kBatchFrames - filled_);
-            std::copy_n(interleaved, n * kChannels, pending_.begin() + filled_ * kChannels);
-            take(n);
-            interleaved += n * kChannels;
-            frames -= n;
-        }
-        return true;
-    }
-
-    // The end of the track: the last, shorter bucket too, and the exact length.
-    void finish() {
-        flush();
-        peaks_->finish(next_);
-    }
-
-private:
-    void take(int64_t frames) {
-        filled_ += frames;
-        next_ += frames;
-        if (filled_ == kBatchFrames) {
-            flush();
-        }
-    }
-
-    void flush() {
-        const int64_t f = Peaks::kFinestFrames;
-        const int64_t count = (filled_ + f - 1) / f;
-        for (int64_t i = 0; i < count; ++i) {
-            batch_[static_cast<size_t>(i)] =
-                Peaks::measure(pending_.data() + i * f * kChannels, std::min(f, filled_ - i * f));
-        }
-        const int64_t first = (next_ - filled_) / f;
-        if (count > 0) {
-            peaks_->add(first, batch_.data(), count, next_);
-        }
-        filled_ = 0;
-    }
-
-    const std::shared_ptr<Peaks> peaks_;
-    std::vector<float> pending_;  // interleaved, from the batch's first frame
-    std::array<Peaks::Bucket, kBatchBuckets> batch_{};
-    int64_t filled_ = 0;  // frames in pending_
-    int64_t next_ = 0;    // the track's frame that comes next
-};
+// Whether the decoder places each frame by its timestamp, so that a run may start midway (see
+// audio_decoder.h): the stream's time base counts whole samples at the store's rate. Elsewhere
+// a seek decodes from the start, and one pass does it all.
+bool startsAnywhere(const AVStream* stream, int sampleRate) {
+    const AVRational base = stream->time_base;
+    return stream->codecpar->sample_rate == sampleRate && base.num == 1 && base.den > 0 &&
+           base.den % sampleRate == 0;
+}
 
 }  // namespace
 
-PeaksBuilder::PeaksBuilder(std::string path, std::shared_ptr<const DecodedFrames> frames)
-    : path_(std::move(path)), peaks_(std::make_shared<Peaks>(std::move(frames))) {
-    thread_ = std::thread([this] { run(); });
+PeaksBuilder::PeaksBuilder(std::string path, std::shared_ptr<const DecodedFrames> frames,
+                           int passes)
+    : path_(std::move(path)), peaks_(std::make_shared<Peaks>(frames)) {
+    // Stretches of the length as the container tells it, on whole batches; the last one runs
+    // to wherever the file ends.
+    const int64_t length = frames->lengthFrames();
+    if (passes == kPassesByLength) {
+        passes = passesFor(length, frames->sampleRate());
+    }
+    const int64_t batch = BucketSink::kBatchFrames;
+    const int64_t stretch = (length / std::max(passes, 1) + batch - 1) / batch * batch;
+    starts_.push_back(0);
+    while (stretch > 0 && static_cast<int>(starts_.size()) < passes) {
+        starts_.push_back(starts_.back() + stretch);
+    }
+    closeUp_ = std::make_shared<CloseUp>(path_, frames->sampleRate(),
+                                         [peaks = std::weak_ptr<Peaks>(peaks_)] {
+                                             if (const auto held = peaks.lock()) {
+                                                 held->closeUpReady();
+                                             }
+                                         });
+    peaks_->setCloseUp(closeUp_);
+    inputs_.assign(starts_.size(), nullptr);
+    passesLeft_ = starts_.size();
+    for (size_t pass = 0; pass < starts_.size(); ++pass) {
+        threads_.emplace_back([this, pass] { run(pass); });
+    }
 }
 
 PeaksBuilder::~PeaksBuilder() {
     {
         const std::lock_guard lock(mutex_);
         stop_ = true;
-        if (input_ != nullptr) {
-            input_->requestStop();
+        for (MediaInput* input : inputs_) {
+            if (input != nullptr) {
+                input->requestStop();
+            }
         }
     }
-    thread_.join();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
 }
 
-void PeaksBuilder::run() {
+void PeaksBuilder::run(size_t pass) {
     pthread_setname_np(pthread_self(), "rz-peaks");
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
-    decode();
+    int64_t reached = -1;
+    const Outcome outcome = decode(pass, &reached);
+    passDone(outcome, reached);
 }
 
-void PeaksBuilder::decode() {
+PeaksBuilder::Outcome PeaksBuilder::decode(size_t pass, int64_t* reached) {
     MediaInput::OpenResult opened =
         MediaInput::open(path_, std::chrono::steady_clock::now() + kOpenDeadline);
     if (!opened.input) {
-        return;  // the strip stays unknown; the player has said why the file fails
+        return Outcome::kFailed;  // the strip stays unknown; the player has said why
     }
     // The stream the player chose, by the same choice.
     const int stream =
         av_find_best_stream(opened.input->format(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (stream < 0) {
-        return;
+        return Outcome::kFailed;
     }
+    const bool split =
+        startsAnywhere(opened.input->format()->streams[stream], peaks_->sampleRate());
+    if (!split && pass > 0) {
+        return Outcome::kWhole;  // the first pass decodes it all
+    }
+    const int64_t start = starts_[pass];
+    const int64_t end =
+        split && pass + 1 < starts_.size() ? starts_[pass + 1] : BucketSink::kToTheEnd;
     MediaInput* input = opened.input.get();
-    auto sink = std::make_shared<BucketSink>(peaks_);
+    auto sink = std::make_shared<BucketSink>(peaks_, start, end);
     AudioDecoder::CreateResult created =
         AudioDecoder::create(std::move(opened.input), stream, sink);
     if (!created.decoder) {
-        return;
+        return Outcome::kFailed;
     }
     {
         const std::lock_guard lock(mutex_);
         if (stop_) {
-            return;
+            return Outcome::kFailed;
         }
-        input_ = input;
+        inputs_[pass] = input;
     }
     input->clearDeadline();
+    AudioDecoder& decoder = *created.decoder;
     AudioDecoder::Step step = AudioDecoder::Step::kMore;
+    if (start > 0) {
+        // The decoder learns where the track starts from its first frame; a seek before it
+        // would count its way from the start.
+        while (step == AudioDecoder::Step::kMore && !sink->heardAny()) {
+            step = decoder.step();
+        }
+        if (step == AudioDecoder::Step::kMore) {
+            decoder.seek(start);
+        }
+    }
     while (step == AudioDecoder::Step::kMore) {
-        step = created.decoder->step();
+        step = decoder.step();
     }
     {
         const std::lock_guard lock(mutex_);
-        input_ = nullptr;
+        inputs_[pass] = nullptr;
     }
     if (step == AudioDecoder::Step::kEnd) {
-        sink->finish();
-        complete_.store(true, std::memory_order_release);
+        sink->flush();
+        *reached = sink->next();
+        return Outcome::kEnd;
     }
+    // A full sink is a whole stretch; anything else ends the pass short of it.
+    return step == AudioDecoder::Step::kStoreFull ? Outcome::kWhole : Outcome::kFailed;
+}
+
+void PeaksBuilder::passDone(Outcome outcome, int64_t reached) {
+    int64_t length = -1;
+    {
+        const std::lock_guard lock(mutex_);
+        failed_ = failed_ || outcome == Outcome::kFailed;
+        // A pass that started past the end (the container's length was too long) finds the
+        // end at its start; the pass in whose stretch the sound ends finds it first.
+        if (outcome == Outcome::kEnd) {
+            end_ = end_ < 0 ? reached : std::min(end_, reached);
+        }
+        if (--passesLeft_ > 0 || failed_ || end_ < 0) {
+            return;
+        }
+        length = end_;
+    }
+    peaks_->finish(length);
+    complete_.store(true, std::memory_order_release);
 }
 
 }  // namespace rz::media
