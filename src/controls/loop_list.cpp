@@ -6,8 +6,8 @@
 #include <utility>
 
 #include <QAbstractItemModel>
-#include <QKeyEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>

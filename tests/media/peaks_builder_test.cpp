@@ -120,8 +120,7 @@ TEST(PeaksBuilder, PassesOverStretchesMeetWithoutAGapOrAShift) {
     ASSERT_TRUE(single);
     const int64_t f = Peaks::kFinestFrames;
     const int64_t buckets = (single->lengthFrames() + f - 1) / f;
-    // Three long stretches; and stretches of one batch each, more of them than the track
-    // holds, so that the last passes start past its end.
+    // Three passes over long stretches; and a pass for each stretch of one batch.
     for (const int passes : {3, 90}) {
         const auto split = buildWhole(mp3, passes);
         ASSERT_TRUE(split) << passes;

@@ -5,11 +5,14 @@
 
 namespace rz::media {
 
-BucketSink::BucketSink(std::shared_ptr<Peaks> peaks, int64_t start, int64_t end)
-    : peaks_(std::move(peaks)),
-      end_(end),
-      pending_(static_cast<size_t>(kBatchFrames * kChannels)),
-      next_(start) {}
+BucketSink::BucketSink(std::shared_ptr<Peaks> peaks)
+    : peaks_(std::move(peaks)), pending_(static_cast<size_t>(kBatchFrames * kChannels)) {}
+
+void BucketSink::beginStretch(int64_t start, int64_t end) {
+    next_ = start;
+    end_ = end;
+    filled_ = 0;
+}
 
 bool BucketSink::write(int64_t position, const float* interleaved, int64_t frames) {
     heardAny_ = true;

@@ -23,14 +23,17 @@ public:
     static constexpr int64_t kBatchFrames = 64 * Peaks::kFinestFrames;
     static constexpr int64_t kToTheEnd = std::numeric_limits<int64_t>::max();
 
-    // `start` a multiple of kBatchFrames; `end` kToTheEnd for the stretch that ends the track.
-    BucketSink(std::shared_ptr<Peaks> peaks, int64_t start, int64_t end);
+    explicit BucketSink(std::shared_ptr<Peaks> peaks);
+
+    // The decoding thread. The next stretch: `start` a multiple of kBatchFrames, `end`
+    // kToTheEnd for the stretch that ends the track. Once the last one is whole, or flushed.
+    void beginStretch(int64_t start, int64_t end);
 
     int sampleRate() const override { return peaks_->sampleRate(); }
     // The decoding thread. False once the stretch is whole: the pass is done.
     bool write(int64_t position, const float* interleaved, int64_t frames) override;
 
-    // The decoding thread. Whether any frame came, in the stretch or before it.
+    // The decoding thread. Whether any frame came, in a stretch or outside one.
     bool heardAny() const { return heardAny_; }
     // The decoding thread. The track's frame that comes next.
     int64_t next() const { return next_; }
@@ -42,7 +45,7 @@ private:
     void take(int64_t frames);
 
     const std::shared_ptr<Peaks> peaks_;
-    const int64_t end_;
+    int64_t end_ = kToTheEnd;
     std::vector<float> pending_;  // interleaved, from the batch's first frame
     std::array<Peaks::Bucket, kBatchFrames / Peaks::kFinestFrames> batch_{};
     int64_t filled_ = 0;  // frames in pending_

@@ -101,8 +101,8 @@ int64_t CloseUp::copy(int64_t from, float* out, int64_t frames) const {
         return 0;
     }
     const int64_t n = std::min(frames, heldFrom_ + held - from);
-    std::copy_n(held_.begin() + (from - heldFrom_) * FrameSink::kChannels,
-                n * FrameSink::kChannels, out);
+    std::copy_n(held_.begin() + (from - heldFrom_) * FrameSink::kChannels, n * FrameSink::kChannels,
+                out);
     return n;
 }
 

@@ -60,12 +60,12 @@ private:
     const std::function<void()> ready_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    bool stop_ = false;  // under mutex_
-    Span wanted_;        // under mutex_: the span to decode next
-    bool asked_ = false;  // under mutex_: wanted_ is not decoded yet
-    int64_t heldFrom_ = 0;          // under mutex_
-    std::vector<float> held_;       // under mutex_: interleaved, from heldFrom_
-    MediaInput* input_ = nullptr;   // under mutex_ once open: to stop it
+    bool stop_ = false;            // under mutex_
+    Span wanted_;                  // under mutex_: the span to decode next
+    bool asked_ = false;           // under mutex_: wanted_ is not decoded yet
+    int64_t heldFrom_ = 0;         // under mutex_
+    std::vector<float> held_;      // under mutex_: interleaved, from heldFrom_
+    MediaInput* input_ = nullptr;  // under mutex_ once open: to stop it
     // The thread's own.
     std::shared_ptr<SpanSink> sink_;
     std::unique_ptr<AudioDecoder> decoder_;

@@ -46,23 +46,56 @@ bool startsAnywhere(const AVStream* stream, int sampleRate) {
            base.den % sampleRate == 0;
 }
 
+// The opening that is cut as finely as the rest: what a view shows first.
+constexpr int64_t kOpeningSeconds = 60;
+
+// Stretches from the last start in `starts` up to `to` (a batch's first frame), `pieces` of
+// them on whole batches.
+void cut(std::vector<int64_t>& starts, int64_t to, int pieces) {
+    const int64_t batch = BucketSink::kBatchFrames;
+    const int64_t from = starts.back();
+    const int64_t piece = std::max(batch, ((to - from) / pieces + batch - 1) / batch * batch);
+    for (int64_t at = from + piece; at < to; at += piece) {
+        starts.push_back(at);
+    }
+}
+
+// The first minute in `passes` stretches, then the rest of the `length` the container tells
+// in as many again; the last one runs to wherever the file ends.
+std::vector<int64_t> stretchStarts(int64_t length, int sampleRate, int passes) {
+    std::vector<int64_t> starts{0};
+    if (passes <= 1 || length <= 0) {
+        return starts;
+    }
+    const int64_t batch = BucketSink::kBatchFrames;
+    const int64_t opening =
+        std::min(length, kOpeningSeconds * sampleRate + batch - 1) / batch * batch;
+    cut(starts, opening, passes);
+    if (opening > 0 && opening < length) {
+        starts.push_back(opening);
+        cut(starts, length, passes);
+    }
+    return starts;
+}
+
 }  // namespace
+
+// What one pass keeps from stretch to stretch: its own input and decoder.
+struct PeaksBuilder::Pass {
+    std::shared_ptr<BucketSink> sink;
+    std::unique_ptr<AudioDecoder> decoder;
+    bool split = false;  // the decoder can start anywhere, so the track is cut
+};
 
 PeaksBuilder::PeaksBuilder(std::string path, std::shared_ptr<const DecodedFrames> frames,
                            int passes)
     : path_(std::move(path)), peaks_(std::make_shared<Peaks>(frames)) {
-    // Stretches of the length as the container tells it, on whole batches; the last one runs
-    // to wherever the file ends.
     const int64_t length = frames->lengthFrames();
     if (passes == kPassesByLength) {
         passes = passesFor(length, frames->sampleRate());
     }
-    const int64_t batch = BucketSink::kBatchFrames;
-    const int64_t stretch = (length / std::max(passes, 1) + batch - 1) / batch * batch;
-    starts_.push_back(0);
-    while (stretch > 0 && static_cast<int>(starts_.size()) < passes) {
-        starts_.push_back(starts_.back() + stretch);
-    }
+    starts_ = stretchStarts(length, frames->sampleRate(), passes);
+    stretchesLeft_ = starts_.size();
     closeUp_ = std::make_shared<CloseUp>(path_, frames->sampleRate(),
                                          [peaks = std::weak_ptr<Peaks>(peaks_)] {
                                              if (const auto held = peaks.lock()) {
@@ -70,9 +103,9 @@ PeaksBuilder::PeaksBuilder(std::string path, std::shared_ptr<const DecodedFrames
                                              }
                                          });
     peaks_->setCloseUp(closeUp_);
-    inputs_.assign(starts_.size(), nullptr);
-    passesLeft_ = starts_.size();
-    for (size_t pass = 0; pass < starts_.size(); ++pass) {
+    const auto threads = std::min(starts_.size(), static_cast<size_t>(std::max(passes, 1)));
+    inputs_.assign(threads, nullptr);
+    for (size_t pass = 0; pass < threads; ++pass) {
         threads_.emplace_back([this, pass] { run(pass); });
     }
 }
@@ -95,91 +128,111 @@ PeaksBuilder::~PeaksBuilder() {
 void PeaksBuilder::run(size_t pass) {
     pthread_setname_np(pthread_self(), "rz-peaks");
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
-    int64_t reached = -1;
-    const Outcome outcome = decode(pass, &reached);
-    passDone(outcome, reached);
+    std::unique_ptr<Pass> opened;  // on the pass's first stretch
+    for (;;) {
+        size_t stretch = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            if (stop_ || failed_ || taken_ == starts_.size()) {
+                break;
+            }
+            stretch = taken_++;
+        }
+        int64_t reached = -1;
+        if (!opened) {
+            opened = open(pass);
+        }
+        const Outcome outcome = opened ? decode(*opened, stretch, &reached) : Outcome::kFailed;
+        if (!stretchDone(outcome, reached)) {
+            break;
+        }
+    }
+    const std::lock_guard lock(mutex_);
+    inputs_[pass] = nullptr;  // the input goes with the pass
 }
 
-PeaksBuilder::Outcome PeaksBuilder::decode(size_t pass, int64_t* reached) {
+std::unique_ptr<PeaksBuilder::Pass> PeaksBuilder::open(size_t pass) {
     MediaInput::OpenResult opened =
         MediaInput::open(path_, std::chrono::steady_clock::now() + kOpenDeadline);
     if (!opened.input) {
-        return Outcome::kFailed;  // the strip stays unknown; the player has said why
+        return nullptr;  // the strip stays unknown; the player has said why
     }
     // The stream the player chose, by the same choice.
     const int stream =
         av_find_best_stream(opened.input->format(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (stream < 0) {
-        return Outcome::kFailed;
+        return nullptr;
     }
-    const bool split =
-        startsAnywhere(opened.input->format()->streams[stream], peaks_->sampleRate());
-    if (!split && pass > 0) {
-        return Outcome::kWhole;  // the first pass decodes it all
-    }
-    const int64_t start = starts_[pass];
-    const int64_t end =
-        split && pass + 1 < starts_.size() ? starts_[pass + 1] : BucketSink::kToTheEnd;
+    auto made = std::make_unique<Pass>();
+    made->split = startsAnywhere(opened.input->format()->streams[stream], peaks_->sampleRate());
     MediaInput* input = opened.input.get();
-    auto sink = std::make_shared<BucketSink>(peaks_, start, end);
+    made->sink = std::make_shared<BucketSink>(peaks_);
     AudioDecoder::CreateResult created =
-        AudioDecoder::create(std::move(opened.input), stream, sink);
+        AudioDecoder::create(std::move(opened.input), stream, made->sink);
     if (!created.decoder) {
-        return Outcome::kFailed;
+        return nullptr;
     }
-    {
-        const std::lock_guard lock(mutex_);
-        if (stop_) {
-            return Outcome::kFailed;
-        }
-        inputs_[pass] = input;
+    made->decoder = std::move(created.decoder);
+    const std::lock_guard lock(mutex_);
+    if (stop_) {
+        return nullptr;
     }
+    inputs_[pass] = input;
     input->clearDeadline();
-    AudioDecoder& decoder = *created.decoder;
+    return made;
+}
+
+PeaksBuilder::Outcome PeaksBuilder::decode(Pass& pass, size_t stretch, int64_t* reached) {
+    if (!pass.split && stretch > 0) {
+        return Outcome::kWhole;  // the first stretch decodes it all
+    }
+    const int64_t start = starts_[stretch];
+    const int64_t end =
+        pass.split && stretch + 1 < starts_.size() ? starts_[stretch + 1] : BucketSink::kToTheEnd;
+    pass.sink->beginStretch(start, end);
+    AudioDecoder& decoder = *pass.decoder;
     AudioDecoder::Step step = AudioDecoder::Step::kMore;
-    if (start > 0) {
-        // The decoder learns where the track starts from its first frame; a seek before it
-        // would count its way from the start.
-        while (step == AudioDecoder::Step::kMore && !sink->heardAny()) {
-            step = decoder.step();
-        }
-        if (step == AudioDecoder::Step::kMore) {
-            decoder.seek(start);
-        }
+    // The decoder learns where the track starts from its first frame; a seek before it would
+    // count its way from the start. A decoder that has decoded nothing is at the start.
+    while (start > 0 && step == AudioDecoder::Step::kMore && !pass.sink->heardAny()) {
+        step = decoder.step();
+    }
+    if (step == AudioDecoder::Step::kMore && pass.sink->heardAny()) {
+        decoder.seek(start);
     }
     while (step == AudioDecoder::Step::kMore) {
         step = decoder.step();
     }
-    {
-        const std::lock_guard lock(mutex_);
-        inputs_[pass] = nullptr;
-    }
     if (step == AudioDecoder::Step::kEnd) {
-        sink->flush();
-        *reached = sink->next();
+        pass.sink->flush();
+        *reached = pass.sink->next();
         return Outcome::kEnd;
     }
     // A full sink is a whole stretch; anything else ends the pass short of it.
     return step == AudioDecoder::Step::kStoreFull ? Outcome::kWhole : Outcome::kFailed;
 }
 
-void PeaksBuilder::passDone(Outcome outcome, int64_t reached) {
+bool PeaksBuilder::stretchDone(Outcome outcome, int64_t reached) {
     int64_t length = -1;
     {
         const std::lock_guard lock(mutex_);
         failed_ = failed_ || outcome == Outcome::kFailed;
-        // A pass that started past the end (the container's length was too long) finds the
-        // end at its start; the pass in whose stretch the sound ends finds it first.
+        // A stretch that starts past the end (the container's length was too long) finds the
+        // end at its start; the one in which the sound ends finds it first.
         if (outcome == Outcome::kEnd) {
             end_ = end_ < 0 ? reached : std::min(end_, reached);
         }
-        if (--passesLeft_ > 0 || failed_ || end_ < 0) {
-            return;
+        if (failed_) {
+            return false;
+        }
+        if (--stretchesLeft_ > 0 || end_ < 0) {
+            return true;
         }
         length = end_;
     }
     peaks_->finish(length);
     complete_.store(true, std::memory_order_release);
+    return true;
 }
 
 }  // namespace rz::media

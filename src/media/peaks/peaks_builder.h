@@ -2,14 +2,15 @@
 
 // Builds a track's Peaks by decoding passes of its own over the file, at low priority, so that
 // the whole waveform fills in however little of the track the playing store holds. A long
-// track is cut into stretches on whole batches of buckets, each decoded on a thread of its own
-// ("rz-peaks") by its own input and decoder that seeks to the stretch's start (the decoder
-// primes itself on the packets before it), so the outline is whole in a fraction of one pass's
-// time; the first stretch starts at the start, so the track's opening is there first. Each
-// decoded block is reduced to buckets at once: nothing more of the sound is kept than a batch
-// of buckets' frames per pass. The decoder is the player's own, at the store's sample rate, so
-// that every bucket lies where its sound is heard. Beside them it keeps the close-up, which
-// decodes the sound of the closest zoom wherever the view is.
+// track is cut into stretches on whole batches of buckets: its first minute into as many as
+// there are passes, so that the opening is there at once, then the rest into as many again.
+// Each pass is a thread of its own ("rz-peaks") with its own input and decoder, which takes the
+// next stretch not taken and seeks to its start (the decoder primes itself on the packets
+// before it), so the outline is whole in a fraction of one pass's time. Each decoded block is
+// reduced to buckets at once: nothing more of the sound is kept than a batch of buckets' frames
+// per pass. The decoder is the player's own, at the store's sample rate, so that every bucket
+// lies where its sound is heard. Beside them it keeps the close-up, which decodes the sound of
+// the closest zoom wherever the view is.
 
 #include <atomic>
 #include <cstdint>
@@ -33,8 +34,8 @@ public:
 
     // Any thread but the audio thread: starts the threads, which open `path` again. `frames`
     // are the playing store's: its sample rate and length, and its sound for the closest zoom.
-    // `passes`, when given, is how many stretches a track whose decoder can start anywhere is
-    // cut into, whatever its length.
+    // `passes`, when given, is how many passes share a track whose decoder can start anywhere,
+    // whatever its length.
     PeaksBuilder(std::string path, std::shared_ptr<const DecodedFrames> frames,
                  int passes = kPassesByLength);
     // Stops the decoding under way (within one FFmpeg call) and joins the threads.
@@ -54,10 +55,13 @@ private:
         kEnd,     // the file ended in it; `reached` is where
         kFailed,  // the file cannot be read, or the builder stops
     };
+    struct Pass;
 
     void run(size_t pass);
-    Outcome decode(size_t pass, int64_t* reached);
-    void passDone(Outcome outcome, int64_t reached);
+    std::unique_ptr<Pass> open(size_t pass);
+    Outcome decode(Pass& pass, size_t stretch, int64_t* reached);
+    // False when the builder stops or a stretch failed: no pass takes another.
+    bool stretchDone(Outcome outcome, int64_t reached);
 
     const std::string path_;
     const std::shared_ptr<Peaks> peaks_;
@@ -66,7 +70,8 @@ private:
     std::mutex mutex_;
     bool stop_ = false;                // under mutex_
     std::vector<MediaInput*> inputs_;  // under mutex_: each pass's input being read, to stop it
-    size_t passesLeft_ = 0;            // under mutex_
+    size_t taken_ = 0;                 // under mutex_: the stretches taken by a pass
+    size_t stretchesLeft_ = 0;         // under mutex_
     bool failed_ = false;              // under mutex_
     int64_t end_ = -1;                 // under mutex_: the end of the file, once a pass found it
     std::vector<std::thread> threads_;
