@@ -52,12 +52,24 @@ std::string makeLevelsMp3(const rz::test::TempDir& dir) {
     return dir.file("tone.mp3");
 }
 
-TEST(PeaksBuilder, BuildsTheWholeFileWithItsLevelChangesInPlace) {
-    const rz::test::TempDir dir;
-    const std::string mp3 = makeLevelsMp3(dir);
-    auto opened = rz::media::MediaSource::open(mp3);
-    ASSERT_TRUE(opened.source) << opened.error;
-    const auto store = opened.source->store();
+// The levels mp3, opened for playback and left standing: its store holds only the start.
+class PeaksOfLevels : public testing::Test {
+protected:
+    void SetUp() override {
+        mp3 = makeLevelsMp3(dir);
+        auto opened = rz::media::MediaSource::open(mp3);
+        ASSERT_TRUE(opened.source) << opened.error;
+        source = std::move(opened.source);
+        store = source->store();
+    }
+
+    rz::test::TempDir dir;
+    std::string mp3;
+    std::unique_ptr<rz::media::MediaSource> source;
+    std::shared_ptr<const rz::media::PcmStore> store;
+};
+
+TEST_F(PeaksOfLevels, BuildsTheWholeFileWithItsLevelChangesInPlace) {
     const rz::media::PeaksBuilder builder(mp3, std::make_shared<rz::media::DecodedFrames>(store));
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -149,12 +161,7 @@ TEST(PeaksBuilder, PassesOverStretchesMeetWithoutAGapOrAShift) {
     }
 }
 
-TEST(PeaksBuilder, TheClosestZoomDrawsTheSoundWhereTheStoreHoldsNone) {
-    const rz::test::TempDir dir;
-    const std::string mp3 = makeLevelsMp3(dir);
-    auto opened = rz::media::MediaSource::open(mp3);
-    ASSERT_TRUE(opened.source) << opened.error;
-    const auto store = opened.source->store();
+TEST_F(PeaksOfLevels, TheClosestZoomDrawsTheSoundWhereTheStoreHoldsNone) {
     const rz::media::PeaksBuilder builder(mp3, std::make_shared<rz::media::DecodedFrames>(store));
     const auto peaks = builder.peaks();
 
@@ -200,17 +207,13 @@ TEST(PeaksBuilder, TheClosestZoomDrawsTheSoundWhereTheStoreHoldsNone) {
     EXPECT_LT(lowestTop, -levelOf(45) / 2);
 }
 
-TEST(PeaksBuilder, ClosingMidwayStopsThePassAndLeavesWhatIsBuilt) {
-    const rz::test::TempDir dir;
-    const std::string mp3 = makeLevelsMp3(dir);
-    auto opened = rz::media::MediaSource::open(mp3);
-    ASSERT_TRUE(opened.source) << opened.error;
+TEST_F(PeaksOfLevels, ClosingMidwayStopsThePassAndLeavesWhatIsBuilt) {
     std::shared_ptr<const Peaks> peaks;
     {
         // Closed as soon as it has begun: the destructor stops the decoding of every pass and
         // joins them (one that hung would hold the test forever).
-        const rz::media::PeaksBuilder builder(
-            mp3, std::make_shared<rz::media::DecodedFrames>(opened.source->store()), 4);
+        const rz::media::PeaksBuilder builder(mp3,
+                                              std::make_shared<rz::media::DecodedFrames>(store), 4);
         peaks = builder.peaks();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (peaks->builtFrames() == 0 && std::chrono::steady_clock::now() < deadline) {
