@@ -30,7 +30,7 @@ public:
     void beginStretch(int64_t start, int64_t end);
 
     int sampleRate() const override { return peaks_->sampleRate(); }
-    // The decoding thread. False once the stretch is whole: the pass is done.
+    // The decoding thread. False once the stretch is whole: its decoding is done.
     bool write(int64_t position, const float* interleaved, int64_t frames) override;
 
     // The decoding thread. Whether any frame came, in a stretch or outside one.
