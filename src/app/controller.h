@@ -39,6 +39,7 @@ class QAbstractScrollArea;
 class QAction;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QSplitter;
 class QMainWindow;
 class QMimeData;
@@ -570,6 +571,8 @@ private:
     void loadTrackMarks();
     void connectWaveform();
     void connectLoopList();
+    void renameListItem(QListWidgetItem* item);
+    void deleteListItem(QListWidgetItem* item);
     // The named loop chosen in the list beside the strip, or -1.
     int chosenLoop() const;
     void restoreWaveform();

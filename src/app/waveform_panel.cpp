@@ -138,7 +138,7 @@ void addWaveformPanel(QMainWindow* window) {
     list->setToolTip(QCoreApplication::translate(
         "WaveformPanel",
         "Double-click a loop to play it, a marker to go there; drag the loops into your order; "
-        "right-click to rename or delete"));
+        "right-click, or F2 and Delete, to rename or delete"));
     list->setStyleSheet(QString::fromLatin1(kListStyle));
     row->addWidget(list);
 

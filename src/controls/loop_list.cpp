@@ -1,9 +1,13 @@
 // The list beside the waveform strip: the named loops in the user's order, then the markers in
 // the order of time. A double-click recalls a loop or goes to a marker; the loops are ordered
-// by dragging them; the context menu renames and deletes.
+// by dragging them; the context menu, or F2 and Delete on the current row, renames and deletes.
+
+#include <functional>
+#include <utility>
 
 #include <QAbstractItemModel>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -24,6 +28,40 @@ constexpr int kIdRole = Qt::UserRole + 2;
 QString markText(int64_t value, int32_t scale) {
     return rz::stringFromQTTimeMark(QTMakeTime(value, scale)).value_or(QString());
 }
+
+// F2 and Delete on the list's current row rename and delete it. While the list has the focus
+// they are its own: the window's Delete would remove the play list's entry instead.
+class ListKeys final : public QObject {
+public:
+    using Act = std::function<void(QListWidgetItem*)>;
+    ListKeys(QListWidget* list, Act rename, Act remove)
+        : QObject(list), list_(list), rename_(std::move(rename)), remove_(std::move(remove)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool ours = (key->key() == Qt::Key_F2 || key->key() == Qt::Key_Delete) &&
+                          (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!ours) {
+            return QObject::eventFilter(watched, event);
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();  // delivered to the list as a key press
+            return true;
+        }
+        if (QListWidgetItem* item = list_->currentItem(); item != nullptr && item->isSelected()) {
+            (key->key() == Qt::Key_F2 ? rename_ : remove_)(item);
+        }
+        return true;
+    }
+
+private:
+    QListWidget* const list_;
+    const Act rename_;
+    const Act remove_;
+};
 
 }  // namespace
 
@@ -86,23 +124,38 @@ void RZController::connectLoopList() {
         if (item == nullptr) {
             return;
         }
-        const bool isLoop = item->data(kKindRole).toInt() == kLoop;
-        const int index = item->data(kIndexRole).toInt();
         QMenu menu(loopList);
         QAction* rename = menu.addAction(tr("Rename\u2026"));
         QAction* remove = menu.addAction(tr("Delete"));
         QAction* chosen = menu.exec(loopList->viewport()->mapToGlobal(at));
         if (chosen == rename) {
-            const QString old = isLoop ? namedLoops[index].name : markers[index].name;
-            bool accepted = false;
-            const QString name =
-                QInputDialog::getText(mainWindow, isLoop ? tr("Rename Loop") : tr("Rename Marker"),
-                                      tr("New name:"), QLineEdit::Normal, old, &accepted);
-            if (accepted) {
-                isLoop ? renameLoop(index, name) : renameMarker(index, name);
-            }
+            renameListItem(item);
         } else if (chosen == remove) {
-            isLoop ? deleteLoop(index) : deleteMarker(index);
+            deleteListItem(item);
         }
     });
+    loopList->installEventFilter(new ListKeys(
+        loopList, [this](QListWidgetItem* item) { renameListItem(item); },
+        [this](QListWidgetItem* item) { deleteListItem(item); }));
+}
+
+void RZController::renameListItem(QListWidgetItem* item) {
+    const bool isLoop = item->data(kKindRole).toInt() == kLoop;
+    const int index = item->data(kIndexRole).toInt();
+    if (index < 0 || index >= (isLoop ? namedLoops.size() : markers.size())) {
+        return;
+    }
+    const QString old = isLoop ? namedLoops[index].name : markers[index].name;
+    bool accepted = false;
+    const QString name =
+        QInputDialog::getText(mainWindow, isLoop ? tr("Rename Loop") : tr("Rename Marker"),
+                              tr("New name:"), QLineEdit::Normal, old, &accepted);
+    if (accepted) {
+        isLoop ? renameLoop(index, name) : renameMarker(index, name);
+    }
+}
+
+void RZController::deleteListItem(QListWidgetItem* item) {
+    const int index = item->data(kIndexRole).toInt();
+    item->data(kKindRole).toInt() == kLoop ? deleteLoop(index) : deleteMarker(index);
 }

@@ -1,11 +1,12 @@
 // The peaks of a minute-long mp3, built by the builder's own pass over the file while nothing
 // plays (the store holds only the start): every bucket is built, and each change of level lies
-// in the bucket where it is heard.
+// in the bucket where it is heard; passes over stretches of it build the same buckets.
 
 #include "media/peaks/peaks_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -51,12 +52,24 @@ std::string makeLevelsMp3(const rz::test::TempDir& dir) {
     return dir.file("tone.mp3");
 }
 
-TEST(PeaksBuilder, BuildsTheWholeFileWithItsLevelChangesInPlace) {
-    const rz::test::TempDir dir;
-    const std::string mp3 = makeLevelsMp3(dir);
-    auto opened = rz::media::MediaSource::open(mp3);
-    ASSERT_TRUE(opened.source) << opened.error;
-    const auto store = opened.source->store();
+// The levels mp3, opened for playback and left standing: its store holds only the start.
+class PeaksOfLevels : public testing::Test {
+protected:
+    void SetUp() override {
+        mp3 = makeLevelsMp3(dir);
+        auto opened = rz::media::MediaSource::open(mp3);
+        ASSERT_TRUE(opened.source) << opened.error;
+        source = std::move(opened.source);
+        store = source->store();
+    }
+
+    rz::test::TempDir dir;
+    std::string mp3;
+    std::unique_ptr<rz::media::MediaSource> source;
+    std::shared_ptr<const rz::media::PcmStore> store;
+};
+
+TEST_F(PeaksOfLevels, BuildsTheWholeFileWithItsLevelChangesInPlace) {
     const rz::media::PeaksBuilder builder(mp3, std::make_shared<rz::media::DecodedFrames>(store));
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -96,17 +109,111 @@ TEST(PeaksBuilder, BuildsTheWholeFileWithItsLevelChangesInPlace) {
     }
 }
 
-TEST(PeaksBuilder, ClosingMidwayStopsThePassAndLeavesWhatIsBuilt) {
+// Built whole by `passes` passes over the file, each over its own stretch; nullptr past the
+// deadline.
+std::shared_ptr<const Peaks> buildWhole(const std::string& path, int passes) {
+    auto opened = rz::media::MediaSource::open(path);
+    if (!opened.source) {
+        return nullptr;
+    }
+    const rz::media::PeaksBuilder builder(
+        path, std::make_shared<rz::media::DecodedFrames>(opened.source->store()), passes);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!builder.isComplete() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return builder.isComplete() ? builder.peaks() : nullptr;
+}
+
+TEST(PeaksBuilder, PassesOverStretchesMeetWithoutAGapOrAShift) {
     const rz::test::TempDir dir;
     const std::string mp3 = makeLevelsMp3(dir);
-    auto opened = rz::media::MediaSource::open(mp3);
-    ASSERT_TRUE(opened.source) << opened.error;
+    const auto single = buildWhole(mp3, 1);
+    ASSERT_TRUE(single);
+    const int64_t f = Peaks::kFinestFrames;
+    const int64_t buckets = (single->lengthFrames() + f - 1) / f;
+    // Three passes over long stretches; and a pass for each stretch of one batch.
+    for (const int passes : {3, 90}) {
+        const auto split = buildWhole(mp3, passes);
+        ASSERT_TRUE(split) << passes;
+        EXPECT_EQ(split->lengthFrames(), single->lengthFrames()) << passes;
+        EXPECT_EQ(split->builtFrames(), single->lengthFrames()) << passes;
+        // Bucket for bucket as the single pass made them: a seek that primed the decoder too
+        // little, a frame lost or counted twice where stretches meet, shows as a step of level
+        // or a bucket out of place. One step of a byte is the float rounding of a codec that
+        // starts afresh.
+        std::vector<Peaks::Column> one(static_cast<size_t>(buckets));
+        std::vector<Peaks::Column> many(static_cast<size_t>(buckets));
+        single->columns(0, f, one.data(), static_cast<int>(buckets));
+        split->columns(0, f, many.data(), static_cast<int>(buckets));
+        int differing = 0;
+        for (int64_t b = 0; b < buckets; ++b) {
+            const auto i = static_cast<size_t>(b);
+            ASSERT_TRUE(many[i].known) << passes << " bucket " << b;
+            for (int ch = 0; ch < Peaks::kChannels; ++ch) {
+                const bool same = std::abs(many[i].max[ch] - one[i].max[ch]) <= 1.5F / 127 &&
+                                  std::abs(many[i].min[ch] - one[i].min[ch]) <= 1.5F / 127 &&
+                                  std::abs(many[i].rms[ch] - one[i].rms[ch]) <= 1.5F / 255;
+                differing += same ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(differing, 0) << passes;
+    }
+}
+
+TEST_F(PeaksOfLevels, TheClosestZoomDrawsTheSoundWhereTheStoreHoldsNone) {
+    const rz::media::PeaksBuilder builder(mp3, std::make_shared<rz::media::DecodedFrames>(store));
+    const auto peaks = builder.peaks();
+
+    // Two frames a column across the change of level at 45 s, far from the start that the
+    // idle store holds: the close-up decodes it, and the strip draws again when it comes.
+    constexpr int kColumns = 1024;
+    constexpr int64_t change = int64_t{45} * kRate;
+    const double from = static_cast<double>(change - kColumns);
+    std::vector<float> probe(2 * 4096);
+    ASSERT_EQ(store->read(change - kColumns, probe.data(), 4096), 0) << "the store holds it";
+    std::vector<Peaks::Column> columns(kColumns);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const uint64_t generation = peaks->generation();
+        peaks->columns(from, 2, columns.data(), kColumns);
+        if (columns.front().known && columns.back().known) {
+            break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no close-up came";
+        while (peaks->generation() == generation && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // Each side of the change four cycles of its own level, a few frames off it at most: a
+    // close-up out of place by the encoder's delay (over a thousand frames) shows the wrong
+    // level on one side.
+    const auto highest = [&](int begin, int end) {
+        float value = -1;
+        for (int i = begin; i < end; ++i) {
+            EXPECT_TRUE(columns[static_cast<size_t>(i)].known) << i;
+            value = std::max(value, columns[static_cast<size_t>(i)].max[0]);
+        }
+        return value;
+    };
+    EXPECT_NEAR(highest(kColumns / 2 - 220, kColumns / 2 - 20), levelOf(44), 0.05F);
+    EXPECT_NEAR(highest(kColumns / 2 + 20, kColumns / 2 + 220), levelOf(45), 0.05F);
+    // The sine itself at two frames a column: the columns of a trough lie wholly below zero,
+    // where buckets of 512 frames would draw every column from trough to crest.
+    float lowestTop = 1;
+    for (int i = kColumns / 2 + 20; i < kColumns / 2 + 220; ++i) {
+        lowestTop = std::min(lowestTop, columns[static_cast<size_t>(i)].max[0]);
+    }
+    EXPECT_LT(lowestTop, -levelOf(45) / 2);
+}
+
+TEST_F(PeaksOfLevels, ClosingMidwayStopsThePassAndLeavesWhatIsBuilt) {
     std::shared_ptr<const Peaks> peaks;
     {
-        // Closed as soon as it has begun: the destructor stops the decoding and joins (one
-        // that hung would hold the test forever).
-        const rz::media::PeaksBuilder builder(
-            mp3, std::make_shared<rz::media::DecodedFrames>(opened.source->store()));
+        // Closed as soon as it has begun: the destructor stops the decoding of every pass and
+        // joins them (one that hung would hold the test forever).
+        const rz::media::PeaksBuilder builder(mp3,
+                                              std::make_shared<rz::media::DecodedFrames>(store), 4);
         peaks = builder.peaks();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (peaks->builtFrames() == 0 && std::chrono::steady_clock::now() < deadline) {

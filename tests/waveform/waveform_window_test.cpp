@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -239,6 +240,57 @@ TEST_F(WaveformWindow, MarkersAreDroppedWhereHeardAndJumpedBetween) {
     EXPECT_EQ(c().markers.size(), 3);
 }
 
+TEST_F(WaveformWindow, F2AndDeleteRenameAndDeleteTheListsCurrentRow) {
+    makeSteps(fixture("list-keys.wav"));
+    load(fixture("list-keys.wav"));
+    c().setPassage(int64_t(0.5 * kRate), int64_t(1.5 * kRate));
+    saveLoopNamed(QStringLiteral("Verse"));
+    for (const double at : {1.0, 2.0}) {
+        seekTo(at);
+        action("actionAddMarker")->trigger();
+    }
+    ASSERT_EQ(c().loopList->count(), 3);  // the loop, then the markers in the order of time
+    c().mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c().mainWindow));  // where the keys go
+    const auto onRow = [this](int row) {
+        c().loopList->setFocus();
+        c().loopList->setCurrentRow(row);
+    };
+
+    onRow(2);
+    rz::test::answerModal<QInputDialog>([](QInputDialog* dialog) {
+        EXPECT_EQ(dialog->textValue(), QStringLiteral("Marker 2"));
+        dialog->setTextValue(QStringLiteral("Solo"));
+        dialog->accept();
+    });
+    QTest::keyClick(c().loopList, Qt::Key_F2);
+    EXPECT_EQ(c().markers[1].name, QStringLiteral("Solo"));
+    EXPECT_TRUE(c().loopList->item(2)->text().contains(QStringLiteral("Solo")));
+
+    onRow(1);
+    QTest::keyClick(c().loopList, Qt::Key_Delete);
+    ASSERT_EQ(c().markers.size(), 1);
+    EXPECT_EQ(c().markers[0].name, QStringLiteral("Solo"));
+    onRow(0);
+    QTest::keyClick(c().loopList, Qt::Key_Delete);
+    EXPECT_TRUE(c().namedLoops.isEmpty());
+    EXPECT_EQ(c().loopList->count(), 1);
+    // Nothing chosen: the keys do nothing. The window's Delete, which removes the play list's
+    // entry, never took any of them.
+    c().loopList->clearSelection();
+    QTest::keyClick(c().loopList, Qt::Key_Delete);
+    EXPECT_EQ(c().markers.size(), 1);
+    EXPECT_EQ(c().playList->model()->rowCount(), 1);
+
+    // As kept in the database.
+    stop();
+    start();
+    load(fixture("list-keys.wav"));
+    ASSERT_EQ(c().markers.size(), 1);
+    EXPECT_EQ(c().markers[0].name, QStringLiteral("Solo"));
+    EXPECT_TRUE(c().namedLoops.isEmpty());
+}
+
 TEST_F(WaveformWindow, ADamagedDatabaseIsSetAsideWithAMessageAndThePlayerStarts) {
     stop();
     QDir().mkpath(home_.supportFolder());
@@ -285,35 +337,70 @@ TEST_F(WaveformWindow, WindowWaveformHidesThePanelAndANewStartKeepsItSo) {
     EXPECT_TRUE(c().waveformPanel->isVisible());
 }
 
+TEST_F(WaveformWindow, TheStripsHeightComesBackAfterARestart) {
+    const auto heights = [this] { return c().waveformSplitter->sizes(); };
+    // The window as tall as the screen lets it be, so that its frame comes back the same (a
+    // taller one is shrunk onto the screen at the next start, and the strip with it), and
+    // with room between the strip's least height and the one it starts at.
+    const QRect screen = c().mainWindow->screen()->availableGeometry();
+    c().mainWindow->setGeometry(screen.x(), screen.y(), c().mainWindow->width(), screen.height());
+    const int least = c().waveformPanel->minimumSizeHint().height();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heights().value(0) > least + 40; }, kDeadlineMs))
+        << heights().value(0) << " + " << heights().value(1) << " in " << screen.height();
+    const int total = heights()[0] + heights()[1];
+    // Halfway to its least height, as a user drags the splitter's handle.
+    const int height = (heights()[0] + least) / 2;
+    c().waveformSplitter->setSizes({height, total - height});
+    ASSERT_EQ(heights()[0], height);
+    c().applicationWillTerminate();  // what a quit saves
+    stop();
+    start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heights().value(0) == height; }, kDeadlineMs))
+        << heights().value(0) << " of " << total;
+    QCoreApplication::processEvents();  // and it stays once the window has settled
+    EXPECT_EQ(heights().value(0), height);
+}
+
 // The window as a user sees it with a track, two named loops and three markers, saved as a
 // picture beside the build for the documentation.
 TEST_F(WaveformWindow, TheWindowWithTwoLoopsAndThreeMarkers) {
-    // A short piece: a plucked chord sequence over a pulse, with a quiet bridge.
-    const std::string song = fixture("piece.mp3");
-    const auto made = rz::test::runTool(
-        {"sox",    "-n",      "-r", "44100", "-c",   "2",       song,  "synth",   "3",      "pluck",
-         "A2",     "pluck",   "E3", "pluck", "A3",   "pluck",   "C#4", "tremolo", "4",      "60",
-         "repeat", "2",       ":",  "synth", "3",    "pluck",   "D3",  "pluck",   "A3",     "pluck",
-         "F#4",    "tremolo", "2",  "40",    "gain", "-8",      ":",   "synth",   "4",      "pluck",
-         "E3",     "pluck",   "B3", "pluck", "G#4",  "tremolo", "6",   "70",      "repeat", "1"});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    // A short song at 120 beats a minute, by a real mp3 encoder: chords of A, F, C and G two
+    // seconds each, with a kick on the beat, a hi-hat between and a bass; an intro of the
+    // chords alone, a verse, a quiet bridge, and a solo with a lead over it all.
+    const std::string song = fixture("Groove in A.mp3");
+    const std::string voices =
+        "st(0,mod(t,0.5));st(1,mod(floor(t/2),4));"
+        "st(2,if(eq(ld(1),0),110,if(eq(ld(1),1),87.31,if(eq(ld(1),2),130.81,98))));"
+        "st(3,(sin(2*PI*2*ld(2)*t)+sin(2*PI*2.52*ld(2)*t)+sin(2*PI*3*ld(2)*t))"
+        "*exp(-2.5*mod(t,1)));"
+        "st(4,sin(2*PI*55*t)*exp(-12*ld(0)));"
+        "st(5,(random(0)*2-1)*exp(-45*mod(t+0.25,0.5)));"
+        "st(6,sin(2*PI*ld(2)*t)*exp(-4*ld(0)));"
+        "st(7,sin(2*PI*ld(2)*(6+mod(floor(t*4),3))*t)*exp(-6*mod(t,0.25)));"
+        "1.3*if(lt(t,4),0.2*ld(3),"
+        "if(lt(t,12),0.15*ld(3)+0.45*ld(4)+0.06*ld(5)+0.25*ld(6),"
+        "if(lt(t,17),0.07*ld(3)+0.03*ld(5),"
+        "0.14*ld(3)+0.45*ld(4)+0.07*ld(5)+0.25*ld(6)+0.18*ld(7))))";
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "aevalsrc=exprs='" + voices + "':s=44100:d=24", "-ac",
+                      "2", "-c:a", "libmp3lame", "-b:a", "192k", song});
     c().mainWindow->resize(1000, 820);
     load(song);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto peaks = c().qtMovie->peaks();
-            return peaks && peaks->builtFrames() >= c().qtMovie->durationValue();
+            // The peaks' own length: the movie's is the container's guess until it plays on.
+            return peaks && peaks->builtFrames() >= peaks->lengthFrames();
         },
         kDeadlineMs));
     const int rate = c().qtMovie->timeScale();
     const auto at = [&](double seconds) {
         c().qtMovie->setCurrentTime(QTMakeTime(static_cast<int64_t>(seconds * rate), rate));
     };
-    c().setPassage(int64_t(0.5 * rate), int64_t(6.4 * rate));
+    c().setPassage(int64_t(4.0 * rate), int64_t(12.0 * rate));
     saveLoopNamed(QStringLiteral("Verse"));
-    c().setPassage(int64_t(9.0 * rate), int64_t(14.0 * rate));
+    c().setPassage(int64_t(12.0 * rate), int64_t(17.0 * rate));
     saveLoopNamed(QStringLiteral("Bridge"));
-    for (const double s : {0.5, 9.0, 15.0}) {
+    for (const double s : {0.25, 12.0, 17.0}) {
         at(s);
         action("actionAddMarker")->trigger();
     }
@@ -321,7 +408,7 @@ TEST_F(WaveformWindow, TheWindowWithTwoLoopsAndThreeMarkers) {
     c().renameMarker(1, QStringLiteral("Bridge"));
     c().renameMarker(2, QStringLiteral("Solo"));
     c().recallLoop(1);
-    at(11.2);
+    at(14.2);
     c().updateSlider();  // as the cue timer's next tick
     QTest::qWait(100);   // two ticks of the strip, which moves its playhead
     const QImage picture = c().mainWindow->grab().toImage();

@@ -1609,8 +1609,8 @@
         <translation>Schleifen und Marker</translation>
     </message>
     <message>
-        <source>Double-click a loop to play it, a marker to go there; drag the loops into your order; right-click to rename or delete</source>
-        <translation>Doppelklicken Sie auf eine Schleife, um sie abzuspielen, oder auf einen Marker, um dorthin zu springen; ziehen Sie die Schleifen in Ihre Reihenfolge; Rechtsklick zum Umbenennen oder Löschen</translation>
+        <source>Double-click a loop to play it, a marker to go there; drag the loops into your order; right-click, or F2 and Delete, to rename or delete</source>
+        <translation>Doppelklicken Sie auf eine Schleife, um sie abzuspielen, oder auf einen Marker, um dorthin zu springen; ziehen Sie die Schleifen in Ihre Reihenfolge; Rechtsklick, F2 oder Entf zum Umbenennen oder Löschen</translation>
     </message>
     <message>
         <source>Saved &amp;Loops</source>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/peaks/close_up.h"
 #include "media/peaks/decoded_frames.h"
 
 namespace rz::media {
@@ -66,6 +67,7 @@ int64_t Peaks::lengthFrames() const {
 
 void Peaks::finish(int64_t lengthFrames) {
     exactLength_.store(lengthFrames, std::memory_order_release);
+    builtFrames_.store(lengthFrames, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -102,7 +104,7 @@ Peaks::Bucket Peaks::measure(const float* interleaved, int64_t frames) {
     return b;
 }
 
-void Peaks::add(int64_t first, const Bucket* buckets, int64_t count, int64_t builtFrames) {
+void Peaks::add(int64_t first, const Bucket* buckets, int64_t count) {
     {
         const std::lock_guard lock(mutex_);
         auto& finest = levels_[0];
@@ -110,6 +112,16 @@ void Peaks::add(int64_t first, const Bucket* buckets, int64_t count, int64_t bui
             finest.resize(static_cast<size_t>(first + count));
         }
         std::copy(buckets, buckets + count, finest.begin() + first);
+        // Stretches are built side by side: the gap-free extent moves on when the one that
+        // follows it gets its buckets, over whatever lies built beyond.
+        while (builtBuckets_ < static_cast<int64_t>(finest.size()) &&
+               finest[static_cast<size_t>(builtBuckets_)].known()) {
+            ++builtBuckets_;
+        }
+        // Under the mutex, so that a pass's older extent never follows another's newer one;
+        // the last bucket may be short: no further than the track.
+        builtFrames_.store(std::min(builtBuckets_ * kFinestFrames, lengthFrames()),
+                           std::memory_order_release);
         // Each coarser bucket over the new ones is made again from its children.
         int64_t lo = first;
         int64_t hi = first + count;
@@ -144,7 +156,6 @@ void Peaks::add(int64_t first, const Bucket* buckets, int64_t count, int64_t bui
             }
         }
     }
-    builtFrames_.store(builtFrames, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -189,10 +200,16 @@ bool Peaks::rawColumns(double from, double framesPerColumn, Column* out, int cou
     if (last - first > kRawSpanFrames) {
         return false;
     }
+    static_assert(kRawSpanFrames <= CloseUp::kHeldFrames);
+    const std::shared_ptr<CloseUp> closeUp = closeUp_.lock();
     std::array<float, kRawSlice * kChannels> slice{};
     std::vector<int> counts(static_cast<size_t>(count), 0);
     for (int64_t at = first; at < last; at += kRawSlice) {
-        const int64_t got = frames_->copyAtHand(at, slice.data(), std::min(kRawSlice, last - at));
+        const int64_t wanted = std::min(kRawSlice, last - at);
+        int64_t got = frames_->copyAtHand(at, slice.data(), wanted);
+        if (got < wanted && closeUp) {
+            got += closeUp->copy(at + got, slice.data() + got * kChannels, wanted - got);
+        }
         for (int64_t k = 0; k < got; ++k) {
             // Frame at+k stands for the moment [at+k, at+k+1): it lands in every column that
             // moment overlaps, so that a zoom past one frame a column still draws a line.
@@ -212,8 +229,12 @@ bool Peaks::rawColumns(double from, double framesPerColumn, Column* out, int cou
                 ++counts[static_cast<size_t>(c)];
             }
         }
-        if (got < std::min(kRawSlice, last - at)) {
-            break;  // not at hand from here: those columns stay unknown
+        if (got < wanted) {
+            // Not at hand from here: those columns stay unknown until the close-up holds them.
+            if (closeUp) {
+                closeUp->want(first, last - first);
+            }
+            break;
         }
     }
     for (int c = 0; c < count; ++c) {

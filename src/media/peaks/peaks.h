@@ -6,8 +6,9 @@
 // 48 kHz stereo over all levels. Filled by the peaks builder as the sound decodes; a bucket not
 // built yet reads as unknown. Kept with the movie in memory, never on disk.
 //
-// Threads: the builder thread adds buckets; any thread but the audio thread reads. Both take a
-// mutex that each holds for a copy of a few thousand buckets at most.
+// Threads: the builder's threads add buckets, each over its own stretch; any thread but the
+// audio thread reads. All take a mutex that each holds for a copy of a few thousand buckets at
+// most.
 
 #include <array>
 #include <atomic>
@@ -18,6 +19,7 @@
 
 namespace rz::media {
 
+class CloseUp;
 class DecodedFrames;
 
 class Peaks {
@@ -56,16 +58,22 @@ public:
 
     // Any thread but the audio thread. `count` columns of `framesPerColumn` frames each from
     // frame `from`. Coarser than the finest bucket, from the buckets; finer, from the decoded
-    // sound itself where it is at hand.
+    // sound itself: the store's where it holds it, else the close-up's, which is asked for the
+    // span when it does not hold it either (those columns are unknown until it comes).
     void columns(double from, double framesPerColumn, Column* out, int count) const;
 
     // Any thread. Memory held by the buckets of every level.
     int64_t bytes() const;
 
-    // Builder thread. Stores finest buckets [first, first + count) and the coarser buckets over
-    // them; `builtFrames` is the new gap-free extent.
-    void add(int64_t first, const Bucket* buckets, int64_t count, int64_t builtFrames);
-    // Builder thread. Every bucket is built; the track is `lengthFrames` long.
+    // A builder thread. Stores finest buckets [first, first + count) and the coarser buckets
+    // over them.
+    void add(int64_t first, const Bucket* buckets, int64_t count);
+    // The builder, before the peaks are shared: where the closest zoom's sound comes from
+    // when the store does not hold it.
+    void setCloseUp(std::weak_ptr<CloseUp> closeUp) { closeUp_ = std::move(closeUp); }
+    // The close-up's thread. It holds a newly decoded span: a view draws again.
+    void closeUpReady() { generation_.fetch_add(1, std::memory_order_acq_rel); }
+    // A builder thread. Every bucket is built; the track is `lengthFrames` long.
     void finish(int64_t lengthFrames);
 
     // Any thread: the bucket of a stretch of interleaved stereo frames.
@@ -76,8 +84,10 @@ private:
 
     const std::shared_ptr<const DecodedFrames> frames_;
     const int sampleRate_;
+    std::weak_ptr<CloseUp> closeUp_;  // set before the peaks are shared
     mutable std::mutex mutex_;
     std::array<std::vector<Bucket>, kLevels> levels_;  // under mutex_
+    int64_t builtBuckets_ = 0;  // under mutex_: finest buckets from the start without a gap
     std::atomic<uint64_t> generation_{0};
     std::atomic<int64_t> builtFrames_{0};
     std::atomic<int64_t> exactLength_{-1};  // -1 until finish()
