@@ -104,7 +104,8 @@ void RZController::restoreTrackSettings() {
     }
     // Each value as its slider would give it, under the same rules; the direction stays the
     // transport's.
-    speedSlider->setDoubleValue(rate < 0.0F ? -wanted.speed : wanted.speed);
+    const float speed = std::fabs(wanted.speed);
+    speedSlider->setDoubleValue(rate < 0.0F ? -speed : speed);
     speedUpdate(speedSlider);
     pitchSlider->setDoubleValue(wanted.pitch);
     pitchUpdate(pitchSlider);

@@ -208,6 +208,7 @@ bool TrackStore::deleteMarker(int64_t id) {
 }
 
 std::optional<TrackSettings> TrackStore::settings(int64_t track) {
+    lastError_.clear();  // nothing kept is no error
     QSqlQuery q(QSqlDatabase::database(connection_));
     q.prepare(
         QStringLiteral("SELECT speed, pitch, balance, gain, position, timescale"

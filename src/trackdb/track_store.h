@@ -94,8 +94,8 @@ public:
     bool renameMarker(int64_t id, const QString& name);
     bool deleteMarker(int64_t id);
 
-    // None when nothing is kept for the track, or what is kept is not a number (lastError then
-    // says which).
+    // None when nothing is kept for the track (lastError then empty), or what is kept is not a
+    // number or cannot be read (lastError says why).
     std::optional<TrackSettings> settings(int64_t track);
     // Replaces what is kept for the track, in one transaction.
     bool keepSettings(int64_t track, const TrackSettings& settings);
