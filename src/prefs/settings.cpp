@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QSettings>
-#include <QTimer>
 
 #include "app/controller.h"
 #include "base/settings_keys.h"
