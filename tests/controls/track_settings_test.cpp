@@ -119,18 +119,31 @@ protected:
         const char* gainTitle;
     };
     void expectHeard(const Heard& want) const {
-        EXPECT_FLOAT_EQ(c().rate, want.rate);
-        EXPECT_FLOAT_EQ(c().speedSlider->floatValue(), want.rate);
-        EXPECT_EQ(c().speedResetButton->text(), QLatin1String(want.speedTitle));
-        EXPECT_FLOAT_EQ(c().pitch, want.pitch);
-        EXPECT_FLOAT_EQ(c().qtMovie->pitchCents(), want.pitch);
-        EXPECT_EQ(c().pitchResetButton->text(), QLatin1String(want.pitchTitle));
-        EXPECT_FLOAT_EQ(c().balance, want.balance);
-        EXPECT_FLOAT_EQ(c().qtMovie->balance(), want.balance);
-        EXPECT_EQ(c().balanceResetButton->text(), QLatin1String(want.balanceTitle));
-        EXPECT_FLOAT_EQ(c().gain, want.gain);
-        EXPECT_FLOAT_EQ(c().qtMovie->volume(), want.gain);
-        EXPECT_EQ(c().gainResetButton->text(), QLatin1String(want.gainTitle));
+        const struct {
+            const char* what;
+            float value;
+            const rz::FloatSlider* slider;
+            std::optional<float> movie;  // none: a stopped movie's rate says nothing
+            const QAbstractButton* button;
+            float wanted;
+            const char* title;
+        } rows[] = {
+            {"speed", c().rate, c().speedSlider, std::nullopt, c().speedResetButton, want.rate,
+             want.speedTitle},
+            {"pitch", c().pitch, c().pitchSlider, c().qtMovie->pitchCents(), c().pitchResetButton,
+             want.pitch, want.pitchTitle},
+            {"balance", c().balance, c().balanceSlider, c().qtMovie->balance(),
+             c().balanceResetButton, want.balance, want.balanceTitle},
+            {"gain", c().gain, c().gainSlider, c().qtMovie->volume(), c().gainResetButton,
+             want.gain, want.gainTitle},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            EXPECT_FLOAT_EQ(row.value, row.wanted);
+            EXPECT_FLOAT_EQ(row.slider->floatValue(), row.wanted);
+            EXPECT_FLOAT_EQ(row.movie.value_or(row.wanted), row.wanted);
+            EXPECT_EQ(row.button->text(), QLatin1String(row.title));
+        }
     }
     // Track a as the user sets it: 0.75, 2 semitones and 10 cents down, to the left, louder,
     // two seconds in.
