@@ -290,6 +290,10 @@ public:
     void toggleTextColor(QObject* sender);
     void toggleSoftwareUpdateCheck(QObject* sender);
     void updateDefaultAudioPref(QObject* sender);
+    // The two check boxes of the per-track settings; the second is in effect, and can be
+    // changed, only while the first is on.
+    void toggleRememberTrackSettings(QObject* sender);
+    void toggleResumeTrackPosition(QObject* sender);
     void checkSoftwareUpdate(QObject* sender);
     // ---- Recorder (record/) ----
     void audioRecordOpen(QObject* sender);
@@ -399,6 +403,11 @@ public:
     QString loadedFingerprint;                   // empty when the file could not be read
     QList<rz::SavedLoop> namedLoops;
     QList<rz::SavedMarker> markers;
+    // While "RememberTrackSettings" is on: what the database holds for the loaded track (or,
+    // for a track it knows nothing of, what it started with), and the wait after a change
+    // before the change is written, so that a slider's drag is written once.
+    std::optional<rz::TrackSettings> keptTrackSettings;
+    QTimer* trackSettingsTimer = nullptr;
 
     // The play-list table's model, which asks the two table operations above.
     rz::PlayListModel* playListModel = nullptr;
@@ -510,6 +519,8 @@ public:
     rz::RadioMatrix* colorMatrix = nullptr;
     QAbstractButton* audioLevelsPref = nullptr;
     QAbstractButton* autoCheckForUpdatesPref = nullptr;
+    QAbstractButton* rememberTrackSettingsPref = nullptr;
+    QAbstractButton* resumeTrackPositionPref = nullptr;
     QWidget* generalPrefView = nullptr;
     QWidget* updatePrefView = nullptr;
     QWidget* audioDefaultPrefView = nullptr;
@@ -569,6 +580,20 @@ private:
     bool keepTrack();
     // The loaded track on the strip, with its named loops and markers from the database.
     void loadTrackMarks();
+    // Per-track settings (controls/track_settings.cpp), all doing nothing while the setting is
+    // off. A change of speed, pitch, balance or gain asks for a write after a short wait; the
+    // write happens then, at a pause, at the next load and at quitting, and only when something
+    // differs from what is kept.
+    bool remembersTrackSettings() const;
+    void noteTrackSettingsChange();
+    void keepTrackSettings();
+    // At load: the loaded track's kept settings through the controls' own actions, and its
+    // position when resuming; a track with nothing kept starts at normal speed and pitch,
+    // centred, at the start-up gain.
+    void restoreTrackSettings();
+    rz::TrackSettings currentTrackSettings() const;
+    // "DefaultAudioLevel" when it holds a gain, none when it counts as no default.
+    std::optional<float> storedStartUpGain() const;
     void connectWaveform();
     void connectLoopList();
     void renameListItem(QListWidgetItem* item);

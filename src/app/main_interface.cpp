@@ -298,6 +298,8 @@ void MainInterface::fillOutlets() {
     outlet("colorMatrix", c.colorMatrix);
     outlet("audioLevelsPref", c.audioLevelsPref);
     outlet("autoCheckForUpdatesPref", c.autoCheckForUpdatesPref);
+    outlet("rememberTrackSettingsPref", c.rememberTrackSettingsPref);
+    outlet("resumeTrackPositionPref", c.resumeTrackPositionPref);
     outlet("generalPrefView", c.generalPrefView);
     outlet("updatePrefView", c.updatePrefView);
     outlet("audioDefaultPrefView", c.audioDefaultPrefView);
@@ -351,6 +353,10 @@ void MainInterface::connectActions() {
     row("toggleSoftwareUpdateCheck:",
         [c](QObject* sender) { c->toggleSoftwareUpdateCheck(sender); });
     row("updateDefaultAudioPref:", [c](QObject* sender) { c->updateDefaultAudioPref(sender); });
+    row("toggleRememberTrackSettings:",
+        [c](QObject* sender) { c->toggleRememberTrackSettings(sender); });
+    row("toggleResumeTrackPosition:",
+        [c](QObject* sender) { c->toggleResumeTrackPosition(sender); });
     row("checkSoftwareUpdate:", [c](QObject* sender) { c->checkSoftwareUpdate(sender); });
 
     // Practice controls.

@@ -19,6 +19,8 @@ void RZController::applicationWillTerminate() {
 }
 
 void RZController::saveForNextStart() {
+    // The track database is shared safely with another player, unlike the list and the frame.
+    keepTrackSettings();
     if (anotherPlayerKeepsFiles) {
         return;
     }
@@ -34,6 +36,7 @@ void RZController::windowWillClose(QWidget* window) {
         return;
     }
     finishRecordingAtExit();
+    keepTrackSettings();
     if (!anotherPlayerKeepsFiles) {
         savePlayList();
         cleanupWhenClosing();

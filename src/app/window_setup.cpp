@@ -1,6 +1,6 @@
 // Configuring the windows once the interface files are loaded and the outlets connected.
 
-#include <cmath>
+#include <optional>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -36,7 +36,6 @@ constexpr int kFadeInIntervalMs = 50;
 constexpr double kFadeInStep = 0.05;
 constexpr double kFadeInEnd = 1.1;  // a little past fully opaque, reached on the 22nd tick
 constexpr double kMeterRotation = 90.0;
-constexpr float kStartGain = 0.5F;
 
 // The play list's look: a selection highlight in the style of a source list, and a dark,
 // low-key ("graphite") scroller.
@@ -169,15 +168,14 @@ void RZController::awakeFromNib() {
 
     holdStill();
 
-    const float startLevel = prefs->value(rz::settings::kDefaultAudioLevel, 0.0F).toFloat();
-    if (startLevel != 0.0F && std::isfinite(startLevel)) {
-        gainSlider->setDoubleValue(startLevel);
-        gain = startLevel;
+    if (const std::optional<float> startLevel = storedStartUpGain()) {
+        gainSlider->setDoubleValue(*startLevel);
+        gain = *startLevel;
         rz::setAttributedTitle(gainResetButton, QString::asprintf("%1.2f", gain).left(4),
                                controlColorAttributes);
     } else {
-        gainSlider->setDoubleValue(kStartGain);
-        gain = kStartGain;
+        gainSlider->setDoubleValue(rz::kStartGain);
+        gain = rz::kStartGain;
     }
 
     if (prefs->value(rz::settings::kAudioLevels).toBool()) {

@@ -5,8 +5,14 @@
 // when it sees fit.
 
 #include <QLatin1String>
+#include <QSettings>
 
 namespace rz::settings {
+
+// A boolean setting whose absence means on.
+inline bool onUnlessStoredOff(const QSettings& prefs, QLatin1String key) {
+    return !prefs.contains(key) || prefs.value(key).toBool();
+}
 
 // Integer: the colour of the speed and pitch scales and of the two level read-outs, 0 cyan,
 // 1 white, 2 orange, 3 green. Absent reads as 0; any other number colours green at start-up.
@@ -24,6 +30,13 @@ inline constexpr QLatin1String kToolbarOpen{"ToolbarOpen"};
 inline constexpr QLatin1String kSoftwareUpdateServer{"SoftwareUpdateServer"};
 // Number: seconds an update request may go without receiving anything. Absent: 30.
 inline constexpr QLatin1String kSoftwareUpdateTimeout{"SoftwareUpdateTimeout"};
+
+// Boolean: each track's speed, pitch, balance, gain and position kept in the track database
+// and given back when it loads. Absent counts as false.
+inline constexpr QLatin1String kRememberTrackSettings{"RememberTrackSettings"};
+// Boolean: a track loads at its kept position, while kRememberTrackSettings is on. Absent counts
+// as true.
+inline constexpr QLatin1String kResumeTrackPosition{"ResumeTrackPosition"};
 
 // Boolean: the waveform strip showing (Window > Waveform). Absent counts as true.
 inline constexpr QLatin1String kWaveformOpen{"WaveformOpen"};

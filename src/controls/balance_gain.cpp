@@ -1,5 +1,5 @@
-// Balance and gain of the loaded movie, which carry over from track to track; and the reset of
-// every practice setting.
+// Balance and gain of the loaded movie, which carry over from track to track unless each track
+// keeps its own; and the reset of every practice setting.
 
 #include <QAbstractButton>
 
@@ -27,12 +27,6 @@ QString gainTitleText(float gain) {
 
 }  // namespace rz
 
-namespace {
-
-constexpr float kGainStart = 0.5F;  // half the movie's volume leaves room to turn it up
-
-}  // namespace
-
 void RZController::balanceUpdate(QObject* sender) {
     auto* slider = qobject_cast<rz::FloatSlider*>(sender);
     balance = (slider != nullptr ? slider : balanceSlider)->floatValue();
@@ -41,6 +35,7 @@ void RZController::balanceUpdate(QObject* sender) {
     if (quickTimeMovie != nullptr) {
         quickTimeMovie->setBalance(balance);
     }
+    noteTrackSettingsChange();
 }
 
 void RZController::balanceLeftMax(QObject* /*sender*/) {
@@ -60,6 +55,7 @@ void RZController::setBalance(float value, const QString& plainTitle) {
     if (quickTimeMovie != nullptr) {
         quickTimeMovie->setBalance(balance);
     }
+    noteTrackSettingsChange();
 }
 
 void RZController::gainUpdate(QObject* sender) {
@@ -70,6 +66,7 @@ void RZController::gainUpdate(QObject* sender) {
         qtMovie->setMuted(false);
         qtMovie->setVolume(gain);
     }
+    noteTrackSettingsChange();
 }
 
 void RZController::volumeMin(QObject* /*sender*/) {
@@ -79,7 +76,7 @@ void RZController::volumeMax(QObject* /*sender*/) {
     setGain(1.0F, QStringLiteral("1.0"), false);
 }
 void RZController::gainReset(QObject* /*sender*/) {
-    setGain(kGainStart, QStringLiteral("0.5"), true);
+    setGain(rz::kStartGain, QStringLiteral("0.5"), true);
 }
 
 void RZController::setGain(float value, const QString& plainTitle, bool unmute) {
@@ -92,6 +89,7 @@ void RZController::setGain(float value, const QString& plainTitle, bool unmute) 
         }
         qtMovie->setVolume(gain);
     }
+    noteTrackSettingsChange();
 }
 
 void RZController::resetAudio(QObject* sender) {

@@ -71,4 +71,5 @@ void RZController::applyPitch() {
     if (quickTimeMovie != nullptr) {
         quickTimeMovie->setPitchCents(pitch);
     }
+    noteTrackSettingsChange();
 }

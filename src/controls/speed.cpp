@@ -127,12 +127,14 @@ void RZController::speedReset(QObject* /*sender*/) {
             qtMovie->setRate(rate);
         }
     }
+    noteTrackSettingsChange();
 }
 
 void RZController::applyRate() {
     if (!qtMovie) {
         return;
     }
+    noteTrackSettingsChange();
     if (isPlaying) {
         qtMovie->setRate(rate);
         // The buttons follow the direction; a rate of 0 still counts as playing forward.

@@ -49,6 +49,8 @@ float semitoneStep(float pitch, bool up, double cents = kSemitoneCents);
 QString pitchTitleText(float pitch);
 
 // Tone, balance and gain (tone.cpp, balance_gain.cpp).
+// The gain without a start-up default: half the movie's volume leaves room to turn it up.
+inline constexpr float kStartGain = 0.5F;
 // A tone slider's value on the 0..256 scale: truncated toward zero, the low 16 bits kept.
 int16_t toneFromSlider(double value);
 // The side and its magnitude in four characters: R0.5, L0.2, R0.0.

@@ -23,6 +23,7 @@ constexpr int kFrequencyBands = 4;  // the band levels the meters show per chann
 
 void RZController::loadFile(const QString& path, bool add) {
     systemLog("loadFile: 1");
+    keepTrackSettings();  // the track going, as it was left
     if (qtMovie) {
         qtMovie->stop();
     }
@@ -35,6 +36,7 @@ void RZController::loadFile(const QString& path, bool add) {
     if (!qtMovie) {
         movieMetaData();  // no track: the information fields say nothing of the one before
         loadTrackMarks();
+        restoreTrackSettings();
         return;
     }
     systemLog("loadFile: 3");
@@ -100,6 +102,7 @@ void RZController::loadFile(const QString& path, bool add) {
     }
 
     loadTrackMarks();
+    restoreTrackSettings();
 
     if (isPlaying) {
         startMovieAtRate();

@@ -126,6 +126,7 @@ void RZController::pause(QObject*) {
     }
     isPlaying = false;
     qtMovie->stop();
+    keepTrackSettings();  // where it stopped
     rz::showTransportImages(*this, rz::TransportImages::Paused);
     audioLevelLeft->setText(QStringLiteral("dB"));
     audioLevelRight->setText(QStringLiteral("dB"));

@@ -18,11 +18,6 @@ constexpr int kPaneAllowance = 78;
 // user never waits for it.
 constexpr int kPaneResizeMs = 200;
 
-// A boolean setting whose absence means on.
-bool onUnlessStoredOff(const QSettings& prefs, QLatin1String key) {
-    return !prefs.contains(key) || prefs.value(key).toBool();
-}
-
 }  // namespace
 
 void RZController::openPrefsWindow(QObject*) {
@@ -30,9 +25,14 @@ void RZController::openPrefsWindow(QObject*) {
         prefsWindow->hide();
         return;
     }
+    using rz::settings::onUnlessStoredOff;
     autoCheckForUpdatesPref->setChecked(
         onUnlessStoredOff(*prefs, rz::settings::kSoftwareUpdateCheck));
     audioLevelsPref->setChecked(onUnlessStoredOff(*prefs, rz::settings::kAudioLevels));
+    rememberTrackSettingsPref->setChecked(remembersTrackSettings());
+    resumeTrackPositionPref->setChecked(
+        onUnlessStoredOff(*prefs, rz::settings::kResumeTrackPosition));
+    resumeTrackPositionPref->setEnabled(remembersTrackSettings());
     const int colour = prefs->value(rz::settings::kTextColor).toInt();
     constexpr int kGreen = 3;  // the highest of the four cells' tags
     colorMatrix->selectCellWithTag(colour >= 0 && colour <= kGreen ? colour : 0);

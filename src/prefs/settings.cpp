@@ -1,5 +1,7 @@
-// What the preferences window's controls change: the text colour, the automatic update check
-// and the start-up gain; and the update check the user asks for.
+// What the preferences window's controls change: the text colour, the automatic update check,
+// the start-up gain and the per-track settings; and the update check the user asks for.
+
+#include <cmath>
 
 #include <QAbstractButton>
 #include <QMainWindow>
@@ -31,7 +33,7 @@ void RZController::toggleSoftwareUpdateCheck(QObject*) {
     // Decided by the stored setting, not by the check box: an absent value counts as on, so
     // the first use turns the check off.
     const QLatin1String key = rz::settings::kSoftwareUpdateCheck;
-    const bool wasOn = !prefs->contains(key) || prefs->value(key).toBool();
+    const bool wasOn = rz::settings::onUnlessStoredOff(*prefs, key);
     prefs->setValue(key, !wasOn);
     autoCheckForUpdatesPref->setChecked(!wasOn);
 }
@@ -41,6 +43,36 @@ void RZController::updateDefaultAudioPref(QObject*) {
         return;
     }
     prefs->setValue(rz::settings::kDefaultAudioLevel, gainSlider->floatValue());
+}
+
+std::optional<float> RZController::storedStartUpGain() const {
+    const float level = prefs->value(rz::settings::kDefaultAudioLevel, 0.0F).toFloat();
+    if (level == 0.0F || !std::isfinite(level)) {
+        return std::nullopt;
+    }
+    return level;
+}
+
+void RZController::toggleRememberTrackSettings(QObject*) {
+    // As the update check's box: the stored setting decides, absent counting as off.
+    const bool on = !remembersTrackSettings();
+    if (!on) {
+        keepTrackSettings();  // a change made while it was on is kept
+    }
+    prefs->setValue(rz::settings::kRememberTrackSettings, on);
+    rememberTrackSettingsPref->setChecked(on);
+    resumeTrackPositionPref->setEnabled(on);
+    keptTrackSettings.reset();
+    if (on) {
+        noteTrackSettingsChange();  // the loaded track keeps what it plays with now
+    }
+}
+
+void RZController::toggleResumeTrackPosition(QObject*) {
+    const QLatin1String key = rz::settings::kResumeTrackPosition;
+    const bool wasOn = rz::settings::onUnlessStoredOff(*prefs, key);
+    prefs->setValue(key, !wasOn);
+    resumeTrackPositionPref->setChecked(!wasOn);
 }
 
 void RZController::checkSoftwareUpdate(QObject*) {

@@ -2,6 +2,9 @@
 
 #include "trackdb/track_store.h"
 
+#include <array>
+#include <cmath>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -201,6 +204,47 @@ bool TrackStore::deleteMarker(int64_t id) {
     Change change(*this);
     return change.run(QStringLiteral("DELETE FROM markers WHERE id = ?"),
                       {QVariant::fromValue(id)}) &&
+           change.commit();
+}
+
+std::optional<TrackSettings> TrackStore::settings(int64_t track) {
+    lastError_.clear();  // nothing kept is no error
+    QSqlQuery q(QSqlDatabase::database(connection_));
+    q.prepare(
+        QStringLiteral("SELECT speed, pitch, balance, gain, position, timescale"
+                       " FROM track_settings WHERE track = ?"));
+    q.addBindValue(QVariant::fromValue(track));
+    if (!q.exec()) {
+        lastError_ = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    // A file changed by hand may hold anything: only finite numbers are taken as settings.
+    constexpr int kColumns = 6;
+    std::array<double, kColumns> values{};
+    for (int column = 0; column < kColumns; ++column) {
+        bool number = false;
+        values[static_cast<size_t>(column)] = q.value(column).toDouble(&number);
+        if (!number || !std::isfinite(values[static_cast<size_t>(column)])) {
+            lastError_ = QStringLiteral("the settings of track %1 are not numbers").arg(track);
+            return std::nullopt;
+        }
+    }
+    return TrackSettings{static_cast<float>(values[0]), static_cast<float>(values[1]),
+                         static_cast<float>(values[2]), static_cast<float>(values[3]),
+                         q.value(4).toLongLong(),       q.value(5).toInt()};
+}
+
+bool TrackStore::keepSettings(int64_t track, const TrackSettings& settings) {
+    Change change(*this);
+    return change.run(
+               QStringLiteral("INSERT OR REPLACE INTO track_settings"
+                              " (track, speed, pitch, balance, gain, position, timescale)"
+                              " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {QVariant::fromValue(track), settings.speed, settings.pitch, settings.balance,
+                settings.gain, QVariant::fromValue(settings.position), settings.timeScale}) &&
            change.commit();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The per-track database: the named loops and the markers of each track, in one SQLite file in
-// the application-support folder beside the play-list file (which it never touches). Tracks are
-// known by their content fingerprint; the path they were last seen at is kept as a hint.
+// The per-track database: the named loops, the markers and the practice settings of each track,
+// in one SQLite file in the application-support folder beside the play-list file (which it never
+// touches). Tracks are known by their content fingerprint; the path they were last seen at is
+// kept as a hint.
 //
 // The file is in WAL mode and every change is one transaction, so that a killed process loses
 // at most the change it was making. It carries its schema version and is brought up to this
@@ -39,6 +40,20 @@ struct SavedMarker {
     int32_t timeScale = 0;
 };
 
+// What a track was last played with: the speed as a multiple of normal speed (its magnitude;
+// the direction belongs to the transport), the pitch shift in cents, the balance and gain, and
+// where it was.
+struct TrackSettings {
+    float speed = 1.0F;
+    float pitch = 0.0F;
+    float balance = 0.0F;
+    float gain = 0.5F;
+    int64_t position = 0;  // in the track's time units
+    int32_t timeScale = 0;
+
+    bool operator==(const TrackSettings&) const = default;
+};
+
 class TrackStore {
 public:
     static const int kSchemaVersion;
@@ -62,7 +77,7 @@ public:
     // The track of that content, made when new; its path hint becomes `path`.
     std::optional<int64_t> trackFor(const QString& fingerprint, const QString& path);
     // The track of that content if the store knows it (its path hint becomes `path`); a track
-    // without loops or markers is never written.
+    // with nothing kept is never written.
     std::optional<int64_t> knownTrack(const QString& fingerprint, const QString& path);
 
     // In the user's order.
@@ -78,6 +93,12 @@ public:
     std::optional<int64_t> addMarker(int64_t track, const SavedMarker& marker);
     bool renameMarker(int64_t id, const QString& name);
     bool deleteMarker(int64_t id);
+
+    // None when nothing is kept for the track (lastError then empty), or what is kept is not a
+    // number or cannot be read (lastError says why).
+    std::optional<TrackSettings> settings(int64_t track);
+    // Replaces what is kept for the track, in one transaction.
+    bool keepSettings(int64_t track, const TrackSettings& settings);
 
 private:
     TrackStore(QString connection, bool kept);

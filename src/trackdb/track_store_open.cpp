@@ -35,6 +35,12 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " at INTEGER NOT NULL, timescale INTEGER NOT NULL)",
         "CREATE INDEX markers_by_track ON markers (track, at)",
     },
+    {
+        "CREATE TABLE track_settings (track INTEGER PRIMARY KEY"
+        " REFERENCES tracks(id) ON DELETE CASCADE, speed REAL NOT NULL, pitch REAL NOT NULL,"
+        " balance REAL NOT NULL, gain REAL NOT NULL, position INTEGER NOT NULL,"
+        " timescale INTEGER NOT NULL)",
+    },
 };
 
 // A lock held longer than this by another program counts as a file that stays locked.

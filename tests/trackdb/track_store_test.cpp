@@ -1,6 +1,6 @@
 // The per-track database on real files: what survives a reopen, the same content reached by two
-// paths, and the files that must be set aside (damaged, from a newer schema, read-only) without
-// losing them or failing to open.
+// paths, settings that are not numbers, and the files that must be set aside (damaged, from a
+// newer schema, read-only) without losing them or failing to open.
 
 #include "trackdb/track_store.h"
 
@@ -167,6 +167,38 @@ TEST_F(TrackStoreTest, AnOlderSchemaIsMigratedKeepingItsData) {
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT x FROM notes")) && q.next());
     EXPECT_EQ(q.value(0).toInt(), 42);
+}
+
+TEST_F(TrackStoreTest, SettingsAreReplacedKeptAndTakenOnlyAsNumbers) {
+    int64_t track = 0;
+    const rz::TrackSettings last{0.8F, -300.5F, 0.5F, 0.9F, 132300, 44100};
+    {
+        auto store = rz::TrackStore::open(dbPath()).store;
+        track = store->trackFor(QStringLiteral("1-x"), QStringLiteral("/x")).value();
+        EXPECT_FALSE(store->settings(track)) << "nothing is kept for it yet";
+        EXPECT_TRUE(store->lastError().isEmpty());
+        ASSERT_TRUE(store->keepSettings(track, {0.75F, -250.0F, -0.25F, 0.8F, 88200, 44100}));
+        ASSERT_TRUE(store->keepSettings(track, last));
+    }
+    EXPECT_EQ(rz::TrackStore::open(dbPath()).store->settings(track), last);
+
+    // As a hand or another program may leave them: not taken, and the loops beside them stay
+    // usable.
+    const char* changes[] = {"speed = 'fast'", "gain = 9e999", "position = 'end'"};
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        makeDatabase(
+            dbPath(),
+            {QStringLiteral("UPDATE track_settings SET %1").arg(QString::fromLatin1(change))});
+        auto store = rz::TrackStore::open(dbPath()).store;
+        EXPECT_FALSE(store->settings(track));
+        EXPECT_TRUE(store->lastError().contains(QStringLiteral("not numbers")))
+            << store->lastError().toStdString();
+        EXPECT_TRUE(store->addLoop(track, {0, QStringLiteral("L"), 1, 2, 600}));
+        // A good keep puts them right.
+        ASSERT_TRUE(store->keepSettings(track, last));
+        EXPECT_EQ(store->settings(track), last);
+    }
 }
 
 TEST_F(TrackStoreTest, AReadOnlyFileIsLeftAsItIsAndTheStoreStillWorks) {

@@ -357,6 +357,22 @@
         <source>Use the Current Gain at Start-up</source>
         <translation>Aktuelle Verstärkung beim Start verwenden</translation>
     </message>
+    <message>
+        <source>Remember speed and pitch for each track</source>
+        <translation>Geschwindigkeit und Tonhöhe für jeden Titel merken</translation>
+    </message>
+    <message>
+        <source>Each track keeps its speed, pitch, balance and gain, and gets them back when it loads.</source>
+        <translation>Jeder Titel behält seine Geschwindigkeit, Tonhöhe, Balance und Verstärkung und bekommt sie beim Laden zurück.</translation>
+    </message>
+    <message>
+        <source>Resume where I left off</source>
+        <translation>Dort weitermachen, wo ich aufgehört habe</translation>
+    </message>
+    <message>
+        <source>A track starts where it was when you left it, or from the beginning when it had played to its end.</source>
+        <translation>Ein Titel beginnt dort, wo Sie ihn verlassen haben, oder von vorn, wenn er bis zum Ende gespielt wurde.</translation>
+    </message>
 </context>
 <context>
     <name>AudioLevelsPanel</name>
