@@ -2,8 +2,6 @@
 // whole hour is handed on backwards (the hour decoded is 1270 MB), how long that takes, and
 // that nothing is left in the cache folder afterwards.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,25 +13,7 @@
 #include "bench_fixtures.h"
 #include "media/common/spill_file.h"
 #include "media/writing/movie_render_source.h"
-
-namespace {
-
-// The size of the largest file this process has open in `folder`, named or not; -1 for none.
-int64_t largestOpenFileIn(const std::string& folder) {
-    int64_t largest = -1;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        struct stat info {};
-        if (!error && target.rfind(folder + "/", 0) == 0 &&
-            ::stat(entry.path().c_str(), &info) == 0) {
-            largest = std::max<int64_t>(largest, info.st_size);
-        }
-    }
-    return largest;
-}
-
-}  // namespace
+#include "support/media_fixtures.h"
 
 int main() {
     const std::string path = rz::bench::fixture("music-60min.mp3");
@@ -51,16 +31,16 @@ int main() {
     }
     constexpr int64_t kBlock = 65536;
     std::vector<float> block(kBlock * 2);
-    int64_t largest = largestOpenFileIn(cache);
+    int64_t largest = rz::test::largestOpenFileIn(cache);
     int64_t got = 0;
     while ((got = opened.source->read(block.data(), kBlock)) > 0) {
-        largest = std::max(largest, largestOpenFileIn(cache));
+        largest = std::max(largest, rz::test::largestOpenFileIn(cache));
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     opened.source.reset();
     // Nothing open, and no name left behind in the folder either.
-    bool leftNothing = largestOpenFileIn(cache) < 0;
+    bool leftNothing = rz::test::largestOpenFileIn(cache) < 0;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(cache, error)) {
         leftNothing &= entry.path().filename().string().rfind("rehearza-sound-", 0) != 0;

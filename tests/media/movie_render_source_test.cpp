@@ -3,7 +3,6 @@
 // the decoded frames, with the spill file never larger than its cap and gone with the source.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,21 +21,6 @@ using rz::media::RenderSource;
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int64_t kFrameBytes = kChannels * sizeof(float);
-
-// The size of the largest file this process has open in `folder`, named or not; -1 for none.
-int64_t largestOpenFileIn(const std::string& folder) {
-    int64_t largest = -1;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        struct stat info {};
-        if (!error && target.rfind(folder + "/", 0) == 0 &&
-            ::stat(entry.path().c_str(), &info) == 0) {
-            largest = std::max<int64_t>(largest, info.st_size);
-        }
-    }
-    return largest;
-}
 
 struct Read {
     std::vector<float> samples;
@@ -58,8 +42,8 @@ Read readAll(const std::string& path, bool reversed, int64_t start, int64_t end,
     for (;;) {
         const int64_t got = opened.source->read(block.data(), 3001);
         EXPECT_GE(got, 0) << opened.source->error();
-        read.largestSpill =
-            std::max(read.largestSpill, largestOpenFileIn(rz::media::SpillFile::folder()));
+        read.largestSpill = std::max(read.largestSpill,
+                                     rz::test::largestOpenFileIn(rz::media::SpillFile::folder()));
         if (got <= 0) {
             break;
         }
@@ -123,7 +107,7 @@ TEST_P(ReversedSource, IsTheForwardDecodingTurnedRoundInABoundedSpill) {
     EXPECT_GT(backwards.largestSpill, 0);
     EXPECT_LE(backwards.largestSpill, spillBytes);
     // Gone with the source.
-    EXPECT_EQ(largestOpenFileIn(rz::media::SpillFile::folder()), -1);
+    EXPECT_EQ(rz::test::largestOpenFileIn(rz::media::SpillFile::folder()), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
