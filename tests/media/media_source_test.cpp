@@ -342,15 +342,21 @@ std::vector<float> decodeWhole(const TempDir& dir, const std::string& path) {
 // puts every frame where decoding the whole track from its start puts it: sample for sample, in
 // the formats whose timestamps place it and in those decoded from the start again. Noise makes a
 // frame's shift plain.
-class SeekDecoding : public ::testing::TestWithParam<std::vector<std::string>> {};
+struct SeekCase {
+    std::string name;
+    std::string extension;
+    std::vector<std::string> encoding;
+};
+
+class SeekDecoding : public ::testing::TestWithParam<SeekCase> {};
 
 TEST_P(SeekDecoding, PutsEveryFrameWhereTheWholeDecodingDoes) {
     TempDir dir;
-    const std::vector<std::string>& encoding = GetParam();
-    const std::string path = dir.file("noise." + encoding.front());
+    const SeekCase& c = GetParam();
+    const std::string path = dir.file("noise." + c.extension);
     std::vector<std::string> args{"-f",  "lavfi", "-i",  "anoisesrc=d=150:c=pink:seed=7:a=0.4",
                                   "-ac", "2",     "-ar", "44100"};
-    args.insert(args.end(), encoding.begin() + 1, encoding.end());
+    args.insert(args.end(), c.encoding.begin(), c.encoding.end());
     args.push_back(path);
     ffmpeg(args);
     const std::vector<float> whole = decodeWhole(dir, path);
@@ -373,13 +379,16 @@ TEST_P(SeekDecoding, PutsEveryFrameWhereTheWholeDecodingDoes) {
     EXPECT_EQ(store->lengthFrames(), wholeFrames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, SeekDecoding,
-    ::testing::Values(std::vector<std::string>{"mp3", "-b:a", "128k"},
-                      std::vector<std::string>{"m4a", "-c:a", "aac", "-b:a", "128k"},
-                      std::vector<std::string>{"flac"}, std::vector<std::string>{"ogg"},
-                      std::vector<std::string>{"mka", "-c:a", "pcm_s16le"}),
-    [](const auto& param) { return param.param.front(); });
+INSTANTIATE_TEST_SUITE_P(Formats, SeekDecoding,
+                         ::testing::Values(
+                             // Raw mp3: a seek goes straight to its frame by the frame headers
+                             // alone, at a constant or a variable bit rate.
+                             SeekCase{"mp3", "mp3", {"-b:a", "128k"}},
+                             SeekCase{"mp3_vbr", "mp3", {"-q:a", "2"}},
+                             SeekCase{"m4a", "m4a", {"-c:a", "aac", "-b:a", "128k"}},
+                             SeekCase{"flac", "flac", {}}, SeekCase{"ogg", "ogg", {}},
+                             SeekCase{"mka", "mka", {"-c:a", "pcm_s16le"}}),
+                         [](const auto& param) { return param.param.name; });
 
 // However long the track, the store holds no more than its budget and nothing on disk, and
 // reads back exactly wherever the playhead goes, forwards over the whole track and back.

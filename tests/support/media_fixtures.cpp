@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,20 @@ std::vector<float> readFloats(const std::string& path) {
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
+}
+
+int64_t largestOpenFileIn(const std::string& folder) {
+    int64_t largest = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        struct stat info {};
+        if (!error && target.rfind(folder + "/", 0) == 0 &&
+            ::stat(entry.path().c_str(), &info) == 0) {
+            largest = std::max<int64_t>(largest, info.st_size);
+        }
+    }
+    return largest;
 }
 
 }  // namespace rz::test

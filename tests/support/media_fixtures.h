@@ -4,6 +4,7 @@
 // lines) in a temporary folder of the test's own.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ void ffmpeg(const std::vector<std::string>& args);
 void makeTone(const std::string& path, double hz, double seconds, int rate = 44100,
               int channels = 2, double amplitude = 0.5,
               const std::vector<std::string>& codecArgs = {});
+
+// The size of the largest file this process has open in `folder`, named or not (an unlinked
+// spill file too); -1 when it has none open there.
+int64_t largestOpenFileIn(const std::string& folder);
 
 // Reads a file of raw little-endian 32-bit floats (as SDL's disk audio driver writes them).
 std::vector<float> readFloats(const std::string& path);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "media/source/finite_samples.h"
+#include "media/source/mpeg_audio_index.h"
 
 namespace rz::media {
 
@@ -197,6 +198,11 @@ void AudioDecoder::seek(int64_t position) {
     AVFormatContext* format = input_->format();
     const AVStream* stream = format->streams[streamIndex_];
     if (placedByTime_) {
+        if (!indexed_ && indexMpegAudioFrames(format, streamIndex_)) {
+            // The frames' headers alone, read once: this seek and every later one go straight
+            // to their place instead of reading every packet before it.
+            indexed_ = true;
+        }
         const int rate = store_->sampleRate();
         const int64_t priming = rate / kPrimingDivisor + stream->codecpar->seek_preroll;
         const int64_t tick = codec_->pkt_timebase.den / rate;
@@ -221,10 +227,13 @@ bool AudioDecoder::indexWholeStream() {
     if (!placedByTime_ || (name != "mp3" && name != "aac") || stream->duration <= 0) {
         return false;
     }
-    const int64_t end = stream->duration + std::max<int64_t>(0, stream->start_time);
-    avformat_seek_file(format, streamIndex_, INT64_MIN, end, end, 0);
     runStart_ = -1;  // no run is under way
     nextPosition_ = -1;
+    if (indexMpegAudioFrames(format, streamIndex_)) {
+        return true;
+    }
+    const int64_t end = stream->duration + std::max<int64_t>(0, stream->start_time);
+    avformat_seek_file(format, streamIndex_, INT64_MIN, end, end, 0);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "media/source/media_input.h"
+#include "media/writing/spill_window.h"
 
 namespace rz::media {
 
@@ -15,14 +16,19 @@ constexpr int kChannels = 2;
 constexpr auto kOpenTimeout = std::chrono::seconds(5);
 // The store only passes the sound on: its newest chunks suffice, older ones are dropped.
 constexpr int64_t kStoreBudgetBytes = 4 << 20;
-// Frames spilled or read back at a time when the track goes backwards.
-constexpr int64_t kSpillBlockFrames = 65536;
+constexpr int64_t kFrameBytes = kChannels * static_cast<int64_t>(sizeof(float));
+constexpr const char* kNoRoom = "There is no room for the reversed sound in the cache folder.";
 
 }  // namespace
 
+RenderSource::RenderSource(Key) {}
+
+RenderSource::~RenderSource() = default;
+
 RenderSource::OpenResult RenderSource::open(const std::string& path, bool reversed,
                                             const std::atomic<bool>& cancelled,
-                                            int64_t passageStart, int64_t passageEnd) {
+                                            int64_t passageStart, int64_t passageEnd,
+                                            int64_t spillBytes) {
     MediaInput::OpenResult opened =
         MediaInput::open(path, std::chrono::steady_clock::now() + kOpenTimeout);
     if (!opened.input) {
@@ -47,14 +53,24 @@ RenderSource::OpenResult RenderSource::open(const std::string& path, bool revers
         format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE : 0.0;
     options.expectedFrames = static_cast<int64_t>(seconds * parameters->sample_rate);
     options.residentBudgetBytes = kStoreBudgetBytes;
-    auto store = std::make_shared<PcmStore>(options);
+    auto source = std::make_unique<RenderSource>(Key{});
+    std::shared_ptr<FrameSink> sink;
+    if (reversed) {
+        source->window_ = SpillWindow::create(options.sampleRate, spillBytes / kFrameBytes);
+        if (!source->window_) {
+            return {nullptr, kNoRoom};
+        }
+        sink = source->window_;
+    } else {
+        source->store_ = std::make_shared<PcmStore>(options);
+        sink = source->store_;
+    }
     AudioDecoder::CreateResult created =
-        AudioDecoder::create(std::move(opened.input), stream, store);
+        AudioDecoder::create(std::move(opened.input), stream, sink);
     if (!created.decoder) {
         return {nullptr, created.error};
     }
-    auto source = std::make_unique<RenderSource>(Key{});
-    source->sampleRate_ = store->sampleRate();
+    source->sampleRate_ = sink->sampleRate();
     // The frames before the passage are decoded and passed over: the store's first read is at
     // its start.
     source->taken_ = std::max<int64_t>(0, passageStart);
@@ -63,9 +79,11 @@ RenderSource::OpenResult RenderSource::open(const std::string& path, bool revers
         passageEnd >= 0 ? std::min(passageEnd, options.expectedFrames) : options.expectedFrames;
     source->expectedFrames_ = std::max<int64_t>(0, end - source->taken_);
     source->promisedSeconds_ = promised;
-    source->store_ = std::move(store);
     source->decoder_ = std::move(created.decoder);
-    if (reversed && !source->spillWholeTrack(cancelled)) {
+    source->cancelled_ = &cancelled;
+    source->path_ = path;
+    source->streamIndex_ = stream;
+    if (reversed && !source->decodeLastWindow(options.expectedFrames)) {
         return {nullptr, source->error_};
     }
     return {std::move(source), {}};
@@ -76,7 +94,7 @@ bool RenderSource::decodeMore() {
         const AudioDecoder::Step step = decoder_->step();
         if (step == AudioDecoder::Step::kEnd) {
             decoderEnded_ = true;
-            error_ = shortfall();
+            error_ = shortfall(store_->framesAvailable());
             if (!error_.empty()) {
                 return false;
             }
@@ -91,14 +109,14 @@ bool RenderSource::decodeMore() {
     return true;
 }
 
-std::string RenderSource::shortfall() const {
+std::string RenderSource::shortfall(int64_t decodedFrames) const {
     if (decoder_->damagedPackets() > 0) {
         return "The track's sound is damaged partway, so it cannot be written whole.";
     }
     // Encoders pad and trim a few thousand frames at the ends; a cut loses far more.
     constexpr double kSlackSeconds = 0.25;
     constexpr double kSlackShare = 0.01;
-    const double decoded = static_cast<double>(store_->framesAvailable()) / sampleRate_;
+    const double decoded = static_cast<double>(decodedFrames) / sampleRate_;
     if (promisedSeconds_ > 0 &&
         decoded < promisedSeconds_ - std::max(kSlackSeconds, kSlackShare * promisedSeconds_)) {
         char text[160];
@@ -111,54 +129,122 @@ std::string RenderSource::shortfall() const {
     return {};
 }
 
-bool RenderSource::spillWholeTrack(const std::atomic<bool>& cancelled) {
-    std::unique_ptr<SpillFile> spill = SpillFile::create();
-    if (!spill) {
-        error_ = "There is no room for the reversed sound in the cache folder.";
+bool RenderSource::decodeLastWindow(int64_t estimatedEnd) {
+    // Started half a window before the estimated end, the window holds the passage's end even
+    // when the estimate is short (what comes first is overwritten) or somewhat long.
+    passageStart_ = taken_;
+    const int64_t limit = end_ >= 0 ? end_ : INT64_MAX;
+    const int64_t near = std::min(limit, estimatedEnd) - window_->capacity() / 2;
+    const int64_t start = std::max(passageStart_, near);
+    if (!decodeWindow(start, limit)) {
         return false;
     }
-    std::vector<float> block(static_cast<size_t>(kSpillBlockFrames) * kChannels);
-    for (;;) {
-        if (cancelled.load(std::memory_order_relaxed)) {
+    // An estimate far too long started past the end: from the passage's start, then.
+    if (window_->end() == start && start > passageStart_ && !decodeWindow(passageStart_, limit)) {
+        return false;
+    }
+    if (decoderEnded_) {
+        error_ = shortfall(decoder_->nextPosition());
+        if (!error_.empty()) {
+            return false;
+        }
+    }
+    cursor_ = window_->end();
+    expectedFrames_ = std::max<int64_t>(0, cursor_ - passageStart_);
+    return true;
+}
+
+bool RenderSource::decodeWindow(int64_t start, int64_t limit) {
+    if (start < sampleRate_) {
+        // A seek back to the track's start does not always decode as the start did the first
+        // time (AAC in MP4 trims its priming otherwise after one): a decoder made afresh, as
+        // the forward decoding's is, decodes it, passing over what comes before the window.
+        if (!freshDecoder_ && !openDecoderAgain()) {
+            return false;
+        }
+    } else {
+        if (freshDecoder_) {
+            // A frame decoded first (into no window) tells the decoder whether the timestamps
+            // place the frames, so that the seek goes straight to the window.
+            window_->restart(0, 0);
+            AudioDecoder::Step step = AudioDecoder::Step::kMore;
+            while (step == AudioDecoder::Step::kMore && decoder_->nextPosition() == 0) {
+                step = decoder_->step();
+            }
+        }
+        decoder_->seek(start);
+    }
+    freshDecoder_ = false;
+    window_->restart(start, limit);
+    decoderEnded_ = false;
+    while (decoder_->nextPosition() < limit) {
+        if (cancelled_->load(std::memory_order_relaxed)) {
             error_ = "Cancelled.";
             return false;
         }
-        if (!decodeMore()) {
-            return false;
-        }
-        const int64_t got = readForwards(block.data(), kSpillBlockFrames);
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
+        const AudioDecoder::Step step = decoder_->step();
+        if (step == AudioDecoder::Step::kEnd) {
+            decoderEnded_ = true;
             break;
         }
-        const auto bytes = static_cast<size_t>(got) * kChannels * sizeof(float);
-        if (!spill->write(spillLeft_ * kChannels * static_cast<int64_t>(sizeof(float)),
-                          block.data(), bytes)) {
-            error_ = "There is no room for the reversed sound in the cache folder.";
+        if (step == AudioDecoder::Step::kStoreFull) {
+            error_ = kNoRoom;
             return false;
         }
-        spillLeft_ += got;
+        if (step == AudioDecoder::Step::kProtected) {
+            error_ = "The track is protected and cannot be written.";
+            return false;
+        }
+        if (step != AudioDecoder::Step::kMore) {
+            error_ = "The track's file cannot be read to its end.";
+            return false;
+        }
     }
-    expectedFrames_ = spillLeft_;
-    spill_ = std::move(spill);
-    store_.reset();
-    decoder_.reset();
+    if (decoder_->damagedPackets() > 0) {
+        error_ = shortfall(decoder_->nextPosition());
+        return false;
+    }
+    return true;
+}
+
+bool RenderSource::openDecoderAgain() {
+    MediaInput::OpenResult opened =
+        MediaInput::open(path_, std::chrono::steady_clock::now() + kOpenTimeout);
+    if (!opened.input) {
+        error_ = opened.error;
+        return false;
+    }
+    opened.input->clearDeadline();
+    AudioDecoder::CreateResult created =
+        AudioDecoder::create(std::move(opened.input), streamIndex_, window_);
+    if (!created.decoder) {
+        error_ = created.error;
+        return false;
+    }
+    decoder_ = std::move(created.decoder);
     return true;
 }
 
 int64_t RenderSource::read(float* out, int64_t frames) {
-    return spill_ ? readBackwards(out, frames) : readForwards(out, frames);
+    return window_ ? readBackwards(out, frames) : readForwards(out, frames);
 }
 
 int64_t RenderSource::readBackwards(float* out, int64_t frames) {
-    // The block before the one read last, its frames turned round.
-    const int64_t count = std::min(frames, spillLeft_);
-    spillLeft_ -= count;
-    const auto bytes = static_cast<size_t>(count) * kChannels * sizeof(float);
-    if (count > 0 &&
-        !spill_->read(spillLeft_ * kChannels * static_cast<int64_t>(sizeof(float)), out, bytes)) {
+    if (cursor_ > passageStart_ && cursor_ <= window_->first()) {
+        // This window is handed on: the one before it, into the same file.
+        if (!decodeWindow(std::max(passageStart_, cursor_ - window_->capacity()), cursor_)) {
+            return -1;
+        }
+        if (window_->end() < cursor_) {
+            error_ = "The track's file cannot be read to its end.";
+            return -1;
+        }
+    }
+    // The frames before the cursor, turned round.
+    const int64_t count =
+        std::clamp<int64_t>(cursor_ - std::max(passageStart_, window_->first()), 0, frames);
+    cursor_ -= count;
+    if (count > 0 && !window_->read(cursor_, out, count)) {
         error_ = "The reversed sound could not be read back.";
         return -1;
     }
