@@ -109,11 +109,12 @@ void Voice::prepareFirstStart(int deviceRate) {
     start.position = start.direction > 0 ? 0 : store_->lengthFrames();
     start.timeRatio = deviceRate / (sourceRate_ * speed);
     start.pitchScale = std::pow(2.0, pitchCents_.load() / 1200.0) * sourceRate_ / deviceRate;
+    start.direct = start.timeRatio == 1.0 && start.pitchScale == 1.0;
     Lane& lane = lanes_[active_];
     lane.start = start;
     prime(lane, start);
     const auto deadline = std::chrono::steady_clock::now() + kFirstStartPatience;
-    for (;;) {
+    while (!lane.direct) {  // a direct lane reads as it plays: nothing to get ready
         start.bounds = bounds();
         feed(lane, prepareScratch_, kMaxBlock, start.bounds);
         const bool ready = lane.skipOutput == 0 && lane.stretcher->available() >= kMaxBlock;

@@ -1,6 +1,7 @@
 // A rate taken at the loop's wrap, and the count of wraps. The setter is the GUI thread's; the
 // rest runs on the audio thread, wait-free, for the sounding lane only: a lane that the
-// preparing thread starts takes the rate the voice has when it is handed over.
+// preparing thread starts takes the rate the voice has when it is handed over. A direct lane
+// has no stretcher to take a rate in place; while one waits, a stretcher plays instead.
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -15,7 +16,7 @@ void Voice::setRateAtNextWrap(float rate) {
 }
 
 bool Voice::rateWaitsForWrap(const Lane& lane, const Scratch& scratch) const {
-    return &scratch == &audioScratch_ && &lane == &lanes_[active_] &&
+    return &scratch == &audioScratch_ && &lane == &lanes_[active_] && !lane.direct &&
            wrapRate_.load(std::memory_order_relaxed) != 0;
 }
 
@@ -32,6 +33,9 @@ void Voice::wrap(Lane& lane, const Scratch& scratch, double stream) {
     float rate = wrapRate_.load(std::memory_order_relaxed);
     if (rate == 0 || (rate > 0) != (lane.cursor.direction > 0)) {
         return;  // none waits, or it would turn round: that is a seek's work, not a wrap's
+    }
+    if (lane.direct) {
+        return;  // set during this block: the stretcher the next block starts takes it
     }
     if (!wrapRate_.compare_exchange_strong(rate, 0, std::memory_order_relaxed)) {
         return;  // a newer one came meanwhile: the next wrap takes that
