@@ -50,6 +50,17 @@ protected:
         return movie;
     }
 
+    // A 44.1 kHz file of `seconds` whose channels are the ffmpeg expressions of t `left` and
+    // `right`, opened.
+    static std::unique_ptr<QTMovie> openExpression(const std::string& name, const std::string& left,
+                                                   const std::string& right, double seconds) {
+        rz::test::ffmpeg(
+            {"-f", "lavfi", "-i",
+             "aevalsrc=" + left + "|" + right + ":s=44100:d=" + std::to_string(seconds),
+             fixture(name)});
+        return open(fixture(name));
+    }
+
     static QTTime seconds(const QTMovie& movie, double s) {
         return QTMakeTime(int64_t(std::llround(s * movie.timeScale())), movie.timeScale());
     }
@@ -165,13 +176,8 @@ TEST_F(SoundTest, HalfSpeedLastsTwiceAsLong) {
 TEST_F(SoundTest, BackwardsIsTheSourceReversed) {
     // A rising sweep (300 Hz to 1500 Hz over 2 s): backwards it falls, and nothing else
     // correlates with the reversed source.
-    const std::string path = fixture("sweep.wav");
-    rz::test::ffmpeg(
-        {"-f", "lavfi", "-i",
-         "aevalsrc=0.5*sin(2*PI*(300*t+300*t*t))|0.5*sin(2*PI*(300*t+300*t*t)):s=44100:"
-         "d=2",
-         path});
-    auto movie = open(path);
+    const std::string sweep = "0.5*sin(2*PI*(300*t+300*t*t))";
+    auto movie = openExpression("sweep.wav", sweep, sweep, 2);
     ASSERT_TRUE(movie);
     movie->setCurrentTime(movie->duration());
     const size_t from = written();
@@ -185,8 +191,8 @@ TEST_F(SoundTest, BackwardsIsTheSourceReversed) {
 
     // The source at the device's rate, reversed.
     const std::string reference = fixture("sweep.raw");
-    rz::test::ffmpeg(
-        {"-i", path, "-ar", std::to_string(sound.sampleRate), "-f", "f32le", reference});
+    rz::test::ffmpeg({"-i", fixture("sweep.wav"), "-ar", std::to_string(sound.sampleRate), "-f",
+                      "f32le", reference});
     StereoSound source = rz::test::readDiskAudio(reference, sound.sampleRate);
     std::vector<float> reversed(source.left.rbegin(), source.left.rend());
 
@@ -250,18 +256,14 @@ TEST_F(SoundTest, LoopsHaveNoGapAndNoStep) {
 // the device gets the file's own samples (the gain at 1 multiplies them exactly).
 TEST_F(SoundTest, NormalSpeedAndPitchPlayTheFileAsItIs) {
     // Two sweeps, one a channel: each stretch of them lines up with the source at one lag only.
-    const std::string path = fixture("sweeps.wav");
-    rz::test::ffmpeg({"-f", "lavfi", "-i",
-                      "aevalsrc=0.5*sin(2*PI*(200*t+400*t*t))|0.4*sin(2*PI*(900*t-100*t*t)):"
-                      "s=44100:d=3",
-                      path});
-    auto movie = open(path);
+    auto movie = openExpression("sweeps.wav", "0.5*sin(2*PI*(200*t+400*t*t))",
+                                "0.4*sin(2*PI*(900*t-100*t*t))", 3);
     ASSERT_TRUE(movie);
     movie->setVolume(1.0f);
     const StereoSound sound = playSpan(*movie, 0.5, 2.2);
     ASSERT_EQ(sound.sampleRate, 44100) << "the device opens at the file's rate";
     const std::string reference = fixture("sweeps.raw");
-    rz::test::ffmpeg({"-i", path, "-f", "f32le", reference});
+    rz::test::ffmpeg({"-i", fixture("sweeps.wav"), "-f", "f32le", reference});
     const StereoSound source = rz::test::readDiskAudio(reference, sound.sampleRate);
 
     const long onset = rz::test::firstSampleAbove(sound.left, 0, 1e-3f);
@@ -431,12 +433,8 @@ TEST_F(SoundTest, MeterReadsAFullScaleSine) {
 
 TEST_F(SoundTest, ASeekIsHeardAtTheNewPlace) {
     // 440 Hz for two seconds, then 660 Hz.
-    const std::string path = fixture("two-tones.wav");
-    rz::test::ffmpeg({"-f", "lavfi", "-i",
-                      "aevalsrc=0.5*sin(2*PI*if(lt(t\\,2)\\,440\\,660)*t)|"
-                      "0.5*sin(2*PI*if(lt(t\\,2)\\,440\\,660)*t):s=44100:d=4",
-                      path});
-    auto movie = open(path);
+    const std::string tones = "0.5*sin(2*PI*if(lt(t\\,2)\\,440\\,660)*t)";
+    auto movie = openExpression("two-tones.wav", tones, tones, 4);
     ASSERT_TRUE(movie);
     movie->setCurrentTime(seconds(*movie, 0.2));
     const size_t from = written();
