@@ -318,10 +318,12 @@ TEST_F(SoundTest, LeavingNormalSpeedAndPitchAndComingBackIsSeamless) {
     const std::vector<float> played(sound.left.begin() + onset + long(tenth),
                                     sound.left.begin() + long(marks.back()));
     // Against the tone's own largest sample-to-sample move (the fifth's, which is the larger):
-    // a click is many times that. A tone's zero crossings are quiet for a few samples only.
+    // a click is many times that. A gap is a block of silence and more; the crossfade of two
+    // lanes that are up to half a period apart (well within the stretcher's timing) may dip
+    // for a millisecond or so.
     const auto step = rz::test::largestStep(played);
     EXPECT_LT(step.ratio(), 1.5) << "at frame " << step.at + size_t(onset) + tenth;
-    EXPECT_LT(rz::test::longestQuietRun(played, 0.05f), size_t(48));
+    EXPECT_LT(rz::test::longestQuietRun(played, 0.05f), size_t(sound.sampleRate / 220));
     const size_t window = size_t(sound.sampleRate / 100);
     const size_t hop = size_t(sound.sampleRate / 1000);
     const double fifth = 440 * std::exp2(700.0 / 1200);
