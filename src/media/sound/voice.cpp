@@ -114,10 +114,15 @@ void Voice::prepareFirstStart(int deviceRate) {
     lane.start = start;
     prime(lane, start);
     const auto deadline = std::chrono::steady_clock::now() + kFirstStartPatience;
-    while (!lane.direct) {  // a direct lane reads as it plays: nothing to get ready
+    for (;;) {
         start.bounds = bounds();
         feed(lane, prepareScratch_, kMaxBlock, start.bounds);
-        const bool ready = lane.skipOutput == 0 && lane.stretcher->available() >= kMaxBlock;
+        Scratch& s = prepareScratch_;
+        // A direct lane reads as it plays: only its first block must be decoded.
+        const bool ready = lane.direct
+                               ? fetch(s, start.position, start.direction, kMaxBlock,
+                                       s.feedLeft.data(), s.feedRight.data()) == kMaxBlock
+                               : lane.skipOutput == 0 && lane.stretcher->available() >= kMaxBlock;
         if (ready || lane.flushing || store_->isFinished() ||
             std::chrono::steady_clock::now() > deadline) {
             break;

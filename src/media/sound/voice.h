@@ -25,8 +25,9 @@
 // is a stretcher for a change of pitch alone from a direct lane (there is no sounding stretcher
 // to retune, and waiting for the preparing thread would be heard late), at the exact place
 // heard. A change of speed from it goes to the preparing thread as from any lane. While a rate
-// waits for the loop's wrap a stretcher plays, which takes it in place at the seam; a stretcher
-// gives way to a direct lane only once no seam it has read is still on its way out.
+// waits for the loop's wrap a stretcher plays, which takes it in place at the seam, and so it
+// does for a count-in before each pass; a stretcher gives way to a direct lane only once no
+// seam it has read is still on its way out, and not after a rate taken in place.
 //
 // Threads: the constructor, the destructor and `send` belong to the GUI thread; the setters may
 // be called from any one thread at a time (they store atomics read once per block); `render`
@@ -247,6 +248,9 @@ private:
         bool drained = false;    // everything real came out
         bool retuned = false;    // its pitch changed in place: its timing is only estimated
         bool direct = false;     // reads the store straight to the output; no stretcher runs
+        // Its speed changed in place at a wrap: where its sound is counted to be is near, not
+        // exact, so it does not hand over to a direct lane, which would jump by the difference.
+        bool retimed = false;
         // A change of pitch in place changes how far the output lags the input by the change
         // of the start delay: `shiftPending` stream frames more, reached over the `shiftSpan`
         // output frames from `shiftFrom`, on top of `shiftSettled` from changes before.

@@ -191,6 +191,7 @@ void Voice::prime(Lane& lane, const Start& start) {
     lane.flushing = false;
     lane.drained = false;
     lane.retuned = false;
+    lane.retimed = false;
     lane.recordCount = 0;
     addRecord(lane, 0, start.position);
 }
@@ -556,7 +557,8 @@ void Voice::startLanes(const Block& k) {
     retune(current, k);
     // A stretcher at unity that could give way to a direct lane waits until a lane started at
     // the heard place would not read a seam that it has read already.
-    const bool directChanged = current.direct != k.direct && (current.direct || settled(current));
+    const bool directChanged =
+        current.direct != k.direct && (current.direct || (settled(current) && !current.retimed));
     const bool changed =
         seekPending_ || !primed_ || current.timeRatio != k.timeRatio ||
         current.pitchScale != k.pitchScale || current.cursor.direction != k.direction ||
@@ -652,9 +654,13 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     k.pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / k.deviceRate;
     k.bounds = bounds();
     // Exactly 1 for 1x, 0 cents and a device at the file's rate. A rate waiting for the loop's
-    // wrap is taken in place by a stretcher, so one plays until then.
-    const bool rateWaits = k.bounds.looping && wrapRate_.load(std::memory_order_relaxed) != 0;
-    k.direct = k.timeRatio == 1.0 && k.pitchScale == 1.0 && !rateWaits;
+    // wrap is taken in place by a stretcher, and the count-in before each pass is planned where
+    // the reader passes the seam, well before it is heard: a stretcher plays for both.
+    const bool countsEveryPass = countInKind_.load(std::memory_order_relaxed) != 0 &&
+                                 countInEveryPass_.load(std::memory_order_relaxed);
+    const bool waitsForWrap =
+        k.bounds.looping && (wrapRate_.load(std::memory_order_relaxed) != 0 || countsEveryPass);
+    k.direct = k.timeRatio == 1.0 && k.pitchScale == 1.0 && !waitsForWrap;
     startLanes(k);
 
     const Bounds& b = k.bounds;
