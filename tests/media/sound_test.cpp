@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "media/movie/qt_movie.h"
 #include "media/sound/audio_output.h"
@@ -47,6 +48,17 @@ protected:
         auto movie = QTMovie::movieWithFile(path, &error);
         EXPECT_TRUE(movie) << path << ": " << error;
         return movie;
+    }
+
+    // A 44.1 kHz file of `seconds` whose channels are the ffmpeg expressions of t `left` and
+    // `right`, opened.
+    static std::unique_ptr<QTMovie> openExpression(const std::string& name, const std::string& left,
+                                                   const std::string& right, double seconds) {
+        rz::test::ffmpeg(
+            {"-f", "lavfi", "-i",
+             "aevalsrc=" + left + "|" + right + ":s=44100:d=" + std::to_string(seconds),
+             fixture(name)});
+        return open(fixture(name));
     }
 
     static QTTime seconds(const QTMovie& movie, double s) {
@@ -164,13 +176,8 @@ TEST_F(SoundTest, HalfSpeedLastsTwiceAsLong) {
 TEST_F(SoundTest, BackwardsIsTheSourceReversed) {
     // A rising sweep (300 Hz to 1500 Hz over 2 s): backwards it falls, and nothing else
     // correlates with the reversed source.
-    const std::string path = fixture("sweep.wav");
-    rz::test::ffmpeg(
-        {"-f", "lavfi", "-i",
-         "aevalsrc=0.5*sin(2*PI*(300*t+300*t*t))|0.5*sin(2*PI*(300*t+300*t*t)):s=44100:"
-         "d=2",
-         path});
-    auto movie = open(path);
+    const std::string sweep = "0.5*sin(2*PI*(300*t+300*t*t))";
+    auto movie = openExpression("sweep.wav", sweep, sweep, 2);
     ASSERT_TRUE(movie);
     movie->setCurrentTime(movie->duration());
     const size_t from = written();
@@ -184,8 +191,8 @@ TEST_F(SoundTest, BackwardsIsTheSourceReversed) {
 
     // The source at the device's rate, reversed.
     const std::string reference = fixture("sweep.raw");
-    rz::test::ffmpeg(
-        {"-i", path, "-ar", std::to_string(sound.sampleRate), "-f", "f32le", reference});
+    rz::test::ffmpeg({"-i", fixture("sweep.wav"), "-ar", std::to_string(sound.sampleRate), "-f",
+                      "f32le", reference});
     StereoSound source = rz::test::readDiskAudio(reference, sound.sampleRate);
     std::vector<float> reversed(source.left.rbegin(), source.left.rend());
 
@@ -243,6 +250,90 @@ TEST_F(SoundTest, LoopsHaveNoGapAndNoStep) {
         const auto step = rz::test::largestStep(loop);
         EXPECT_LT(step.ratio(), 1.5) << "direction " << direction << ", at frame " << step.at;
     }
+}
+
+// At 1x and 0 cents, on a device at the file's rate, nothing stretches or resamples the sound:
+// the device gets the file's own samples (the gain at 1 multiplies them exactly).
+TEST_F(SoundTest, NormalSpeedAndPitchPlayTheFileAsItIs) {
+    // Two sweeps, one a channel: each stretch of them lines up with the source at one lag only.
+    auto movie = openExpression("sweeps.wav", "0.5*sin(2*PI*(200*t+400*t*t))",
+                                "0.4*sin(2*PI*(900*t-100*t*t))", 3);
+    ASSERT_TRUE(movie);
+    movie->setVolume(1.0f);
+    const StereoSound sound = playSpan(*movie, 0.5, 2.2);
+    ASSERT_EQ(sound.sampleRate, 44100) << "the device opens at the file's rate";
+    const std::string reference = fixture("sweeps.raw");
+    rz::test::ffmpeg({"-i", fixture("sweeps.wav"), "-f", "f32le", reference});
+    const StereoSound source = rz::test::readDiskAudio(reference, sound.sampleRate);
+
+    const long onset = rz::test::firstSampleAbove(sound.left, 0, 1e-3f);
+    ASSERT_GE(onset, 0) << "no sound";
+    // A second from a tenth of a second in: past the ramp of the start and the volume's glide.
+    const size_t rate = size_t(sound.sampleRate);
+    const size_t from = size_t(onset) + rate / 10;
+    const size_t sourceFrom = rate / 2 + rate / 10;  // where the onset puts it, give or take
+    const auto lag = rz::test::bestLag(source.slice(0, sourceFrom, rate),
+                                       sound.slice(0, from, rate), long(rate / 100));
+    ASSERT_GT(lag.correlation, 0.99);
+    for (int channel = 0; channel < 2; ++channel) {
+        const std::vector<float> heard = sound.slice(channel, size_t(long(from) + lag.lag), rate);
+        const std::vector<float> expected = source.slice(channel, sourceFrom, rate);
+        ASSERT_EQ(heard.size(), expected.size());
+        float worst = 0;
+        for (size_t i = 0; i < heard.size(); ++i) {
+            worst = std::max(worst, std::fabs(heard[i] - expected[i]));
+        }
+        EXPECT_LE(worst, 1e-6f) << "channel " << channel;
+    }
+}
+
+// Out of that and back, by a change of speed and by one of pitch: each hand-over is a
+// crossfade, with neither a click nor a gap, and each setting is heard.
+TEST_F(SoundTest, LeavingNormalSpeedAndPitchAndComingBackIsSeamless) {
+    const std::string path = fixture("a440-8s.wav");
+    rz::test::makeTone(path, 440, 8.0);
+    auto movie = open(path);
+    ASSERT_TRUE(movie);
+    movie->setVolume(1.0f);
+    movie->setCurrentTime(seconds(*movie, 0));
+    const size_t from = written();
+    movie->play();
+    std::vector<size_t> marks;  // where each change was made, in frames from `from`
+    const auto after = [&](double clock, const std::function<void()>& change) {
+        ASSERT_TRUE(waitFor([&] { return seconds(movie->currentTime()) >= clock; }));
+        marks.push_back(written() - from);
+        change();
+    };
+    after(0.6, [&] { movie->setRate(0.5f); });
+    after(1.0, [&] { movie->setRate(1.0f); });
+    after(1.6, [&] { movie->setPitchCents(700); });
+    after(2.2, [&] { movie->setPitchCents(0); });
+    after(2.8, [&] { movie->stop(); });
+    const StereoSound sound = captured(from, from + marks.back(), deviceRate());
+    ASSERT_EQ(sound.sampleRate, 44100);
+
+    const long onset = rz::test::firstSampleAbove(sound.left, 0, 0.05f);
+    ASSERT_GE(onset, 0) << "no sound";
+    const size_t tenth = size_t(sound.sampleRate / 10);
+    const std::vector<float> played(sound.left.begin() + onset + long(tenth),
+                                    sound.left.begin() + long(marks.back()));
+    // Against the tone's own largest sample-to-sample move (the fifth's, which is the larger):
+    // a click is many times that. A gap is a block of silence and more; the crossfade of two
+    // lanes that are up to half a period apart (well within the stretcher's timing) may dip
+    // for a millisecond or so.
+    const auto step = rz::test::largestStep(played);
+    EXPECT_LT(step.ratio(), 1.5) << "at frame " << step.at + size_t(onset) + tenth;
+    EXPECT_LT(rz::test::longestQuietRun(played, 0.05f), size_t(sound.sampleRate / 220));
+    const size_t window = size_t(sound.sampleRate / 100);
+    const size_t hop = size_t(sound.sampleRate / 1000);
+    const double fifth = 440 * std::exp2(700.0 / 1200);
+    const long raised =
+        rz::test::onsetOfFrequency(sound.left, sound.sampleRate, marks[2], fifth, 3, window, hop);
+    ASSERT_GE(raised, 0) << "the change of pitch is never heard";
+    EXPECT_LT(size_t(raised), marks[3]);
+    EXPECT_GE(
+        rz::test::onsetOfFrequency(sound.left, sound.sampleRate, marks[3], 440, 3, window, hop), 0)
+        << "back at 0 cents";
 }
 
 TEST_F(SoundTest, BalanceAndVolume) {
@@ -344,12 +435,8 @@ TEST_F(SoundTest, MeterReadsAFullScaleSine) {
 
 TEST_F(SoundTest, ASeekIsHeardAtTheNewPlace) {
     // 440 Hz for two seconds, then 660 Hz.
-    const std::string path = fixture("two-tones.wav");
-    rz::test::ffmpeg({"-f", "lavfi", "-i",
-                      "aevalsrc=0.5*sin(2*PI*if(lt(t\\,2)\\,440\\,660)*t)|"
-                      "0.5*sin(2*PI*if(lt(t\\,2)\\,440\\,660)*t):s=44100:d=4",
-                      path});
-    auto movie = open(path);
+    const std::string tones = "0.5*sin(2*PI*if(lt(t\\,2)\\,440\\,660)*t)";
+    auto movie = openExpression("two-tones.wav", tones, tones, 4);
     ASSERT_TRUE(movie);
     movie->setCurrentTime(seconds(*movie, 0.2));
     const size_t from = written();

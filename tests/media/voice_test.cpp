@@ -27,7 +27,9 @@ using Kind = Voice::Command::Kind;
 
 constexpr int kRate = 44100;
 constexpr int kDeviceRate = 48000;  // unlike the file's, so that the folded rate change is used
-constexpr int kBlock = 512;         // what the output hands a voice per callback
+// At the file's own rate, 1x and 0 cents play the store as it is, with no stretcher.
+constexpr int kDirectRate = kRate;
+constexpr int kBlock = 512;  // what the output hands a voice per callback
 constexpr double kAmplitude = 0.5;
 
 std::vector<float> tone(double hz, double seconds, int rate = kRate) {
@@ -194,12 +196,13 @@ long levelCrossing(const std::vector<float>& sound, size_t from, double threshol
 struct SeamCase {
     float rate;
     float cents;
+    int deviceRate = kDeviceRate;
 };
 
 class LoopSeam : public testing::TestWithParam<SeamCase> {};
 
 TEST_P(LoopSeam, NeitherStepsNorGaps) {
-    Rig rig(tone(440, 3.0));
+    Rig rig(tone(440, 3.0), GetParam().deviceRate);
     // 0.5 s to 0.8 s plus a quarter period: the seam jumps a quarter of a cycle.
     const int64_t start = kRate / 2;
     const int64_t end = start + 3 * kRate / 10 + kRate / 440 / 4;
@@ -228,9 +231,11 @@ TEST_P(LoopSeam, NeitherStepsNorGaps) {
 INSTANTIATE_TEST_SUITE_P(Rates, LoopSeam,
                          testing::Values(SeamCase{1.0f, 0}, SeamCase{-1.0f, 0}, SeamCase{0.5f, 0},
                                          SeamCase{-2.0f, 0}, SeamCase{1.0f, -1200},
-                                         SeamCase{-0.75f, 300}),
+                                         SeamCase{-0.75f, 300}, SeamCase{1.0f, 0, kDirectRate},
+                                         SeamCase{-1.0f, 0, kDirectRate}),
                          [](const testing::TestParamInfo<SeamCase>& c) {
-                             return caseName(c.param.rate, c.param.cents);
+                             return caseName(c.param.rate, c.param.cents) +
+                                    (c.param.deviceRate == kDirectRate ? "_direct" : "");
                          });
 
 // The published position must be the one being heard: a click in the source at a known place
@@ -247,7 +252,14 @@ struct PositionCase {
     float rateAtClick = rate;
     int heldBlocks = 0;          // the preparing thread is held that many blocks from the change
     double leadSeconds = kLead;  // of the track between the change and the click
+    int deviceRate = kDeviceRate;
 };
+
+// The same case on a device at the file's rate, where 1x and 0 cents need no stretcher.
+PositionCase direct(PositionCase c) {
+    c.deviceRate = kDirectRate;
+    return c;
+}
 
 constexpr int kNeverBeforeTheClick = 1000;  // blocks: longer than any case renders
 
@@ -263,7 +275,7 @@ TEST_P(HeardPosition, MatchesWhereTheSoundComesOut) {
         source[click - burst / 2 + i] =
             static_cast<float>(w * std::sin(2 * std::numbers::pi * 2000.0 * i / kRate));
     }
-    Rig rig(source);
+    Rig rig(source, c.deviceRate);
     rig.send(Kind::kSeek, c.rate > 0 ? 0 : 2 * click);
     rig.voice().setRate(c.rate);
     rig.voice().setPitchCents(c.cents);
@@ -290,7 +302,7 @@ TEST_P(HeardPosition, MatchesWhereTheSoundComesOut) {
     // speed of whichever rate it plays at, and the block is short enough that the difference
     // stays well under the tolerance.
     const double heard =
-        rig.positions[block] + rig.velocities[block] * (loudest % kBlock) / double(kDeviceRate);
+        rig.positions[block] + rig.velocities[block] * (loudest % kBlock) / double(c.deviceRate);
     // Within 10 ms of listening, whichever way and however fast it plays: of the track that is
     // 10 ms up to normal speed and 10 ms times the speed above it (the stretcher's own timing
     // is that good at 2.5x with an octave down, not better).
@@ -323,7 +335,17 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{1.0f, 0, 700, 1.0f, 0, 0.03}, PositionCase{1.0f, 0, 700, 1.0f, 0, 0.045},
         PositionCase{1.0f, 0, -1200, 1.0f, 0, 0.045},
         PositionCase{1.0f, 0, 700, 1.0f, kNeverBeforeTheClick, 0.06},
-        PositionCase{-1.0f, 300, -900, -1.0f, kNeverBeforeTheClick, 0.09}),
+        PositionCase{-1.0f, 300, -900, -1.0f, kNeverBeforeTheClick, 0.09},
+        // With nothing to stretch, either way; into that from a change of speed or of pitch,
+        // and out of it by a change of pitch alone (started at once) or of speed (by the
+        // preparing thread, on time, late or not at all), or with the crossfade of either
+        // hand-over near the click.
+        direct({1.0f, 0}), direct({-1.0f, 0}), direct({0.5f, 0, 0, 1.0f}), direct({1.0f, 700, 0}),
+        direct({-2.0f, -300, 0, -1.0f}), direct({1.0f, 0, 700}), direct({1.0f, 0, -1200}),
+        direct({-1.0f, 0, 300}), direct({1.0f, 0, 0, 0.5f}), direct({1.0f, 0, 0, 2.5f, 3}),
+        direct({-1.0f, 0, 0, -0.5f, kNeverBeforeTheClick}), direct({1.0f, 0, 0, 0.5f, 0, 0.03}),
+        direct({1.0f, 0, 700, 1.0f, 0, 0.03}), direct({0.5f, 0, 0, 1.0f, 0, 0.02}),
+        direct({1.0f, 1200, 0, 1.0f, 0, 0.03})),
     [](const testing::TestParamInfo<PositionCase>& param) {
         const PositionCase& c = param.param;
         std::string name = caseName(c.rate, c.cents);
@@ -339,6 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
             name += "_preparing_never_done";
         } else if (c.heldBlocks > 0) {
             name += "_preparing_" + std::to_string(c.heldBlocks) + "_blocks_late";
+        }
+        if (c.deviceRate == kDirectRate) {
+            name += "_direct";
         }
         return name;
     });

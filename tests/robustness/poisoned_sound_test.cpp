@@ -43,9 +43,12 @@ struct Poison {
     float sample;
     // The loudest sample allowed out. The tone is at a quarter of full scale and bass 200 lifts
     // 440 Hz by a few dB, so beyond full scale is the damage: none of a NaN or an infinity,
-    // which become silence, and a click of 1e30 clamped to +36 dBFS before the filters.
+    // which become silence, and a click of 1e30 clamped to +36 dBFS before the filters, which
+    // may lift it by the bass shelf's gain at most (at 1x nothing smooths it out before them).
     float loudest;
 };
+
+constexpr float kBassGain = 2.2f;  // bass 200: a shelf of +6.75 dB, 2.17 times
 
 void PrintTo(const Poison& p, std::ostream* out) {
     *out << p.name;
@@ -181,7 +184,7 @@ TEST_P(PoisonedSound, ExportsAsTheToneWithSilenceOnlyAtTheDamage) {
 INSTANTIATE_TEST_SUITE_P(Samples, PoisonedSound,
                          testing::Values(Poison{"NaN", NAN, 1.0f},
                                          Poison{"Infinity", INFINITY, 1.0f},
-                                         Poison{"Huge", 1e30f, rz::media::kMaxSample}),
+                                         Poison{"Huge", 1e30f, rz::media::kMaxSample* kBassGain}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

@@ -121,7 +121,12 @@ int AudioOutput::expectedRate(int preferredRate) {
 }
 
 int AudioOutput::systemRate(int preferredRate) {
-    int rate = preferredRate > 0 ? preferredRate : kPreferredRate;
+    if (preferredRate > 0) {
+        // Asked for as it is: sound at the device's rate plays without being resampled. A
+        // device that cannot take it gets another rate from SDL, which the output then uses.
+        return preferredRate;
+    }
+    int rate = kPreferredRate;
     if (!sdlReady_) {
         return rate;
     }

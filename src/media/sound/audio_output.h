@@ -1,11 +1,12 @@
 #pragma once
 
-// The process-wide sound output: one SDL2 device, float stereo at the device's own rate, opened
-// when a movie first plays and kept open. Its callback mixes every registered voice. Without a
-// device (none, or it failed to open, or it went away and stopped calling back) a clock thread
-// of ours pulls the voices at real time and drops the sound, so movies play on silently with
-// their clocks running; a device that is back is used at the next start. SDL's dummy driver,
-// which plays nothing, is left to the clock as well: it keeps better time.
+// The process-wide sound output: one SDL2 device, float stereo, opened when a movie first plays
+// and kept open, at the rate of the sound it was opened for where the system takes that. Its
+// callback mixes every registered voice. Without a device (none, or it failed to open, or it went
+// away and stopped calling back) a clock thread of ours pulls the voices at real time and drops the
+// sound, so movies play on silently with their clocks running; a device that is back is used at the
+// next start. SDL's dummy driver, which plays nothing, is left to the clock as well: it keeps
+// better time.
 //
 // Registering and removing voices takes no lock on the audio side: the voices sit in a fixed
 // table of atomic slots, and removal waits (on the GUI thread) until no block can still be using
@@ -36,9 +37,9 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // GUI thread. Makes sure something pulls the voices: the device (opened on the first call,
-    // opened again when it was lost), else the clock. A failure is logged once. The device runs
-    // at its own rate; `preferredRate` (the sound about to play) is asked for only when the
-    // system does not say what that is, as with the disk and dummy drivers.
+    // opened again when it was lost), else the clock. A failure is logged once. The device is
+    // opened at `preferredRate` (the sound about to play), or the rate SDL gives instead; with
+    // none, at the system's own rate.
     void start(int preferredRate = 0);
     // GUI thread. The rate the device runs at, or will when `start` opens it for sound of
     // `preferredRate`.
@@ -71,9 +72,8 @@ private:
     bool enter(std::atomic<uint64_t>& epoch, bool asClock);
 
     void openDevice(int preferredRate);
-    int systemRate(int preferredRate);  // GUI thread, under deviceMutex_                // GUI
-                                        // thread, under deviceMutex_
-    void takeOverFromDevice();          // clock thread
+    int systemRate(int preferredRate);                 // GUI thread, under deviceMutex_
+    void takeOverFromDevice();                         // clock thread
     void waitUntilLeft(std::atomic<uint64_t>& epoch);  // not the audio thread
     void clockLoop();                                  // clock thread
     void superviseDevice(int64_t nowNs);               // clock thread, under deviceMutex_

@@ -109,6 +109,7 @@ void Voice::prepareFirstStart(int deviceRate) {
     start.position = start.direction > 0 ? 0 : store_->lengthFrames();
     start.timeRatio = deviceRate / (sourceRate_ * speed);
     start.pitchScale = std::pow(2.0, pitchCents_.load() / 1200.0) * sourceRate_ / deviceRate;
+    start.direct = start.timeRatio == 1.0 && start.pitchScale == 1.0;
     Lane& lane = lanes_[active_];
     lane.start = start;
     prime(lane, start);
@@ -116,7 +117,12 @@ void Voice::prepareFirstStart(int deviceRate) {
     for (;;) {
         start.bounds = bounds();
         feed(lane, prepareScratch_, kMaxBlock, start.bounds);
-        const bool ready = lane.skipOutput == 0 && lane.stretcher->available() >= kMaxBlock;
+        Scratch& s = prepareScratch_;
+        // A direct lane reads as it plays: only its first block must be decoded.
+        const bool ready = lane.direct
+                               ? fetch(s, start.position, start.direction, kMaxBlock,
+                                       s.feedLeft.data(), s.feedRight.data()) == kMaxBlock
+                               : lane.skipOutput == 0 && lane.stretcher->available() >= kMaxBlock;
         if (ready || lane.flushing || store_->isFinished() ||
             std::chrono::steady_clock::now() > deadline) {
             break;

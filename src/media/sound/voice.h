@@ -18,6 +18,17 @@
 // up to the change of its start delay, so the idle stretcher is then started at the new pitch
 // as for a change of speed, and the voice crossfades to it to be exact again.
 //
+// At 1x, 0 cents and a device at the file's rate there is nothing to stretch: a lane then reads
+// the store straight to the output (a direct lane), its stretcher unused, and the position is
+// the reader's own. Going into that state and out of it is a lane change like any other, with
+// its crossfade. A direct lane costs nothing to start, so it is always started in the block; so
+// is a stretcher for a change of pitch alone from a direct lane (there is no sounding stretcher
+// to retune, and waiting for the preparing thread would be heard late), at the exact place
+// heard. A change of speed from it goes to the preparing thread as from any lane. While a rate
+// waits for the loop's wrap a stretcher plays, which takes it in place at the seam, and so it
+// does for a count-in before each pass; a stretcher gives way to a direct lane only once no
+// seam it has read is still on its way out, and not after a rate taken in place.
+//
 // Threads: the constructor, the destructor and `send` belong to the GUI thread; the setters may
 // be called from any one thread at a time (they store atomics read once per block); `render`
 // runs on the audio thread only; `snapshot` is for any thread. Each voice has a preparing
@@ -192,6 +203,7 @@ private:
         int direction = 1;
         double timeRatio = 1;
         double pitchScale = 1;
+        bool direct = false;  // a direct lane: the store as it is, no stretcher
         Bounds bounds;
     };
 
@@ -206,6 +218,7 @@ private:
         double pitchScale = 1;
         int fade = 1;          // frames of a start, stop or seek ramp
         int switchFrames = 1;  // frames of the crossfade after a change of speed or pitch
+        bool direct = false;   // nothing to stretch: played by a direct lane
         Bounds bounds;
     };
 
@@ -234,6 +247,10 @@ private:
         bool flushing = false;   // at the bound: zeros go in so that the tail comes out
         bool drained = false;    // everything real came out
         bool retuned = false;    // its pitch changed in place: its timing is only estimated
+        bool direct = false;     // reads the store straight to the output; no stretcher runs
+        // Its speed changed in place at a wrap: where its sound is counted to be is near, not
+        // exact, so it does not hand over to a direct lane, which would jump by the difference.
+        bool retimed = false;
         // A change of pitch in place changes how far the output lags the input by the change
         // of the start delay: `shiftPending` stream frames more, reached over the `shiftSpan`
         // output frames from `shiftFrom`, on top of `shiftSettled` from changes before.
@@ -269,6 +286,7 @@ private:
     void takeCommands();
     Bounds bounds() const;
     int pull(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
+    int pullDirect(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
     void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
     void startLanes(const Block& block);
     void retune(Lane& lane, const Block& block);  // a change of pitch alone, in place
@@ -277,6 +295,11 @@ private:
     static void addRecord(Lane& lane, double stream, int64_t position);
     static double heardPosition(const Lane& lane);
     static double delayShift(const Lane& lane);  // stream frames, from the changes in place
+    // Nothing read into the lane is still on its way out: no seam or jump lies between its
+    // reader and what is heard, so a lane started at the heard place reads what it would.
+    static bool settled(const Lane& lane);
+    // The idle lane started in this block and made the one heard; the caller sets the crossfade.
+    void switchInBlock(const Start& start, const Block& block);
     // At a seam of the sounding lane (voice_wrap.cpp): whether a rate waits for this wrap, and
     // taking it, with the wrap counted.
     bool rateWaitsForWrap(const Lane& lane, const Scratch& scratch) const;

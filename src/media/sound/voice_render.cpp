@@ -131,6 +131,14 @@ double Voice::delayShift(const Lane& lane) {
     return lane.shiftSettled + lane.shiftPending * reached;
 }
 
+bool Voice::settled(const Lane& lane) {
+    if (lane.recordCount == 0) {
+        return true;
+    }
+    const Record& last = lane.records[(lane.recordCount - 1) % kRecords];
+    return last.stream <= lane.outStream + delayShift(lane);
+}
+
 double Voice::heardPosition(const Lane& lane) {
     const double stream = std::clamp(lane.outStream + delayShift(lane), 0.0, lane.fedReal);
     const int kept = std::min(lane.recordCount, kRecords);
@@ -150,20 +158,24 @@ double Voice::heardPosition(const Lane& lane) {
 }
 
 void Voice::prime(Lane& lane, const Start& start) {
-    RubberBand::RubberBandStretcher& s = *lane.stretcher;
-    s.reset();
-    s.setTimeRatio(start.timeRatio);
-    s.setPitchScale(start.pitchScale);
-    // The start pad and the start delay together put the first real frame at the first output
-    // frame, so that what comes out is where the position says.
-    auto pad = static_cast<int64_t>(s.getPreferredStartPad());
-    const float* zeros[kChannels] = {zeros_.data(), zeros_.data()};
-    while (pad > 0) {
-        const auto n = static_cast<size_t>(std::min<int64_t>(pad, kMaxFeed));
-        s.process(zeros, n, false);
-        pad -= static_cast<int64_t>(n);
+    lane.direct = start.direct;
+    lane.skipOutput = 0;
+    if (!start.direct) {
+        RubberBand::RubberBandStretcher& s = *lane.stretcher;
+        s.reset();
+        s.setTimeRatio(start.timeRatio);
+        s.setPitchScale(start.pitchScale);
+        // The start pad and the start delay together put the first real frame at the first
+        // output frame, so that what comes out is where the position says.
+        auto pad = static_cast<int64_t>(s.getPreferredStartPad());
+        const float* zeros[kChannels] = {zeros_.data(), zeros_.data()};
+        while (pad > 0) {
+            const auto n = static_cast<size_t>(std::min<int64_t>(pad, kMaxFeed));
+            s.process(zeros, n, false);
+            pad -= static_cast<int64_t>(n);
+        }
+        lane.skipOutput = static_cast<int64_t>(s.getStartDelay());
     }
-    lane.skipOutput = static_cast<int64_t>(s.getStartDelay());
     lane.cursor = Cursor{};
     lane.cursor.position = start.position;
     lane.cursor.direction = start.direction;
@@ -179,6 +191,7 @@ void Voice::prime(Lane& lane, const Start& start) {
     lane.flushing = false;
     lane.drained = false;
     lane.retuned = false;
+    lane.retimed = false;
     lane.recordCount = 0;
     addRecord(lane, 0, start.position);
 }
@@ -302,6 +315,9 @@ void Voice::dropStartDelay(Lane& lane, Scratch& scratch) {
 }
 
 void Voice::feed(Lane& lane, Scratch& scratch, int frames, const Bounds& b) {
+    if (lane.direct) {
+        return;  // it reads as it plays
+    }
     RubberBand::RubberBandStretcher& s = *lane.stretcher;
     for (int round = 0; round < kMaxFeedRounds; ++round) {
         dropStartDelay(lane, scratch);
@@ -331,7 +347,25 @@ void Voice::feed(Lane& lane, Scratch& scratch, int frames, const Bounds& b) {
     dropStartDelay(lane, scratch);
 }
 
+int Voice::pullDirect(Lane& lane, float* left, float* right, int frames, const Bounds& b) {
+    int got = 0;
+    if (!lane.drained) {
+        const ReadResult r = read(lane, audioScratch_, left, right, frames, b);
+        got = r.frames;
+        lane.fedReal += got;
+        lane.outStream = lane.fedReal;
+        lane.outFrames += got;
+        lane.flushing = lane.drained = r.atBound;  // nothing is held back: the end is heard now
+    }
+    std::fill(left + got, left + frames, 0.0f);
+    std::fill(right + got, right + frames, 0.0f);
+    return got;
+}
+
 int Voice::pull(Lane& lane, float* left, float* right, int frames, const Bounds& b) {
+    if (lane.direct) {
+        return pullDirect(lane, left, right, frames, b);
+    }
     RubberBand::RubberBandStretcher& s = *lane.stretcher;
     int got = 0;
     if (!lane.drained) {
@@ -482,7 +516,7 @@ void Voice::publish(double position, double velocity, int64_t audibleAtNs, doubl
 }
 
 void Voice::retune(Lane& lane, const Block& k) {
-    const bool pitchOnly = audible_ && k.moving && primed_ && !seekPending_ &&
+    const bool pitchOnly = audible_ && k.moving && primed_ && !seekPending_ && !lane.direct &&
                            lane.pitchScale != k.pitchScale && lane.timeRatio == k.timeRatio &&
                            lane.cursor.direction == k.direction && lane.skipOutput == 0 &&
                            !lane.flushing;
@@ -509,14 +543,26 @@ void Voice::retune(Lane& lane, const Block& k) {
     lane.retuned = true;
 }
 
+void Voice::switchInBlock(const Start& start, const Block& k) {
+    // The new lane is the one heard from now on: a seam its reader passes is counted as it is.
+    active_ = 1 - active_;
+    Lane& next = lanes_[active_];
+    prime(next, start);
+    feed(next, audioScratch_, k.frames, k.bounds);
+}
+
 void Voice::startLanes(const Block& k) {
     adoptReadyLane(k);
     Lane& current = lanes_[active_];
     retune(current, k);
+    // A stretcher at unity that could give way to a direct lane waits until a lane started at
+    // the heard place would not read a seam that it has read already.
+    const bool directChanged =
+        current.direct != k.direct && (current.direct || (settled(current) && !current.retimed));
     const bool changed =
         seekPending_ || !primed_ || current.timeRatio != k.timeRatio ||
         current.pitchScale != k.pitchScale || current.cursor.direction != k.direction ||
-        current.retuned ||
+        current.retuned || directChanged ||
         (current.flushing && !cursorAtBound(current.cursor.position, k.direction, k.bounds));
     if (crossfadeLeft_ != 0 || !changed) {
         return;
@@ -525,6 +571,7 @@ void Voice::startLanes(const Block& k) {
     start.direction = k.direction;
     start.timeRatio = k.timeRatio;
     start.pitchScale = k.pitchScale;
+    start.direct = k.direct;
     start.bounds = k.bounds;
     const double here = primed_ ? heardPosition(current) : 0.0;
     if (audible_ && k.moving) {
@@ -535,13 +582,22 @@ void Voice::startLanes(const Block& k) {
             // A seek gives the old place up: the new one is started here, at once, and
             // crossfaded in over a few milliseconds. A jump has no continuity to keep.
             start.position = seekPosition_;
-            Lane& next = lanes_[1 - active_];
-            prime(next, start);
-            feed(next, audioScratch_, k.frames, k.bounds);
-            active_ = 1 - active_;
+            seekPending_ = false;
+            switchInBlock(start, k);
             crossfadeLeft_ = k.fade;
             crossfadeLength_ = k.fade;
-            seekPending_ = false;
+            return;
+        }
+        const bool pitchAlone = current.direct && current.pitchScale != k.pitchScale &&
+                                current.timeRatio == k.timeRatio &&
+                                current.cursor.direction == k.direction;
+        if (k.direct || pitchAlone) {
+            // Into a direct lane, which costs nothing to start, or out of one for a change of
+            // pitch that must be heard at once: started here, where the sound is heard.
+            start.position = std::llround(here);
+            switchInBlock(start, k);
+            crossfadeLeft_ = k.switchFrames;
+            crossfadeLength_ = k.switchFrames;
             return;
         }
         // A change of speed, pitch or direction, or a retuned lane to replace by an exact one:
@@ -597,6 +653,14 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     k.timeRatio = k.deviceRate / (sourceRate_ * (k.speed > 0 ? k.speed : 1.0));
     k.pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / k.deviceRate;
     k.bounds = bounds();
+    // Exactly 1 for 1x, 0 cents and a device at the file's rate. A rate waiting for the loop's
+    // wrap is taken in place by a stretcher, and the count-in before each pass is planned where
+    // the reader passes the seam, well before it is heard: a stretcher plays for both.
+    const bool countsEveryPass = countInKind_.load(std::memory_order_relaxed) != 0 &&
+                                 countInEveryPass_.load(std::memory_order_relaxed);
+    const bool waitsForWrap =
+        k.bounds.looping && (wrapRate_.load(std::memory_order_relaxed) != 0 || countsEveryPass);
+    k.direct = k.timeRatio == 1.0 && k.pitchScale == 1.0 && !waitsForWrap;
     startLanes(k);
 
     const Bounds& b = k.bounds;

@@ -1,6 +1,8 @@
 // A rate taken at the loop's wrap, and the count of wraps. The setter is the GUI thread's; the
 // rest runs on the audio thread, wait-free, for the sounding lane only: a lane that the
-// preparing thread starts takes the rate the voice has when it is handed over.
+// preparing thread starts takes the rate the voice has when it is handed over. A direct lane
+// has no stretcher to take a rate in place; while one waits, a stretcher plays instead. A
+// direct lane plans no count-in at its seams: one before each pass keeps a stretcher playing.
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -15,7 +17,7 @@ void Voice::setRateAtNextWrap(float rate) {
 }
 
 bool Voice::rateWaitsForWrap(const Lane& lane, const Scratch& scratch) const {
-    return &scratch == &audioScratch_ && &lane == &lanes_[active_] &&
+    return &scratch == &audioScratch_ && &lane == &lanes_[active_] && !lane.direct &&
            wrapRate_.load(std::memory_order_relaxed) != 0;
 }
 
@@ -25,13 +27,16 @@ void Voice::wrap(Lane& lane, const Scratch& scratch, double stream) {
     }
     wraps_.fetch_add(1, std::memory_order_relaxed);
     if (countInKind_.load(std::memory_order_relaxed) != 0 &&
-        countInEveryPass_.load(std::memory_order_relaxed)) {
+        countInEveryPass_.load(std::memory_order_relaxed) && !lane.direct) {
         holdAtStream_ = stream;  // heard when the lane's output reaches the seam
         holdLane_ = active_;
     }
     float rate = wrapRate_.load(std::memory_order_relaxed);
     if (rate == 0 || (rate > 0) != (lane.cursor.direction > 0)) {
         return;  // none waits, or it would turn round: that is a seek's work, not a wrap's
+    }
+    if (lane.direct) {
+        return;  // set during this block: the stretcher the next block starts takes it
     }
     if (!wrapRate_.compare_exchange_strong(rate, 0, std::memory_order_relaxed)) {
         return;  // a newer one came meanwhile: the next wrap takes that
@@ -46,6 +51,7 @@ void Voice::wrap(Lane& lane, const Scratch& scratch, double stream) {
     const double speed = std::fabs(static_cast<double>(rate));
     lane.timeRatio = blockDeviceRate_ / (sourceRate_ * speed);
     lane.stretcher->setTimeRatio(lane.timeRatio);
+    lane.retimed = true;
 }
 
 }  // namespace rz::media
