@@ -601,6 +601,7 @@ private:
     // The named loop chosen in the list beside the strip, or -1.
     int chosenLoop() const;
     void restoreWaveform();
+    void showLoadedPeaks();
     void saveWaveform();
     void rearmLoop();
     void armLoop();

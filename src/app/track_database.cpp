@@ -59,7 +59,9 @@ void RZController::loadTrackMarks() {
     namedLoops.clear();
     markers.clear();
     if (qtMovie) {
-        waveformStrip->setTrack(qtMovie->peaks(), qtMovie->durationValue(), qtMovie->timeScale());
+        // The outline costs a decoding of the whole track: it is made only for a strip shown.
+        waveformStrip->setTrack(waveformMenuItem->isChecked() ? qtMovie->peaks() : nullptr,
+                                qtMovie->durationValue(), qtMovie->timeScale());
     } else {
         waveformStrip->setTrack(nullptr, 0, 1);
     }

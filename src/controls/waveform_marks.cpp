@@ -46,13 +46,23 @@ void RZController::connectWaveform() {
 void RZController::displayWaveform(QObject*) {
     waveformPanel->setVisible(!waveformPanel->isVisible());
     waveformMenuItem->setChecked(waveformPanel->isVisible());
+    showLoadedPeaks();
     prefs->setValue(rz::settings::kWaveformOpen, waveformPanel->isVisible());
+}
+
+// The loaded track's outline, asked for once the strip is to be shown: until then nothing
+// decodes the whole track for it.
+void RZController::showLoadedPeaks() {
+    if (qtMovie && waveformMenuItem->isChecked()) {
+        waveformStrip->setPeaks(qtMovie->peaks());
+    }
 }
 
 void RZController::restoreWaveform() {
     const bool open = prefs->value(rz::settings::kWaveformOpen, true).toBool();
     waveformPanel->setVisible(open);
     waveformMenuItem->setChecked(open);
+    showLoadedPeaks();
     bool isNumber = false;
     const int height = prefs->value(rz::settings::kWaveformHeight).toInt(&isNumber);
     if (!isNumber || height <= 0) {

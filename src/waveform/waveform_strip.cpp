@@ -52,6 +52,11 @@ void WaveformStrip::setTrack(std::shared_ptr<const media::Peaks> peaks, int64_t 
     viewChanged();
 }
 
+void WaveformStrip::setPeaks(std::shared_ptr<const media::Peaks> peaks) {
+    peaks_ = std::move(peaks);
+    viewChanged();
+}
+
 void WaveformStrip::setPlayheadSource(std::function<std::optional<Playhead>()> source) {
     playheadSource_ = std::move(source);
 }

@@ -53,6 +53,8 @@ public:
     // A new track (`peaks` empty for one without sound), shown whole. Positions everywhere are
     // in the track's time units, which are its frames.
     void setTrack(std::shared_ptr<const media::Peaks> peaks, int64_t length, int timeScale);
+    // The outline of the track shown, given later than the track: the view and marks stay.
+    void setPeaks(std::shared_ptr<const media::Peaks> peaks);
     // Where the playhead is, asked about thirty times a second while the strip shows.
     void setPlayheadSource(std::function<std::optional<Playhead>()> source);
     // The marks; `shown` false when they are the track's ends and nothing was set.
@@ -61,6 +63,7 @@ public:
     void setLoops(const QList<Loop>& loops);
 
     const WaveformView& view() const { return view_; }
+    const media::Peaks* peaks() const { return peaks_.get(); }
     // The stripes of the strip: the loop names along the top, the envelope, the overview below.
     QRect envelopeRect() const;
     QRect overviewRect() const;

@@ -333,8 +333,15 @@ TEST_F(WaveformWindow, WindowWaveformHidesThePanelAndANewStartKeepsItSo) {
     start();
     EXPECT_FALSE(c().waveformPanel->isVisible());
     EXPECT_FALSE(c().waveformMenuItem->isChecked());
+    // Hidden, a track loads without its outline, which would decode the whole track.
+    makeSteps(fixture("hidden.wav"));
+    load(fixture("hidden.wav"));
+    EXPECT_EQ(strip().peaks(), nullptr);
     c().waveformMenuItem->trigger();
     EXPECT_TRUE(c().waveformPanel->isVisible());
+    ASSERT_NE(strip().peaks(), nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return strip().peaks()->builtFrames() >= 4 * kRate; }, kDeadlineMs));
 }
 
 TEST_F(WaveformWindow, TheStripsHeightComesBackAfterARestart) {

@@ -55,8 +55,6 @@ MovieEngine::MovieEngine(std::unique_ptr<MediaSource> source, std::shared_ptr<co
     AudioOutput& output = AudioOutput::instance();
     if (store_) {
         timeScale_ = store_->sampleRate();
-        peaksBuilder_ = std::make_unique<PeaksBuilder>(source_->path(),
-                                                       std::make_shared<DecodedFrames>(store_));
         meterRate_ = output.expectedRate(timeScale_);
         voice_ = std::make_unique<Voice>(store_, meterRate_);
         voice_->setRate(rate_);
@@ -79,7 +77,14 @@ MovieEngine::~MovieEngine() {
 }
 
 std::shared_ptr<const Peaks> MovieEngine::peaks() const {
-    return peaksBuilder_ ? peaksBuilder_->peaks() : nullptr;
+    if (!store_) {
+        return nullptr;
+    }
+    if (!peaksBuilder_) {
+        peaksBuilder_ = std::make_unique<PeaksBuilder>(source_->path(),
+                                                       std::make_shared<DecodedFrames>(store_));
+    }
+    return peaksBuilder_->peaks();
 }
 
 bool MovieEngine::hasVideo() const {

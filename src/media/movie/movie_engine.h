@@ -107,8 +107,9 @@ private:
     std::unique_ptr<MediaSource> source_;
     std::shared_ptr<const MediaInfo> info_;
     std::shared_ptr<PcmStore> store_;
-    std::unique_ptr<Voice> voice_;                // empty for a movie without sound
-    std::unique_ptr<PeaksBuilder> peaksBuilder_;  // likewise
+    std::unique_ptr<Voice> voice_;  // empty for a movie without sound
+    // Likewise; made when the outline is first asked for, since it decodes the whole track.
+    mutable std::unique_ptr<PeaksBuilder> peaksBuilder_;
     int32_t timeScale_ = kSilentTimeScale;
     int64_t silentLength_ = 0;
 

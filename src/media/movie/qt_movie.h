@@ -132,8 +132,9 @@ public:
     // it (which keeps it as long as it shows the movie); empty for a movie without video.
     std::shared_ptr<VideoDecoder> openVideoDecoder() const;
 
-    // The outline of the sound for a waveform, filled in as the track decodes; empty for a movie
-    // without sound. Kept by whoever draws it for as long as they draw it.
+    // The outline of the sound for a waveform, filled in as the track decodes from the first
+    // time it is asked for; empty for a movie without sound. Kept by whoever draws it for as
+    // long as they draw it. GUI thread.
     std::shared_ptr<const Peaks> peaks() const;
 
 private:
