@@ -64,6 +64,9 @@ class PlayListModel;
 class RadioMatrix;
 class WaveformStrip;
 enum class TableViewDropOperation : int;  // playlist/play_list_drop.h
+
+// The meters take a reading this often while the movie moves (controls/level_meters.cpp).
+inline constexpr int kMeterIntervalMs = 100;
 }  // namespace rz
 
 // What the meters read into: per channel an average power and a peak hold, and per channel
@@ -111,6 +114,10 @@ public:
     void loadFile(const QString& path, bool add);
     void startCueTimer();
     void updateSlider();
+    // The position and meter timers tick at the display's pace while the movie moves, and a
+    // few times a second while it stands, when only a seek changes what they show (and every
+    // seek shows itself at once).
+    void paceTicks();
     void movieTimeChanged();
     void cueUpdate(QObject* sender);
 

@@ -86,6 +86,9 @@ void RZController::holdStill() {
     constexpr int kLongestList = 99999;  // entries; no list a musician keeps is longer
     rz::holdLabelWidth(trackTotal,
                        {tr("%n track(s)", nullptr, 1), tr("%n track(s)", nullptr, kLongestList)});
+    // The time texts change as the track plays; their digits take the widest digit's place.
+    rz::holdLabelSize(timecode, {QStringLiteral("8:88:88.88")});
+    rz::holdLabelSize(timeRemaining, {QStringLiteral("88:88:88")});
 }
 
 void RZController::awakeFromNib() {

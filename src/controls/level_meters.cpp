@@ -1,4 +1,4 @@
-// Running the level meters: a reading of the loaded movie's sound every 0.1 s.
+// Running the level meters: a reading of the loaded movie's sound every 0.1 s while it plays.
 
 #include <algorithm>
 
@@ -13,12 +13,6 @@
 
 using rz::media::QTMeterReading;
 
-namespace {
-
-constexpr int kMeterIntervalMs = 100;
-
-}  // namespace
-
 void RZController::switchAudioLevels(bool on) {
     if (on) {
         // A timer that keeps ticking while a slider is dragged or a menu is open: nothing
@@ -27,7 +21,8 @@ void RZController::switchAudioLevels(bool on) {
             mTimer = new QTimer(this);
             connect(mTimer, &QTimer::timeout, this, &RZController::audioLevelFireMethod);
         }
-        mTimer->start(kMeterIntervalMs);
+        mTimer->start(rz::kMeterIntervalMs);
+        paceTicks();
         audioLevelIndicatorsState = true;
         return;
     }

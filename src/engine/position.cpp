@@ -1,4 +1,5 @@
-// The position slider and the two time fields, refreshed ten times a second.
+// The position slider and the two time fields, refreshed ten times a second while the movie
+// moves.
 
 #include <QLabel>
 #include <QTimer>
@@ -7,6 +8,7 @@
 #include "engine/time_text.h"
 #include "ui/float_slider.h"
 #include "ui/run_loop_mode.h"
+#include "waveform/waveform_strip.h"
 
 using rz::media::QTStringFromTime;
 using rz::media::QTTime;
@@ -15,6 +17,7 @@ using rz::media::QTTimeDecrement;
 namespace {
 
 constexpr int kCueIntervalMs = 100;
+constexpr int kStandingIntervalMs = 250;
 // The time code shows the text from its fourth character up to the "/" when the "/" stands
 // within these places, and ten characters otherwise.
 constexpr qsizetype kTimecodeStart = 3;
@@ -22,7 +25,20 @@ constexpr qsizetype kSlashFirst = 13;
 constexpr qsizetype kSlashLast = 17;
 constexpr qsizetype kDefaultLength = 10;
 
+// A new interval restarts a running timer: set only when it changes, or it would never fire.
+void setPace(QTimer* timer, int intervalMs) {
+    if (timer != nullptr && timer->interval() != intervalMs) {
+        timer->setInterval(intervalMs);
+    }
+}
+
 }  // namespace
+
+void RZController::paceTicks() {
+    const bool moving = qtMovie && qtMovie->rate() != 0;
+    setPace(movieTimer, moving ? kCueIntervalMs : kStandingIntervalMs);
+    setPace(mTimer, moving ? rz::kMeterIntervalMs : kStandingIntervalMs);
+}
 
 void RZController::startCueTimer() {
     if (movieTimer != nullptr) {
@@ -43,6 +59,7 @@ void RZController::updateSlider() {
         movieTimer->stop();
         cueSlider->setDoubleValue(static_cast<double>(qtMovie->durationValue()));
     }
+    paceTicks();
     showPosition();
 }
 
@@ -67,6 +84,7 @@ void RZController::movieTimeChanged() {
         slash >= kSlashFirst && slash <= kSlashLast ? slash - kTimecodeStart : kDefaultLength;
     timecode->setText(text.mid(kTimecodeStart, length));
     timeRemaining->setText(rz::stringFromQTTimeLite(remaining).value_or(QString()));
+    waveformStrip->refresh();  // a seek shows on the strip at once, even between its ticks
 }
 
 void RZController::cueUpdate(QObject*) {

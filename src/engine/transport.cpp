@@ -63,6 +63,7 @@ void RZController::startMovieAtRate() {
     // speed or direction (or move at all when the rate is 0) before the new rate arrived.
     qtMovie->setRate(rate);
     qtMovie->play();
+    paceTicks();  // the time code and the meters move from the first tenth of a second
     noticeUnheardSound();
 }
 
@@ -127,6 +128,7 @@ void RZController::pause(QObject*) {
     isPlaying = false;
     qtMovie->stop();
     keepTrackSettings();  // where it stopped
+    paceTicks();
     rz::showTransportImages(*this, rz::TransportImages::Paused);
     audioLevelLeft->setText(QStringLiteral("dB"));
     audioLevelRight->setText(QStringLiteral("dB"));

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QStyle>
+#include <QStyleOptionSlider>
+
 namespace rz {
 namespace {
 
@@ -51,6 +54,24 @@ void FloatSlider::takeUserValue(int position) {
     }
     value_ = min_ + (max_ - min_) * static_cast<double>(position) / kSteps;
     emit activated();
+}
+
+void FloatSlider::sliderChange(SliderChange change) {
+    if (change == SliderValueChange && handleRect() == paintedHandle_) {
+        return;
+    }
+    QSlider::sliderChange(change);
+}
+
+void FloatSlider::paintEvent(QPaintEvent* event) {
+    paintedHandle_ = handleRect();
+    QSlider::paintEvent(event);
+}
+
+QRect FloatSlider::handleRect() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 }
 
 }  // namespace rz

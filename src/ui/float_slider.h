@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSlider>
 
 namespace rz {
@@ -30,7 +31,15 @@ signals:
     // program sets the value.
     void activated();
 
+protected:
+    // A new value is drawn only when it moves the handle by a pixel: the position slider is set
+    // ten times a second, and over a long track its handle moves far less often.
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QRect handleRect() const;
+
     void showValue();
     void takeUserValue(int position);
 
@@ -38,6 +47,7 @@ private:
     double max_ = 1.0;
     double value_ = 0.0;
     bool settingValue_ = false;
+    QRect paintedHandle_;  // where the last paint drew the handle
 };
 
 }  // namespace rz

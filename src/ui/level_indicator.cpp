@@ -14,14 +14,20 @@ constexpr int kRedFrom = 18;
 constexpr int kThickness = 12;     // across the bar, in points
 constexpr int kSegmentLength = 5;  // along the bar, gap included
 
+int litSegments(double value) {
+    return static_cast<int>(std::lround(value));
+}
+
 }  // namespace
 
 LevelIndicator::LevelIndicator(QWidget* parent) : QWidget(parent) {}
 
 void LevelIndicator::setDoubleValue(double value) {
     const double shown = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, double{kMaxValue});
-    if (shown != value_) {
-        value_ = shown;
+    // Drawn again only when another segment lights or goes dark.
+    const bool relit = litSegments(shown) != litSegments(value_);
+    value_ = shown;
+    if (relit) {
         update();
     }
 }
@@ -49,7 +55,7 @@ void LevelIndicator::paintEvent(QPaintEvent*) {
     const double length = upright ? height() : width();
     const double across = upright ? width() : height();
     const double segment = length / kMaxValue;
-    const int lit = static_cast<int>(std::lround(value_));
+    const int lit = litSegments(value_);
     for (int i = 0; i < kMaxValue; ++i) {
         QColor colour = i >= kRedFrom      ? QColor(235, 64, 52)
                         : i >= kYellowFrom ? QColor(240, 200, 40)

@@ -51,4 +51,9 @@ void holdLabelWidth(QLabel* label, const QStringList& texts) {
     label->setFixedWidth(width);
 }
 
+void holdLabelSize(QLabel* label, const QStringList& texts) {
+    holdLabelWidth(label, texts);
+    label->setFixedHeight(label->sizeHint().height());
+}
+
 }  // namespace rz

@@ -27,4 +27,8 @@ void holdLabelLines(QLabel* label, int lines);
 // The label keeps the width of the widest of `texts` in its font.
 void holdLabelWidth(QLabel* label, const QStringList& texts);
 
+// The label keeps that width and the height of one line: held in both, a new text never asks
+// the window to lay itself out again, which matters for a text that changes ten times a second.
+void holdLabelSize(QLabel* label, const QStringList& texts);
+
 }  // namespace rz

@@ -106,9 +106,6 @@ void WaveformStrip::render(QPainter& painter) {
 
 void WaveformStrip::drawMarks(QPainter& painter) const {
     const QRect area = envelopeRect();
-    const auto x = [this](int64_t frame) {
-        return static_cast<int>(std::lround(view_.xOf(static_cast<double>(frame))));
-    };
     painter.save();
     QFont small = painter.font();
     small.setPixelSize(10);
@@ -116,8 +113,8 @@ void WaveformStrip::drawMarks(QPainter& painter) const {
 
     // The named loops, each a bar along the top with its name.
     for (const Loop& loop : loops_) {
-        const int x0 = x(std::min(loop.a, loop.b));
-        const int x1 = std::max(x0 + 1, x(std::max(loop.a, loop.b)));
+        const int x0 = columnOf(std::min(loop.a, loop.b));
+        const int x1 = std::max(x0 + 1, columnOf(std::max(loop.a, loop.b)));
         if (x1 < 0 || x0 > width()) {
             continue;
         }
@@ -129,8 +126,8 @@ void WaveformStrip::drawMarks(QPainter& painter) const {
 
     // The passage from A to B, stronger while it loops; edges that can be taken.
     if (marksShown_) {
-        int xa = x(markA_);
-        int xb = x(markB_);
+        int xa = columnOf(markA_);
+        int xb = columnOf(markB_);
         if (drag_ == Drag::EdgeA) {
             xa = dragX_;
         } else if (drag_ == Drag::EdgeB) {
@@ -157,7 +154,7 @@ void WaveformStrip::drawMarks(QPainter& painter) const {
 
     // Markers: a line, a flag and the name.
     for (const Marker& marker : markers_) {
-        const int mx = x(marker.at);
+        const int mx = columnOf(marker.at);
         if (mx < -1 || mx > width()) {
             continue;
         }
@@ -170,7 +167,7 @@ void WaveformStrip::drawMarks(QPainter& painter) const {
         painter.drawText(mx + 8, area.bottom() - 3, marker.name);
     }
 
-    const int px = x(playhead_.position);
+    const int px = columnOf(playhead_.position);
     if (px >= 0 && px < width()) {
         painter.setPen(QPen(kPlayhead, 1));
         painter.drawLine(px, area.top(), px, area.bottom());
@@ -178,25 +175,39 @@ void WaveformStrip::drawMarks(QPainter& painter) const {
     painter.restore();
 }
 
+int WaveformStrip::columnOf(int64_t frame) const {
+    return static_cast<int>(std::lround(view_.xOf(static_cast<double>(frame))));
+}
+
+int WaveformStrip::overviewColumnOf(double frame) const {
+    const double length = static_cast<double>(std::max<int64_t>(view_.length(), 1));
+    return static_cast<int>(std::lround(frame / length * overviewRect().width()));
+}
+
+QRegion WaveformStrip::playheadRegion(int64_t position) const {
+    const QRect area = envelopeRect();
+    const QRect bar = overviewRect();
+    // A pixel either side: a pen of one pixel may touch its neighbours.
+    return QRegion(columnOf(position) - 1, area.top(), 3, area.height()) +
+           QRegion(overviewColumnOf(static_cast<double>(position)) - 1, bar.top(), 3, bar.height());
+}
+
 void WaveformStrip::drawOverview(QPainter& painter) const {
     const QRect bar = overviewRect();
     painter.fillRect(bar, kLaneBackground);
-    const double length = static_cast<double>(std::max<int64_t>(view_.length(), 1));
-    const auto x = [&](double frame) {
-        return static_cast<int>(std::lround(frame / length * bar.width()));
-    };
     if (!view_.isWhole()) {
-        const int x0 = x(view_.start());
-        const int x1 = std::max(x0 + 2, x(view_.start() + view_.span()));
+        const int x0 = overviewColumnOf(view_.start());
+        const int x1 = std::max(x0 + 2, overviewColumnOf(view_.start() + view_.span()));
         painter.fillRect(QRect(x0, bar.top() + 1, x1 - x0, bar.height() - 2),
                          kCentreLine.lighter(180));
     }
     if (marksShown_) {
-        const int xa = x(static_cast<double>(std::min(markA_, markB_)));
-        const int xb = x(static_cast<double>(std::max(markA_, markB_)));
+        const int xa = overviewColumnOf(static_cast<double>(std::min(markA_, markB_)));
+        const int xb = overviewColumnOf(static_cast<double>(std::max(markA_, markB_)));
         painter.fillRect(QRect(xa, bar.bottom() - 2, std::max(1, xb - xa), 2), kPassageEdge);
     }
-    painter.fillRect(QRect(x(static_cast<double>(playhead_.position)), bar.top(), 1, bar.height()),
+    painter.fillRect(QRect(overviewColumnOf(static_cast<double>(playhead_.position)), bar.top(), 1,
+                           bar.height()),
                      kPlayhead);
 }
 

@@ -16,6 +16,7 @@ namespace rz {
 namespace {
 
 constexpr int kTickMs = 33;            // the playhead moves about thirty times a second
+constexpr int kStillTickMs = 250;      // standing, only a seek or the decoding can change it
 constexpr int kLoopLane = 14;          // the named loops' names along the top
 constexpr int kOverviewHeight = 10;    // the whole track, with the stretch shown, along the bottom
 constexpr int kDragThreshold = 3;      // a press that moves less than this is a click
@@ -32,7 +33,7 @@ WaveformStrip::WaveformStrip(QWidget* parent) : QWidget(parent), timer_(new QTim
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setToolTip(tr("Click to go there, drag to set A and B; wheel to zoom, Shift+wheel to scroll"));
-    connect(timer_, &QTimer::timeout, this, &WaveformStrip::tick);
+    connect(timer_, &QTimer::timeout, this, &WaveformStrip::refresh);
     view_.reset(0, 1, width());
 }
 
@@ -87,7 +88,7 @@ QRect WaveformStrip::overviewRect() const {
     return {0, height() - kOverviewHeight, width(), kOverviewHeight};
 }
 
-void WaveformStrip::tick() {
+void WaveformStrip::refresh() {
     if (peaks_) {
         // The decoded length grows while the track decodes, and the picture with it.
         if (peaks_->lengthFrames() > view_.length()) {
@@ -98,20 +99,31 @@ void WaveformStrip::tick() {
             envelopeStale_ = true;
         }
     }
+    bool moved = false;
     if (playheadSource_) {
         if (const std::optional<Playhead> now = playheadSource_()) {
-            const bool moved = now->position != playhead_.position;
+            moved = now->position != playhead_.position;
+            const int64_t before = playhead_.position;
             playhead_ = *now;
             if (moved && following_ && view_.follow(playhead_.position, playhead_.direction)) {
                 envelopeStale_ = true;
             }
-            if (moved) {
-                update();
+            // Only the columns the playhead leaves and enters, and only when it changes column:
+            // at 1x across a whole track that is a few times a second.
+            const QRegion left = playheadRegion(before);
+            const QRegion entered = playheadRegion(playhead_.position);
+            if (!envelopeStale_ && left != entered) {
+                update(left + entered);
             }
         }
     }
     if (envelopeStale_) {
         update();
+    }
+    const bool busy = moved || envelopeStale_ || playhead_.direction != 0;
+    const int interval = busy ? kTickMs : kStillTickMs;
+    if (timer_->interval() != interval) {
+        timer_->setInterval(interval);
     }
 }
 
@@ -204,6 +216,7 @@ void WaveformStrip::mouseReleaseEvent(QMouseEvent* event) {
         case Drag::Pending:
             following_ = true;
             emit seekRequested(frameAtX(x));
+            refresh();  // the playhead where the click put it, not at the next tick
             break;
         case Drag::Passage:
             emit passageSelected(frameAtX(std::min(pressX_, x)), frameAtX(std::max(pressX_, x)));

@@ -16,6 +16,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -55,8 +56,12 @@ public:
     void setTrack(std::shared_ptr<const media::Peaks> peaks, int64_t length, int timeScale);
     // The outline of the track shown, given later than the track: the view and marks stay.
     void setPeaks(std::shared_ptr<const media::Peaks> peaks);
-    // Where the playhead is, asked about thirty times a second while the strip shows.
+    // Where the playhead is, asked about thirty times a second while the strip shows and the
+    // playhead moves, and four times a second while it stands.
     void setPlayheadSource(std::function<std::optional<Playhead>()> source);
+    // Asks for the playhead and the peaks now and repaints what they changed, as each tick
+    // does: for an owner that moved the playhead, so that a seek shows at once.
+    void refresh();
     // The marks; `shown` false when they are the track's ends and nothing was set.
     void setMarks(int64_t a, int64_t b, bool shown, bool looping);
     void setMarkers(const QList<Marker>& markers);
@@ -89,8 +94,13 @@ protected:
 private:
     enum class Drag { None, Pending, Passage, EdgeA, EdgeB, Overview };
 
-    void tick();
     void viewChanged();
+    // Where the playhead at `position` is drawn: its line over the envelope and its mark in the
+    // overview.
+    QRegion playheadRegion(int64_t position) const;
+    // The pixel column of `frame` in the envelope, and in the overview of the whole track.
+    int columnOf(int64_t frame) const;
+    int overviewColumnOf(double frame) const;
     void updateEnvelope();
     void drawEnvelope(QImage& image) const;
     void drawMarks(QPainter& painter) const;
