@@ -665,13 +665,16 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
 
     const Bounds& b = k.bounds;
     const Lane& lane = lanes_[active_];
-    double position = seekPending_ ? static_cast<double>(seekPosition_)
-                      : primed_    ? heardPosition(lane)
-                                   : 0.0;
-    if (!seekPending_ && (b.looping || b.selectionOnly)) {
+    const auto heard = [&] {
+        const double p = seekPending_ ? static_cast<double>(seekPosition_)
+                         : primed_    ? heardPosition(lane)
+                                      : 0.0;
         // A seam's crossfade may start from just outside the range; what is heard belongs to it.
-        position = std::clamp(position, static_cast<double>(b.lo), static_cast<double>(b.hi));
-    }
+        return !seekPending_ && (b.looping || b.selectionOnly)
+                   ? std::clamp(p, static_cast<double>(b.lo), static_cast<double>(b.hi))
+                   : p;
+    };
+    double position = heard();
     // At the bound when the block starts: its first frame, which the position is of, is the end.
     const bool atBound = primed_ && !seekPending_ && crossfadeLeft_ == 0 && lane.drained;
     double velocity = 0;
@@ -690,6 +693,8 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
             sounding = std::min(frames, k.fade);
             mixLanes(left, right, sounding, b);
             ramp(left, right, sounding, k.fade, false);
+            // Standing still from here on: where the fade ends is where the sound stopped.
+            position = heard();
         }
         std::fill(left + sounding, left + frames, 0.0f);
         std::fill(right + sounding, right + frames, 0.0f);
