@@ -8,6 +8,7 @@
 #include <chrono>
 #include <utility>
 
+#include "media/peaks/sound_pass.h"
 #include "media/source/audio_decoder.h"
 #include "media/source/frame_sink.h"
 #include "media/source/media_input.h"
@@ -16,8 +17,6 @@ namespace rz::media {
 
 namespace {
 
-// As long as the player gives itself to open the file.
-constexpr std::chrono::milliseconds kOpenDeadline{2000};
 // Beside the peaks' passes, below the decoding that feeds playback and the GUI.
 constexpr int kNice = 10;
 
@@ -127,31 +126,17 @@ void CloseUp::run() {
 }
 
 bool CloseUp::open() {
-    MediaInput::OpenResult opened =
-        MediaInput::open(path_, std::chrono::steady_clock::now() + kOpenDeadline);
-    if (!opened.input) {
-        return false;
-    }
-    // The stream the player chose, by the same choice.
-    const int stream =
-        av_find_best_stream(opened.input->format(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (stream < 0) {
-        return false;
-    }
-    MediaInput* input = opened.input.get();
     sink_ = std::make_shared<SpanSink>(sampleRate_);
-    AudioDecoder::CreateResult created =
-        AudioDecoder::create(std::move(opened.input), stream, sink_);
-    if (!created.decoder) {
+    SoundPass opened = openSoundPass(path_, sink_);
+    if (!opened.decoder) {
         return false;
     }
     const std::lock_guard lock(mutex_);
     if (stop_) {
         return false;
     }
-    input_ = input;
-    input_->clearDeadline();
-    decoder_ = std::move(created.decoder);
+    input_ = opened.input;
+    decoder_ = std::move(opened.decoder);
     return true;
 }
 

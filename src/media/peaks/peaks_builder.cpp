@@ -12,6 +12,7 @@
 #include "media/peaks/close_up.h"
 #include "media/peaks/decoded_frames.h"
 #include "media/peaks/peaks.h"
+#include "media/peaks/sound_pass.h"
 #include "media/source/audio_decoder.h"
 #include "media/source/media_input.h"
 
@@ -19,8 +20,6 @@ namespace rz::media {
 
 namespace {
 
-// As long as the player gives itself to open the file.
-constexpr std::chrono::milliseconds kOpenDeadline{2000};
 // Below the decoding that feeds playback and the GUI: the outline only waits when they need the
 // cores.
 constexpr int kNice = 10;
@@ -152,33 +151,19 @@ void PeaksBuilder::run(size_t pass) {
 }
 
 std::unique_ptr<PeaksBuilder::Pass> PeaksBuilder::open(size_t pass) {
-    MediaInput::OpenResult opened =
-        MediaInput::open(path_, std::chrono::steady_clock::now() + kOpenDeadline);
-    if (!opened.input) {
+    auto made = std::make_unique<Pass>();
+    made->sink = std::make_shared<BucketSink>(peaks_);
+    SoundPass opened = openSoundPass(path_, made->sink);
+    if (!opened.decoder) {
         return nullptr;  // the strip stays unknown; the player has said why
     }
-    // The stream the player chose, by the same choice.
-    const int stream =
-        av_find_best_stream(opened.input->format(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (stream < 0) {
-        return nullptr;
-    }
-    auto made = std::make_unique<Pass>();
-    made->split = startsAnywhere(opened.input->format()->streams[stream], peaks_->sampleRate());
-    MediaInput* input = opened.input.get();
-    made->sink = std::make_shared<BucketSink>(peaks_);
-    AudioDecoder::CreateResult created =
-        AudioDecoder::create(std::move(opened.input), stream, made->sink);
-    if (!created.decoder) {
-        return nullptr;
-    }
-    made->decoder = std::move(created.decoder);
+    made->split = startsAnywhere(opened.stream, peaks_->sampleRate());
+    made->decoder = std::move(opened.decoder);
     const std::lock_guard lock(mutex_);
     if (stop_) {
         return nullptr;
     }
-    inputs_[pass] = input;
-    input->clearDeadline();
+    inputs_[pass] = opened.input;
     return made;
 }
 

@@ -1,0 +1,45 @@
+#include "media/peaks/sound_pass.h"
+
+#include <chrono>
+#include <utility>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "media/source/audio_decoder.h"
+#include "media/source/frame_sink.h"
+#include "media/source/media_input.h"
+
+namespace rz::media {
+namespace {
+
+// As long as the player gives itself to open the file.
+constexpr std::chrono::milliseconds kOpenDeadline{2000};
+
+}  // namespace
+
+SoundPass openSoundPass(const std::string& path, std::shared_ptr<FrameSink> sink) {
+    MediaInput::OpenResult opened =
+        MediaInput::open(path, std::chrono::steady_clock::now() + kOpenDeadline);
+    if (!opened.input) {
+        return {};  // the player has said why
+    }
+    // The stream the player chose, by the same choice.
+    const int index =
+        av_find_best_stream(opened.input->format(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        return {};
+    }
+    SoundPass pass;
+    pass.input = opened.input.get();
+    pass.stream = opened.input->format()->streams[index];
+    pass.decoder = AudioDecoder::create(std::move(opened.input), index, std::move(sink)).decoder;
+    if (!pass.decoder) {
+        return {};
+    }
+    pass.input->clearDeadline();
+    return pass;
+}
+
+}  // namespace rz::media
