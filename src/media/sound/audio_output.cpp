@@ -18,11 +18,16 @@ constexpr int kPreferredRate = 48000;  // when the system does not say what its 
 // Frames per callback asked of the device: about 11 ms at 48 kHz, so that a seek or a change of
 // pitch reaches the speakers well within 30 ms.
 constexpr int kDeviceBlock = 512;
-// A sound server (PulseAudio, PipeWire) is asked by SDL for a latency of one block in all,
-// which leaves it under 3 ms of its own: it underruns many times a minute on an idle machine.
-// Two blocks' worth is still within the goals and plays without a gap.
-constexpr int kServerBlock = 1024;
-constexpr auto kClockTick = std::chrono::milliseconds(5);  // the clock's step with no device
+// A sound server (PulseAudio, PipeWire) is asked by SDL for a latency of one block in all, and
+// the callback that fills the next block runs while that one plays. The stretcher does its work
+// in bursts (at 0.75x about 8 ms every 1024 frames, and a stretcher started in a block costs
+// tens of milliseconds more): at 1024 frames a callback that met two or three of them
+// overran its block several times a minute on an idle machine. 2048 frames (46 ms) leave room
+// for them.
+constexpr int kServerBlock = 2048;
+// The clock's step with no device. Nobody hears it, so it takes blocks as large as a server's:
+// each stretcher call has a cost of its own, and smaller steps only add to it.
+constexpr auto kClockTick = std::chrono::milliseconds(20);
 // How often the clock thread looks at a device that calls back: a lost one is noticed after
 // kMinStallNs, so this need not be often.
 constexpr auto kSuperviseTick = std::chrono::milliseconds(50);
