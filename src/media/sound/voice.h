@@ -12,6 +12,11 @@
 // sounding voice the voice's preparing thread does it, off the audio thread, while the old one
 // plays on; a seek (a jump, with no continuity to keep) and a silent voice start theirs in the
 // block itself. A stopped voice keeps its stretcher ready, so that playing starts at once.
+// The preparing thread may be late or early: its lane is taken once it is where the sounding one
+// is, and started again when too far off; after a few misses in a row the audio thread starts
+// it in the block, at the place heard, so that neither the position nor the sound jumps. A
+// stretcher started in the middle of the sound swells in and wobbles for its first few tens of
+// milliseconds, so the crossfade to one lasts that long; the one to a direct lane is shorter.
 //
 // A change of pitch alone is heard in the next block: the sounding stretcher takes the new
 // pitch scale at once (its resampler comes last). That moves its output against its input by
@@ -161,8 +166,9 @@ private:
     // A prepared lane within this many blocks of the sounding one is aligned with it: dropping
     // that much of its output costs as much work as rendering it, once, in one block.
     static constexpr int kMaxAlignBlocks = 2;
-    // Prepared lanes given up in a row before one is taken as it is, with a jump, rather than
-    // keep the change waiting on a thread that is never on time.
+    // Prepared lanes given up in a row before the audio thread starts the next one itself, in
+    // the block, at the heard place, rather than keep the change waiting on a thread that is
+    // never on time (a lane taken where it is would jump).
     static constexpr int kMaxAligns = 3;
 
     // Where a stretch of the fed stream came from: stream frame `stream` was source position
@@ -217,7 +223,8 @@ private:
         double timeRatio = 1;
         double pitchScale = 1;
         int fade = 1;          // frames of a start, stop or seek ramp
-        int switchFrames = 1;  // frames of the crossfade after a change of speed or pitch
+        int switchFrames = 1;  // frames of the crossfade into a direct lane
+        int onsetFrames = 1;   // and to a stretcher started in mid-sound, over its onset
         bool direct = false;   // nothing to stretch: played by a direct lane
         Bounds bounds;
     };

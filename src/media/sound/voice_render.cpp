@@ -17,11 +17,15 @@ namespace rz::media {
 namespace {
 
 constexpr int kFadeMilliseconds = 3;    // ramp at a start, a stop or a seek: no click
-constexpr int kSwitchMilliseconds = 8;  // lane crossfade after a change of speed or pitch
+constexpr int kSwitchMilliseconds = 8;  // lane crossfade into a direct lane
 constexpr int kBackwardStep = 64;       // backward reads go down in steps this long, so that a
                                         // chunk that is not resident stops them close to it
 constexpr int kFeedStep = 512;          // input offered when the stretcher asks for none
 constexpr int kMaxFeedRounds = 32;      // a bound on the work of one block, whatever happens
+// Lane crossfade to a stretcher started in the middle of the sound. Its first output swells in
+// over 10 to 40 ms and wobbles meanwhile (a tone's steps up to three times the tone's own, from
+// 0.25x to 4x, an octave down to an octave up): faded in over that, it never clicks.
+constexpr int kOnsetMilliseconds = 40;
 // Over how many old start delays of output a change in place moves the lag to the new one, when
 // it makes the lag longer (a lower pitch) and shorter (a higher one); see retune().
 constexpr double kLongerLagSpan = 1.5;
@@ -446,20 +450,21 @@ void Voice::adoptReadyLane(const Block& k) {
         }
         const auto skip = std::llround(std::max(0.0, behind) * lane.timeRatio);
         const bool tooFar = behind < -0.5 || skip > kMaxAlignBlocks * kMaxBlock;
-        if (tooFar && ++alignAttempts_ < kMaxAligns) {
-            release();  // too far off to catch up in one block: started again from here
+        if (tooFar) {
+            // Too far off to catch up in one block: started again from here, or in the block
+            // itself once the thread has missed too often (startLanes).
+            ++alignAttempts_;
+            release();
             return;
         }
-        if (!tooFar) {
-            // Behind: what it would have played meanwhile is dropped, so that both lanes are at
-            // the same frame when the crossfade starts and the position goes on without a jump.
-            for (int64_t left = skip; left > 0;) {
-                const int n = static_cast<int>(std::min<int64_t>(left, kMaxBlock));
-                if (pull(lane, laneLeft_.data(), laneRight_.data(), n, k.bounds) < n) {
-                    break;  // the decoder is not there yet: what is there is as close as it gets
-                }
-                left -= n;
+        // Behind: what it would have played meanwhile is dropped, so that both lanes are at the
+        // same frame when the crossfade starts and the position goes on without a jump.
+        for (int64_t left = skip; left > 0;) {
+            const int n = static_cast<int>(std::min<int64_t>(left, kMaxBlock));
+            if (pull(lane, laneLeft_.data(), laneRight_.data(), n, k.bounds) < n) {
+                break;  // the decoder is not there yet: what is there is as close as it gets
             }
+            left -= n;
         }
     }
     release();
@@ -564,6 +569,9 @@ void Voice::startLanes(const Block& k) {
         current.pitchScale != k.pitchScale || current.cursor.direction != k.direction ||
         current.retuned || directChanged ||
         (current.flushing && !cursorAtBound(current.cursor.position, k.direction, k.bounds));
+    if (!changed) {
+        alignAttempts_ = 0;  // nothing waits for a lane any more
+    }
     if (crossfadeLeft_ != 0 || !changed) {
         return;
     }
@@ -591,13 +599,17 @@ void Voice::startLanes(const Block& k) {
         const bool pitchAlone = current.direct && current.pitchScale != k.pitchScale &&
                                 current.timeRatio == k.timeRatio &&
                                 current.cursor.direction == k.direction;
-        if (k.direct || pitchAlone) {
+        if (k.direct || pitchAlone || alignAttempts_ >= kMaxAligns) {
             // Into a direct lane, which costs nothing to start, or out of one for a change of
-            // pitch that must be heard at once: started here, where the sound is heard.
+            // pitch that must be heard at once; or the preparing thread has missed the sounding
+            // lane too often in a row to keep the change waiting on it: started here, where the
+            // sound is heard.
+            alignAttempts_ = 0;
             start.position = std::llround(here);
             switchInBlock(start, k);
-            crossfadeLeft_ = k.switchFrames;
-            crossfadeLength_ = k.switchFrames;
+            const int fade = k.direct ? k.switchFrames : k.onsetFrames;
+            crossfadeLeft_ = fade;
+            crossfadeLength_ = fade;
             return;
         }
         // A change of speed, pitch or direction, or a retuned lane to replace by an exact one:
@@ -608,7 +620,7 @@ void Voice::startLanes(const Block& k) {
         const double ahead = current.cursor.direction *
                              static_cast<double>(prepareBlocks_ * k.frames) / current.timeRatio;
         start.position = std::clamp<int64_t>(std::llround(here + ahead), 0, store_->lengthFrames());
-        requestLane(start, k.switchFrames);
+        requestLane(start, k.onsetFrames);
         return;
     }
     if (k.moving || (!audible_ && k.speed > 0)) {
@@ -647,6 +659,7 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     k.deviceRate = context.deviceRate;
     k.fade = millisecondsToFrames(kFadeMilliseconds, context.deviceRate);
     k.switchFrames = millisecondsToFrames(kSwitchMilliseconds, context.deviceRate);
+    k.onsetFrames = millisecondsToFrames(kOnsetMilliseconds, context.deviceRate);
     // Speed and the change of rate from the file to the device are one time ratio; the pitch
     // scale undoes what that change of rate would do to the pitch. Standing still, the ratios
     // are those the voice will move at when it starts again.
