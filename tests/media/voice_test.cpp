@@ -311,21 +311,28 @@ TEST_P(HandOver, NeitherClicksNorGaps) {
         EXPECT_LE(moved, 1.5 * fastest) << "block " << b;
     }
     EXPECT_GT(rig.positions.back(), changedAt);
+    // And the change is made: the last 0.3 s at the new speed and pitch.
+    const size_t tail = size_t(c.deviceRate) * 3 / 10 / kBlock;
+    const double moved = rig.positions.back() - rig.positions[rig.positions.size() - 1 - tail];
+    EXPECT_NEAR(moved / (tail * kBlock * double(kRate) / c.deviceRate), c.rateAfter, 0.01);
+    const std::vector<float> last = slice(rig.left, rig.left.size() - tail * kBlock, tail * kBlock);
+    EXPECT_NEAR(rz::test::centsBetween(440.0 * std::exp2(c.centsAfter / 1200.0),
+                                       rz::test::frequencyHz(last, c.deviceRate)),
+                0.0, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lateness, HandOver,
-    testing::Values(HandOverCase{1.0f, 0.5f, 0, {}, kDirectRate},
-                    HandOverCase{1.0f, 0.5f, 0, {3}, kDirectRate},
-                    HandOverCase{1.0f, 0.5f, 0, {12}, kDirectRate},
-                    HandOverCase{1.0f, 0.5f, 0, {43}, kDirectRate},
-                    HandOverCase{1.0f, 0.5f, 0, {43, 0, 43, 0, 43}, kDirectRate},
-                    HandOverCase{1.0f, 1.5f, 300, {20, 1, 20, 1}, kDirectRate},
-                    HandOverCase{1.0f, 1.0f, 700, {}, kDirectRate}, HandOverCase{1.0f, 0.5f},
-                    HandOverCase{1.0f, 2.0f, 0, {3}}, HandOverCase{1.0f, 0.5f, 0, {43}},
-                    HandOverCase{1.0f, 0.5f, 0, {43, 0, 43, 0, 43}},
-                    HandOverCase{0.75f, 1.5f, 0, {8, 30, 2}},
-                    HandOverCase{1.0f, 1.0f, 700, {43, 0, 43, 0, 43}}),
+    testing::Values(
+        // Out of a direct lane: started in the block, whatever the preparing thread does.
+        HandOverCase{1.0f, 0.5f, 0, {}, kDirectRate},
+        HandOverCase{1.0f, 1.5f, 300, {20}, kDirectRate},
+        HandOverCase{1.0f, 1.0f, 700, {}, kDirectRate},
+        // From a stretcher to one the preparing thread starts.
+        HandOverCase{1.0f, 0.5f}, HandOverCase{1.0f, 2.0f, 0, {3}},
+        HandOverCase{1.0f, 0.5f, 0, {12}}, HandOverCase{1.0f, 0.5f, 0, {43}},
+        HandOverCase{1.0f, 0.5f, 0, {43, 0, 43, 0, 43}}, HandOverCase{0.75f, 1.5f, 0, {8, 30, 2}},
+        HandOverCase{1.0f, 1.0f, 700, {43, 0, 43, 0, 43}}),
     [](const testing::TestParamInfo<HandOverCase>& param) {
         const HandOverCase& c = param.param;
         std::string name = caseName(c.rate, 0) + "_to_" + caseName(c.rateAfter, c.centsAfter);
@@ -439,15 +446,16 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{1.0f, 0, 700, 1.0f, kNeverBeforeTheClick, 0.06},
         PositionCase{-1.0f, 300, -900, -1.0f, kNeverBeforeTheClick, 0.09},
         // With nothing to stretch, either way; into that from a change of speed or of pitch,
-        // and out of it by a change of pitch alone (started at once) or of speed (by the
-        // preparing thread, on time, late or not at all), or with the crossfade of either
-        // hand-over near the click.
+        // and out of it by a change of pitch, of speed or of both (started at once, the
+        // preparing thread held or not), or with the crossfade of either hand-over near the
+        // click.
         direct({1.0f, 0}), direct({-1.0f, 0}), direct({0.5f, 0, 0, 1.0f}), direct({1.0f, 700, 0}),
         direct({-2.0f, -300, 0, -1.0f}), direct({1.0f, 0, 700}), direct({1.0f, 0, -1200}),
         direct({-1.0f, 0, 300}), direct({1.0f, 0, 0, 0.5f}), direct({1.0f, 0, 0, 2.5f, 3}),
         direct({-1.0f, 0, 0, -0.5f, kNeverBeforeTheClick}), direct({1.0f, 0, 0, 0.5f, 0, 0.03}),
         direct({1.0f, 0, 700, 1.0f, 0, 0.03}), direct({0.5f, 0, 0, 1.0f, 0, 0.02}),
-        direct({1.0f, 1200, 0, 1.0f, 0, 0.03})),
+        direct({1.0f, 1200, 0, 1.0f, 0, 0.03}), direct({1.0f, 0, 700, 0.5f}),
+        direct({1.0f, 0, 0, 1.5f, 0, 0.03})),
     [](const testing::TestParamInfo<PositionCase>& param) {
         const PositionCase& c = param.param;
         std::string name = caseName(c.rate, c.cents);

@@ -596,14 +596,13 @@ void Voice::startLanes(const Block& k) {
             crossfadeLength_ = k.fade;
             return;
         }
-        const bool pitchAlone = current.direct && current.pitchScale != k.pitchScale &&
-                                current.timeRatio == k.timeRatio &&
-                                current.cursor.direction == k.direction;
-        if (k.direct || pitchAlone || alignAttempts_ >= kMaxAligns) {
-            // Into a direct lane, which costs nothing to start, or out of one for a change of
-            // pitch that must be heard at once; or the preparing thread has missed the sounding
-            // lane too often in a row to keep the change waiting on it: started here, where the
-            // sound is heard.
+        // Out of a direct lane in its direction, for a change of speed, of pitch or both: the
+        // direct lane costs nothing, so this block has the time to start a stretcher, and the
+        // change is heard at once. Into a direct lane, which costs nothing to start. Or the
+        // preparing thread has missed the sounding lane too often in a row to keep the change
+        // waiting on it. Started here, where the sound is heard.
+        const bool outOfDirect = current.direct && current.cursor.direction == k.direction;
+        if (k.direct || outOfDirect || alignAttempts_ >= kMaxAligns) {
             alignAttempts_ = 0;
             start.position = std::llround(here);
             switchInBlock(start, k);
