@@ -328,6 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandOverCase{1.0f, 0.5f, 0, {}, kDirectRate},
         HandOverCase{1.0f, 1.5f, 300, {20}, kDirectRate},
         HandOverCase{1.0f, 1.0f, 700, {}, kDirectRate},
+        HandOverCase{1.0f, 1.0f, -1200, {}, kDirectRate},
+        HandOverCase{1.0f, 2.0f, 0, {}, kDirectRate}, HandOverCase{1.0f, 0.25f, 0, {}, kDirectRate},
         // From a stretcher to one the preparing thread starts.
         HandOverCase{1.0f, 0.5f}, HandOverCase{1.0f, 2.0f, 0, {3}},
         HandOverCase{1.0f, 0.5f, 0, {12}}, HandOverCase{1.0f, 0.5f, 0, {43}},

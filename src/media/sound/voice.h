@@ -15,8 +15,9 @@
 // The preparing thread may be late or early: its lane is taken once it is where the sounding one
 // is, and started again when too far off; after a few misses in a row the audio thread starts
 // it in the block, at the place heard, so that neither the position nor the sound jumps. A
-// stretcher started in the middle of the sound swells in and wobbles for its first few tens of
-// milliseconds, so the crossfade to one lasts that long; the one to a direct lane is shorter.
+// stretcher started in the middle of the sound swells in for its first few tens of
+// milliseconds, and wobbles meanwhile when it slows the sound down, so the crossfade to one
+// lasts longer the slower it plays.
 //
 // A change of pitch alone is heard in the next block: the sounding stretcher takes the new
 // pitch scale at once (its resampler comes last). That moves its output against its input by

@@ -22,10 +22,16 @@ constexpr int kBackwardStep = 64;       // backward reads go down in steps this 
                                         // chunk that is not resident stops them close to it
 constexpr int kFeedStep = 512;          // input offered when the stretcher asks for none
 constexpr int kMaxFeedRounds = 32;      // a bound on the work of one block, whatever happens
-// Lane crossfade to a stretcher started in the middle of the sound. Its first output swells in
-// over 10 to 40 ms and wobbles meanwhile (a tone's steps up to three times the tone's own, from
-// 0.25x to 4x, an octave down to an octave up): faded in over that, it never clicks.
-constexpr int kOnsetMilliseconds = 40;
+// A stretcher started in the middle of the sound swells in over its first few tens of
+// milliseconds, and slowing down it wobbles meanwhile: at 0.5x a tone's steps come out up to
+// three times the tone's own for some 15 ms, at 0.25x for some 45 ms (measured from 0.25x to
+// 4x, an octave down to an octave up); as fast as the device or faster, it hardly does. The
+// crossfade to one lasts the switch's length times the square of its time ratio above 1, so
+// that it never clicks, and a change to normal speed or faster is still heard at once.
+double onsetCrossfadeSeconds(double timeRatio) {
+    const double slower = std::max(1.0, timeRatio);
+    return kSwitchMilliseconds / 1000.0 * slower * slower;
+}
 // Over how many old start delays of output a change in place moves the lag to the new one, when
 // it makes the lag longer (a lower pitch) and shorter (a higher one); see retune().
 constexpr double kLongerLagSpan = 1.5;
@@ -658,11 +664,12 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     k.deviceRate = context.deviceRate;
     k.fade = millisecondsToFrames(kFadeMilliseconds, context.deviceRate);
     k.switchFrames = millisecondsToFrames(kSwitchMilliseconds, context.deviceRate);
-    k.onsetFrames = millisecondsToFrames(kOnsetMilliseconds, context.deviceRate);
     // Speed and the change of rate from the file to the device are one time ratio; the pitch
     // scale undoes what that change of rate would do to the pitch. Standing still, the ratios
     // are those the voice will move at when it starts again.
     k.timeRatio = k.deviceRate / (sourceRate_ * (k.speed > 0 ? k.speed : 1.0));
+    k.onsetFrames = std::max(k.switchFrames,
+                             static_cast<int>(k.deviceRate * onsetCrossfadeSeconds(k.timeRatio)));
     k.pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / k.deviceRate;
     k.bounds = bounds();
     // Exactly 1 for 1x, 0 cents and a device at the file's rate. A rate waiting for the loop's
@@ -712,6 +719,9 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         std::fill(right + sounding, right + frames, 0.0f);
         audible_ = false;
         cancelCountIn();
+        // Silent now: a lane crossfaded out is not heard again, and the next change or seek
+        // need not wait for the rest of its fade.
+        crossfadeLeft_ = 0;
     }
     finishBlock(out, frames, left, right, k.moving);
     publish(position, velocity, context.audibleAtNs, frames / k.deviceRate, atBound);
