@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <numbers>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "media/source/pcm_store.h"
@@ -41,12 +43,16 @@ std::vector<float> tone(double hz, double seconds, int rate = kRate) {
 }
 
 // Holds the voice's preparing thread from when it is closed until it is opened again, as a
-// machine too busy to run it would.
+// machine too busy to run it would; or holds each of its passes in turn for a number of blocks
+// of its own, as a machine whose load comes and goes would.
 class HeldGate : public rz::media::PrepareGate {
 public:
     void pass() override {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
+        if (next_ < holds_.size()) {
+            heldFor_ = holds_[next_++];
+        }
+        changed_.wait(lock, [this] { return open_ && heldFor_ <= 0; });
     }
     void setOpen(bool open) {
         {
@@ -55,11 +61,29 @@ public:
         }
         changed_.notify_all();
     }
+    void holdEachPass(std::vector<int> blocks) {
+        std::lock_guard lock(mutex_);
+        holds_ = std::move(blocks);
+        next_ = 0;
+    }
+    // A block was rendered: a pass held for a number of blocks comes one nearer its end.
+    void blockRendered() {
+        {
+            std::lock_guard lock(mutex_);
+            if (heldFor_ <= 0 || --heldFor_ > 0) {
+                return;
+            }
+        }
+        changed_.notify_all();
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool open_ = true;
+    std::vector<int> holds_;
+    size_t next_ = 0;
+    int heldFor_ = 0;
 };
 
 // A voice over a finished store of `mono` in both channels, and the output's side of it.
@@ -88,6 +112,8 @@ public:
         gate_.setOpen(false);
         heldBlocks_ = blocks;
     }
+    // The preparing thread's next passes are held for these many blocks each, in turn.
+    void holdEachPreparing(std::vector<int> blocks) { gate_.holdEachPass(std::move(blocks)); }
 
     Voice& voice() { return *voice_; }
 
@@ -131,6 +157,7 @@ public:
             if (heldBlocks_ > 0 && --heldBlocks_ == 0) {
                 gate_.setOpen(true);
             }
+            gate_.blockRendered();
             const Voice::Snapshot published = voice_->snapshot();
             positions.push_back(published.position);
             velocities.push_back(published.velocity);
@@ -238,6 +265,90 @@ INSTANTIATE_TEST_SUITE_P(Rates, LoopSeam,
                                     (c.param.deviceRate == kDirectRate ? "_direct" : "");
                          });
 
+// A change of speed or pitch hands the sound over from one lane to another with a crossfade:
+// neither a click nor a gap, and the position goes on without a jump, whether the new
+// stretcher comes on time (its onset is heard through the crossfade) or the preparing thread
+// is late with it, once or pass after pass (so late that the lane is started again, then so
+// early, then late again, until the audio thread starts it itself).
+struct HandOverCase {
+    float rate;
+    float rateAfter;
+    float centsAfter = 0;
+    std::vector<int> heldBlocks = {};  // each pass of the preparing thread in turn
+    int deviceRate = kDeviceRate;
+};
+
+class HandOver : public testing::TestWithParam<HandOverCase> {};
+
+TEST_P(HandOver, NeitherClicksNorGaps) {
+    const HandOverCase& c = GetParam();
+    Rig rig(tone(440, 6.0), c.deviceRate);
+    rig.voice().setRate(c.rate);
+    rig.send(Kind::kPlay);
+    rig.render(0.4);
+    const size_t changed = rig.left.size();
+    const double changedAt = rig.positions.back();
+    rig.holdEachPreparing(c.heldBlocks);
+    int heldInAll = 0;
+    for (int blocks : c.heldBlocks) {
+        heldInAll += blocks;
+    }
+    rig.voice().setRate(c.rateAfter);
+    rig.voice().setPitchCents(c.centsAfter);
+    rig.render(0.6 + double(heldInAll) * kBlock / c.deviceRate);
+
+    const std::vector<float> sound =
+        slice(rig.left, changed - size_t(c.deviceRate / 10), rig.left.size());
+    const auto step = rz::test::largestStep(sound);
+    EXPECT_LT(step.ratio(), 1.5) << "at frame " << step.at << " of " << sound.size();
+    EXPECT_LT(rz::test::longestQuietRun(sound, 0.05f), static_cast<size_t>(c.deviceRate / 220));
+    // The position goes on, never backwards, never by a jump (a change of pitch in place
+    // plays what the stretcher holds out a little faster, for a moment).
+    const double fastest = kBlock * double(kRate) / c.deviceRate * std::max(c.rate, c.rateAfter);
+    for (size_t b = changed / kBlock; b + 1 < rig.positions.size(); ++b) {
+        const double moved = rig.positions[b + 1] - rig.positions[b];
+        EXPECT_GE(moved, 0.0) << "block " << b;
+        EXPECT_LE(moved, 1.5 * fastest) << "block " << b;
+    }
+    EXPECT_GT(rig.positions.back(), changedAt);
+    // And the change is made: the last 0.3 s at the new speed and pitch.
+    const size_t tail = size_t(c.deviceRate) * 3 / 10 / kBlock;
+    const double moved = rig.positions.back() - rig.positions[rig.positions.size() - 1 - tail];
+    EXPECT_NEAR(moved / (tail * kBlock * double(kRate) / c.deviceRate), c.rateAfter, 0.01);
+    const std::vector<float> last = slice(rig.left, rig.left.size() - tail * kBlock, tail * kBlock);
+    EXPECT_NEAR(rz::test::centsBetween(440.0 * std::exp2(c.centsAfter / 1200.0),
+                                       rz::test::frequencyHz(last, c.deviceRate)),
+                0.0, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lateness, HandOver,
+    testing::Values(
+        // Out of a direct lane: started in the block, whatever the preparing thread does.
+        HandOverCase{1.0f, 0.5f, 0, {}, kDirectRate},
+        HandOverCase{1.0f, 1.5f, 300, {20}, kDirectRate},
+        HandOverCase{1.0f, 1.0f, 700, {}, kDirectRate},
+        HandOverCase{1.0f, 1.0f, -1200, {}, kDirectRate},
+        HandOverCase{1.0f, 2.0f, 0, {}, kDirectRate}, HandOverCase{1.0f, 0.25f, 0, {}, kDirectRate},
+        // From a stretcher to one the preparing thread starts.
+        HandOverCase{1.0f, 0.5f}, HandOverCase{1.0f, 2.0f, 0, {3}},
+        HandOverCase{1.0f, 0.5f, 0, {12}}, HandOverCase{1.0f, 0.5f, 0, {43}},
+        HandOverCase{1.0f, 0.5f, 0, {43, 0, 43, 0, 43}}, HandOverCase{0.75f, 1.5f, 0, {8, 30, 2}},
+        HandOverCase{1.0f, 1.0f, 700, {43, 0, 43, 0, 43}}),
+    [](const testing::TestParamInfo<HandOverCase>& param) {
+        const HandOverCase& c = param.param;
+        std::string name = caseName(c.rate, 0) + "_to_" + caseName(c.rateAfter, c.centsAfter);
+        name += c.heldBlocks.empty() ? "_on_time" : "_held";
+        for (int blocks : c.heldBlocks) {
+            name += '_';
+            name += std::to_string(blocks);
+        }
+        if (c.deviceRate == kDirectRate) {
+            name += "_direct";
+        }
+        return name;
+    });
+
 // The published position must be the one being heard: a click in the source at a known place
 // comes out in the block whose position says that place. In some cases the pitch or the speed
 // changes just before the click: the pitch at once in the sounding stretcher, both in the one
@@ -337,15 +448,16 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{1.0f, 0, 700, 1.0f, kNeverBeforeTheClick, 0.06},
         PositionCase{-1.0f, 300, -900, -1.0f, kNeverBeforeTheClick, 0.09},
         // With nothing to stretch, either way; into that from a change of speed or of pitch,
-        // and out of it by a change of pitch alone (started at once) or of speed (by the
-        // preparing thread, on time, late or not at all), or with the crossfade of either
-        // hand-over near the click.
+        // and out of it by a change of pitch, of speed or of both (started at once, the
+        // preparing thread held or not), or with the crossfade of either hand-over near the
+        // click.
         direct({1.0f, 0}), direct({-1.0f, 0}), direct({0.5f, 0, 0, 1.0f}), direct({1.0f, 700, 0}),
         direct({-2.0f, -300, 0, -1.0f}), direct({1.0f, 0, 700}), direct({1.0f, 0, -1200}),
         direct({-1.0f, 0, 300}), direct({1.0f, 0, 0, 0.5f}), direct({1.0f, 0, 0, 2.5f, 3}),
         direct({-1.0f, 0, 0, -0.5f, kNeverBeforeTheClick}), direct({1.0f, 0, 0, 0.5f, 0, 0.03}),
         direct({1.0f, 0, 700, 1.0f, 0, 0.03}), direct({0.5f, 0, 0, 1.0f, 0, 0.02}),
-        direct({1.0f, 1200, 0, 1.0f, 0, 0.03})),
+        direct({1.0f, 1200, 0, 1.0f, 0, 0.03}), direct({1.0f, 0, 700, 0.5f}),
+        direct({1.0f, 0, 0, 1.5f, 0, 0.03})),
     [](const testing::TestParamInfo<PositionCase>& param) {
         const PositionCase& c = param.param;
         std::string name = caseName(c.rate, c.cents);

@@ -12,6 +12,12 @@
 // sounding voice the voice's preparing thread does it, off the audio thread, while the old one
 // plays on; a seek (a jump, with no continuity to keep) and a silent voice start theirs in the
 // block itself. A stopped voice keeps its stretcher ready, so that playing starts at once.
+// The preparing thread may be late or early: its lane is taken once it is where the sounding one
+// is, and started again when too far off; after a few misses in a row the audio thread starts
+// it in the block, at the place heard, so that neither the position nor the sound jumps. A
+// stretcher started in the middle of the sound swells in for its first few tens of
+// milliseconds, and wobbles meanwhile when it slows the sound down, so the crossfade to one
+// lasts longer the slower it plays.
 //
 // A change of pitch alone is heard in the next block: the sounding stretcher takes the new
 // pitch scale at once (its resampler comes last). That moves its output against its input by
@@ -22,9 +28,10 @@
 // the store straight to the output (a direct lane), its stretcher unused, and the position is
 // the reader's own. Going into that state and out of it is a lane change like any other, with
 // its crossfade. A direct lane costs nothing to start, so it is always started in the block; so
-// is a stretcher for a change of pitch alone from a direct lane (there is no sounding stretcher
-// to retune, and waiting for the preparing thread would be heard late), at the exact place
-// heard. A change of speed from it goes to the preparing thread as from any lane. While a rate
+// is a stretcher for a change of speed or pitch out of a direct lane in its direction (a direct
+// lane leaves the block the time that a start takes, there is no sounding stretcher to retune,
+// and waiting for the preparing thread would be heard late), at the exact place heard. A change
+// of direction from it goes to the preparing thread as from any lane. While a rate
 // waits for the loop's wrap a stretcher plays, which takes it in place at the seam, and so it
 // does for a count-in before each pass; a stretcher gives way to a direct lane only once no
 // seam it has read is still on its way out, and not after a rate taken in place.
@@ -161,8 +168,9 @@ private:
     // A prepared lane within this many blocks of the sounding one is aligned with it: dropping
     // that much of its output costs as much work as rendering it, once, in one block.
     static constexpr int kMaxAlignBlocks = 2;
-    // Prepared lanes given up in a row before one is taken as it is, with a jump, rather than
-    // keep the change waiting on a thread that is never on time.
+    // Prepared lanes given up in a row before the audio thread starts the next one itself, in
+    // the block, at the heard place, rather than keep the change waiting on a thread that is
+    // never on time (a lane taken where it is would jump).
     static constexpr int kMaxAligns = 3;
 
     // Where a stretch of the fed stream came from: stream frame `stream` was source position
@@ -217,7 +225,8 @@ private:
         double timeRatio = 1;
         double pitchScale = 1;
         int fade = 1;          // frames of a start, stop or seek ramp
-        int switchFrames = 1;  // frames of the crossfade after a change of speed or pitch
+        int switchFrames = 1;  // frames of the crossfade into a direct lane
+        int onsetFrames = 1;   // and to a stretcher started in mid-sound, over its onset
         bool direct = false;   // nothing to stretch: played by a direct lane
         Bounds bounds;
     };

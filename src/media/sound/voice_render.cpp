@@ -17,11 +17,21 @@ namespace rz::media {
 namespace {
 
 constexpr int kFadeMilliseconds = 3;    // ramp at a start, a stop or a seek: no click
-constexpr int kSwitchMilliseconds = 8;  // lane crossfade after a change of speed or pitch
+constexpr int kSwitchMilliseconds = 8;  // lane crossfade into a direct lane
 constexpr int kBackwardStep = 64;       // backward reads go down in steps this long, so that a
                                         // chunk that is not resident stops them close to it
 constexpr int kFeedStep = 512;          // input offered when the stretcher asks for none
 constexpr int kMaxFeedRounds = 32;      // a bound on the work of one block, whatever happens
+// A stretcher started in the middle of the sound swells in over its first few tens of
+// milliseconds, and slowing down it wobbles meanwhile: at 0.5x a tone's steps come out up to
+// three times the tone's own for some 15 ms, at 0.25x for some 45 ms (measured from 0.25x to
+// 4x, an octave down to an octave up); as fast as the device or faster, it hardly does. The
+// crossfade to one lasts the switch's length times the square of its time ratio above 1, so
+// that it never clicks, and a change to normal speed or faster is still heard at once.
+double onsetCrossfadeSeconds(double timeRatio) {
+    const double slower = std::max(1.0, timeRatio);
+    return kSwitchMilliseconds / 1000.0 * slower * slower;
+}
 // Over how many old start delays of output a change in place moves the lag to the new one, when
 // it makes the lag longer (a lower pitch) and shorter (a higher one); see retune().
 constexpr double kLongerLagSpan = 1.5;
@@ -446,20 +456,21 @@ void Voice::adoptReadyLane(const Block& k) {
         }
         const auto skip = std::llround(std::max(0.0, behind) * lane.timeRatio);
         const bool tooFar = behind < -0.5 || skip > kMaxAlignBlocks * kMaxBlock;
-        if (tooFar && ++alignAttempts_ < kMaxAligns) {
-            release();  // too far off to catch up in one block: started again from here
+        if (tooFar) {
+            // Too far off to catch up in one block: started again from here, or in the block
+            // itself once the thread has missed too often (startLanes).
+            ++alignAttempts_;
+            release();
             return;
         }
-        if (!tooFar) {
-            // Behind: what it would have played meanwhile is dropped, so that both lanes are at
-            // the same frame when the crossfade starts and the position goes on without a jump.
-            for (int64_t left = skip; left > 0;) {
-                const int n = static_cast<int>(std::min<int64_t>(left, kMaxBlock));
-                if (pull(lane, laneLeft_.data(), laneRight_.data(), n, k.bounds) < n) {
-                    break;  // the decoder is not there yet: what is there is as close as it gets
-                }
-                left -= n;
+        // Behind: what it would have played meanwhile is dropped, so that both lanes are at the
+        // same frame when the crossfade starts and the position goes on without a jump.
+        for (int64_t left = skip; left > 0;) {
+            const int n = static_cast<int>(std::min<int64_t>(left, kMaxBlock));
+            if (pull(lane, laneLeft_.data(), laneRight_.data(), n, k.bounds) < n) {
+                break;  // the decoder is not there yet: what is there is as close as it gets
             }
+            left -= n;
         }
     }
     release();
@@ -564,6 +575,9 @@ void Voice::startLanes(const Block& k) {
         current.pitchScale != k.pitchScale || current.cursor.direction != k.direction ||
         current.retuned || directChanged ||
         (current.flushing && !cursorAtBound(current.cursor.position, k.direction, k.bounds));
+    if (!changed) {
+        alignAttempts_ = 0;  // nothing waits for a lane any more
+    }
     if (crossfadeLeft_ != 0 || !changed) {
         return;
     }
@@ -588,16 +602,19 @@ void Voice::startLanes(const Block& k) {
             crossfadeLength_ = k.fade;
             return;
         }
-        const bool pitchAlone = current.direct && current.pitchScale != k.pitchScale &&
-                                current.timeRatio == k.timeRatio &&
-                                current.cursor.direction == k.direction;
-        if (k.direct || pitchAlone) {
-            // Into a direct lane, which costs nothing to start, or out of one for a change of
-            // pitch that must be heard at once: started here, where the sound is heard.
+        // Out of a direct lane in its direction, for a change of speed, of pitch or both: the
+        // direct lane costs nothing, so this block has the time to start a stretcher, and the
+        // change is heard at once. Into a direct lane, which costs nothing to start. Or the
+        // preparing thread has missed the sounding lane too often in a row to keep the change
+        // waiting on it. Started here, where the sound is heard.
+        const bool outOfDirect = current.direct && current.cursor.direction == k.direction;
+        if (k.direct || outOfDirect || alignAttempts_ >= kMaxAligns) {
+            alignAttempts_ = 0;
             start.position = std::llround(here);
             switchInBlock(start, k);
-            crossfadeLeft_ = k.switchFrames;
-            crossfadeLength_ = k.switchFrames;
+            const int fade = k.direct ? k.switchFrames : k.onsetFrames;
+            crossfadeLeft_ = fade;
+            crossfadeLength_ = fade;
             return;
         }
         // A change of speed, pitch or direction, or a retuned lane to replace by an exact one:
@@ -608,7 +625,7 @@ void Voice::startLanes(const Block& k) {
         const double ahead = current.cursor.direction *
                              static_cast<double>(prepareBlocks_ * k.frames) / current.timeRatio;
         start.position = std::clamp<int64_t>(std::llround(here + ahead), 0, store_->lengthFrames());
-        requestLane(start, k.switchFrames);
+        requestLane(start, k.onsetFrames);
         return;
     }
     if (k.moving || (!audible_ && k.speed > 0)) {
@@ -651,6 +668,8 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     // scale undoes what that change of rate would do to the pitch. Standing still, the ratios
     // are those the voice will move at when it starts again.
     k.timeRatio = k.deviceRate / (sourceRate_ * (k.speed > 0 ? k.speed : 1.0));
+    k.onsetFrames = std::max(k.switchFrames,
+                             static_cast<int>(k.deviceRate * onsetCrossfadeSeconds(k.timeRatio)));
     k.pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / k.deviceRate;
     k.bounds = bounds();
     // Exactly 1 for 1x, 0 cents and a device at the file's rate. A rate waiting for the loop's
@@ -700,6 +719,9 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         std::fill(right + sounding, right + frames, 0.0f);
         audible_ = false;
         cancelCountIn();
+        // Silent now: a lane crossfaded out is not heard again, and the next change or seek
+        // need not wait for the rest of its fade.
+        crossfadeLeft_ = 0;
     }
     finishBlock(out, frames, left, right, k.moving);
     publish(position, velocity, context.audibleAtNs, frames / k.deviceRate, atBound);
