@@ -405,7 +405,9 @@ void Voice::mixLanes(float* left, float* right, int frames, const Bounds& b) {
     pull(lanes_[1 - active_], laneLeft_.data(), laneRight_.data(), n, b);
     const float length = static_cast<float>(crossfadeLength_ + 1);
     for (int i = 0; i < n; ++i) {
-        const float w = static_cast<float>(crossfadeLength_ - crossfadeLeft_ + i + 1) / length;
+        // Eased in: a freshly started stretcher's first output, which wobbles, weighs little.
+        const float x = static_cast<float>(crossfadeLength_ - crossfadeLeft_ + i + 1) / length;
+        const float w = x * x;
         left[i] = left[i] * w + laneLeft_[i] * (1.0f - w);
         right[i] = right[i] * w + laneRight_[i] * (1.0f - w);
     }
