@@ -296,6 +296,17 @@ TEST_P(HandOver, NeitherClicksNorGaps) {
     rig.voice().setRate(c.rateAfter);
     rig.voice().setPitchCents(c.centsAfter);
     rig.render(0.6 + double(heldInAll) * kBlock / c.deviceRate);
+    // The preparing thread is a real one: on a busy machine it may come later than the gate
+    // holds it. Until the voice moves at the new speed (bounded), then 0.3 s more to judge.
+    const auto atNewSpeed = [&] {
+        return std::fabs(rig.velocities.back() - c.rateAfter * double(kRate)) <
+               0.01 * c.rateAfter * kRate;
+    };
+    for (int tenths = 0; tenths < 100 && !atNewSpeed(); ++tenths) {
+        rig.render(0.1);
+    }
+    ASSERT_TRUE(atNewSpeed()) << "the new speed is never taken";
+    rig.render(0.3);
 
     const std::vector<float> sound =
         slice(rig.left, changed - size_t(c.deviceRate / 10), rig.left.size());
