@@ -110,7 +110,8 @@ TEST_F(PeaksOfLevels, BuildsTheWholeFileWithItsLevelChangesInPlace) {
 }
 
 // Built whole by `passes` passes over the file, each over its own stretch; nullptr past the
-// deadline.
+// deadline, which only catches a builder that never ends: ninety passes at nice 10 on a machine
+// whose every core is busy took over two minutes.
 std::shared_ptr<const Peaks> buildWhole(const std::string& path, int passes) {
     auto opened = rz::media::MediaSource::open(path);
     if (!opened.source) {
@@ -118,7 +119,7 @@ std::shared_ptr<const Peaks> buildWhole(const std::string& path, int passes) {
     }
     const rz::media::PeaksBuilder builder(
         path, std::make_shared<rz::media::DecodedFrames>(opened.source->store()), passes);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(540);
     while (!builder.isComplete() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
