@@ -300,7 +300,7 @@ TEST_P(HandOver, NeitherClicksNorGaps) {
     // holds it. Until the voice moves at the new speed (bounded), then 0.3 s more to judge.
     const auto atNewSpeed = [&] {
         return std::fabs(rig.velocities.back() - c.rateAfter * double(kRate)) <
-               0.01 * c.rateAfter * kRate;
+               0.01 * std::fabs(c.rateAfter) * kRate;
     };
     for (int tenths = 0; tenths < 100 && !atNewSpeed(); ++tenths) {
         rig.render(0.1);

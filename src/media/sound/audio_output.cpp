@@ -25,8 +25,8 @@ constexpr int kDeviceBlock = 512;
 // overran its block several times a minute on an idle machine. 2048 frames (46 ms) leave room
 // for them.
 constexpr int kServerBlock = 2048;
-// The clock's step with no device. Nobody hears it, so it takes blocks as large as a server's:
-// each stretcher call has a cost of its own, and smaller steps only add to it.
+// The clock's step with no device. Nobody hears it, so it takes blocks of some 900 frames
+// rather than 220: each stretcher call has a cost of its own, and smaller steps only add to it.
 constexpr auto kClockTick = std::chrono::milliseconds(20);
 // How often the clock thread looks at a device that calls back: a lost one is noticed after
 // kMinStallNs, so this need not be often.

@@ -28,9 +28,9 @@
 // the store straight to the output (a direct lane), its stretcher unused, and the position is
 // the reader's own. Going into that state and out of it is a lane change like any other, with
 // its crossfade. A direct lane costs nothing to start, so it is always started in the block; so
-// is a stretcher for a change of speed or pitch out of a direct lane in its direction (a direct
-// lane leaves the block the time that a start takes, there is no sounding stretcher to retune,
-// and waiting for the preparing thread would be heard late), at the exact place heard. A change
+// is a stretcher for a change of speed or pitch out of a direct lane in its direction (there is
+// no sounding stretcher to retune, and waiting for the preparing thread would be heard late; the
+// block pays for the start, as a seek's does), at the exact place heard. A change
 // of direction from it goes to the preparing thread as from any lane. While a rate
 // waits for the loop's wrap a stretcher plays, which takes it in place at the seam, and so it
 // does for a count-in before each pass; a stretcher gives way to a direct lane only once no

@@ -28,9 +28,9 @@ constexpr int kMaxFeedRounds = 32;      // a bound on the work of one block, wha
 // 4x, an octave down to an octave up); as fast as the device or faster, it hardly does. The
 // crossfade to one lasts the switch's length times the square of its time ratio above 1, so
 // that it never clicks, and a change to normal speed or faster is still heard at once.
-double onsetCrossfadeSeconds(double timeRatio) {
+int onsetCrossfadeFrames(int switchFrames, double timeRatio) {
     const double slower = std::max(1.0, timeRatio);
-    return kSwitchMilliseconds / 1000.0 * slower * slower;
+    return static_cast<int>(switchFrames * slower * slower);
 }
 // Over how many old start delays of output a change in place moves the lag to the new one, when
 // it makes the lag longer (a lower pitch) and shorter (a higher one); see retune().
@@ -604,9 +604,10 @@ void Voice::startLanes(const Block& k) {
             crossfadeLength_ = k.fade;
             return;
         }
-        // Out of a direct lane in its direction, for a change of speed, of pitch or both: the
-        // direct lane costs nothing, so this block has the time to start a stretcher, and the
-        // change is heard at once. Into a direct lane, which costs nothing to start. Or the
+        // Out of a direct lane in its direction, for a change of speed, of pitch or both: there
+        // is no sounding stretcher to retune, and the change is heard at once, at the price of a
+        // stretcher's start in this block, as a seek pays. Into a direct lane, which costs
+        // nothing to start. Or the
         // preparing thread has missed the sounding lane too often in a row to keep the change
         // waiting on it. Started here, where the sound is heard.
         const bool outOfDirect = current.direct && current.cursor.direction == k.direction;
@@ -670,8 +671,7 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     // scale undoes what that change of rate would do to the pitch. Standing still, the ratios
     // are those the voice will move at when it starts again.
     k.timeRatio = k.deviceRate / (sourceRate_ * (k.speed > 0 ? k.speed : 1.0));
-    k.onsetFrames = std::max(k.switchFrames,
-                             static_cast<int>(k.deviceRate * onsetCrossfadeSeconds(k.timeRatio)));
+    k.onsetFrames = onsetCrossfadeFrames(k.switchFrames, k.timeRatio);
     k.pitchScale = std::pow(2.0, cents / 1200.0) * sourceRate_ / k.deviceRate;
     k.bounds = bounds();
     // Exactly 1 for 1x, 0 cents and a device at the file's rate. A rate waiting for the loop's
