@@ -4,6 +4,12 @@
 // with stress-ng's ordinary (not real-time) work; beside mpv doing the same on the same sink.
 // A hole is a stretch of 1 ms or more of silence inside the tone; an underrun is one the server
 // logs for the playing stream.
+//
+// A silent stream at a latency of 20 ms keeps the sink running throughout, as the sink of a
+// desktop in use runs, and keeps the server's own latency short, which asks more of a player
+// than a sink of its own would. Left idle, a null sink sleeps for two seconds at a time: a
+// player that wakes it finds the sink rendering ahead of what it has written, and gets a hole at
+// its very start that comes from that sleep, not from the playing this measures.
 
 #include <signal.h>
 #include <stdlib.h>
@@ -42,6 +48,7 @@ constexpr double kCents = -200;
 // tone's slope near a zero crossing keeps it above for less than a frame).
 constexpr int kHoleFrames = kRate / 1000;
 constexpr float kSilence = 1e-4f;
+constexpr const char* kAwakeStream = "keeping the sink awake";
 
 bool installed(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -71,8 +78,21 @@ public:
         for (int tries = 0; tries < 100 && !ready(); ++tries) {
             std::this_thread::sleep_for(50ms);
         }
+        if (!ready()) {
+            return;
+        }
+        awake_ = spawnChild({"pacat", "--raw", "--format=float32le", "--rate=44100",
+                             "--channels=2", "--latency-msec=20",
+                             "--stream-name=" + std::string(kAwakeStream), "-d", "bench",
+                             "/dev/zero"},
+                            {env_, 0s});
+        std::this_thread::sleep_for(3s);  // past the sleep the idle sink was in
     }
     ~Server() {
+        if (awake_ > 0) {
+            ::kill(awake_, SIGINT);
+            ::waitpid(awake_, nullptr, 0);
+        }
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
@@ -82,14 +102,16 @@ public:
         }
     }
     bool ready() const { return pid_ > 0 && runChild({"pactl", "info"}, {env_, 5s}).ran; }
+    bool awake() const { return awake_ > 0; }
     const std::map<std::string, std::string>& env() const { return env_; }
     std::string file(const std::string& name) const { return dir_ + "/" + name; }
-    // Underruns the server has logged so far, for any stream.
+    // Underruns the server has logged so far, for any stream but the one keeping it awake.
     int underruns() const {
         std::ifstream in(log());
         int count = 0;
         for (std::string line; std::getline(in, line);) {
-            count += line.find("Implicit underrun of") != std::string::npos;
+            count += line.find("Implicit underrun of") != std::string::npos &&
+                     line.find(kAwakeStream) == std::string::npos;
         }
         return count;
     }
@@ -99,6 +121,7 @@ private:
     std::string dir_;
     std::map<std::string, std::string> env_;
     pid_t pid_ = -1;
+    pid_t awake_ = -1;  // the silent stream that keeps the sink running
 };
 
 struct Dropouts {
@@ -108,18 +131,27 @@ struct Dropouts {
 };
 
 // Holes in the recorded tone: between its first and last sound, every stretch of silence of
-// kHoleFrames or more.
-int holesIn(const std::string& raw) {
+// kHoleFrames or more. Where each one is goes to standard error, beside the table.
+int holesIn(const std::string& raw, const std::string& player) {
     std::ifstream in(raw, std::ios::binary);
     std::vector<float> frame(2);
     bool started = false;
     int64_t quiet = 0;
+    int64_t first = 0;
     int holes = 0;
-    while (in.read(reinterpret_cast<char*>(frame.data()), 2 * sizeof(float))) {
+    for (int64_t at = 0; in.read(reinterpret_cast<char*>(frame.data()), 2 * sizeof(float)); ++at) {
         const bool silent = std::fabs(frame[0]) < kSilence && std::fabs(frame[1]) < kSilence;
         if (!silent) {
             // A silence that ends in sound was inside the tone; the last one never ends.
-            holes += started && quiet >= kHoleFrames;
+            if (started && quiet >= kHoleFrames) {
+                ++holes;
+                std::fprintf(stderr, "%s: a hole of %lld frames, %.3f s into the tone\n",
+                             player.c_str(), static_cast<long long>(quiet),
+                             static_cast<double>(at - quiet - first) / kRate);
+            }
+            if (!started) {
+                first = at;
+            }
             started = true;
             quiet = 0;
         } else {
@@ -150,7 +182,7 @@ Dropouts measure(const Server& server, const std::vector<std::string>& player,
     }
     Dropouts result;
     result.ran = played.ran && recorder > 0;
-    result.holes = holesIn(raw);
+    result.holes = holesIn(raw, player.front());
     result.underruns = after - before;
     std::filesystem::remove(raw);
     return result;
@@ -180,7 +212,7 @@ int main() {
         return 0;
     }
     Server server;
-    if (!server.ready()) {
+    if (!server.ready() || !server.awake()) {
         row(idle, "the PulseAudio server did not start", "-", "0 holes, <= mpv");
         return 0;
     }

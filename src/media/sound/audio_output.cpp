@@ -18,13 +18,11 @@ constexpr int kPreferredRate = 48000;  // when the system does not say what its 
 // Frames per callback asked of the device: about 11 ms at 48 kHz, so that a seek or a change of
 // pitch reaches the speakers well within 30 ms.
 constexpr int kDeviceBlock = 512;
-// A sound server (PulseAudio, PipeWire) is asked by SDL for a latency of one block in all, and
-// the callback that fills the next block runs while that one plays. The stretcher does its work
-// in bursts (at 0.75x about 8 ms every 1024 frames, and a stretcher started in a block costs
-// tens of milliseconds more): at 1024 frames a callback that met two or three of them
-// overran its block several times a minute on an idle machine. 2048 frames (46 ms) leave room
-// for them.
-constexpr int kServerBlock = 2048;
+// A sound server (PulseAudio, PipeWire) is asked by SDL for a latency of one block in all.
+// PulseAudio (and PipeWire's stand-in for it) is told to hold more (startSdlAudio), so that a
+// callback that meets the stretcher's bursts on a busy machine is ridden out by what is queued;
+// blocks of 1024 frames keep the sound of a change close behind it.
+constexpr int kServerBlock = 1024;
 // The clock's step with no device. Nobody hears it, so it takes blocks of some 900 frames
 // rather than 220: each stretcher call has a cost of its own, and smaller steps only add to it.
 constexpr auto kClockTick = std::chrono::milliseconds(20);
