@@ -1,5 +1,7 @@
 #include "media/sound/voice.h"
 
+#include <rubberband/RubberBandStretcher.h>
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <thread>
 #include <utility>
 
-#include "media/sound/stereo_stretcher.h"
 #include "media/source/pcm_store.h"
 
 namespace rz::media {
@@ -48,11 +49,12 @@ Voice::Voice(std::shared_ptr<PcmStore> store, int deviceRate, PrepareGate* gate)
         // (the default above unity pitch) puts the sound out of step with the start delay the
         // stretcher reports, by up to 55 ms at an octave and more up, and the position being
         // heard is counted from that delay.
-        lane.stretcher = std::make_unique<StereoStretcher>(
-            sourceRate_,
-            RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionThreadingNever |
-                RB::OptionPitchHighConsistency,
-            logger, kMaxFeed);
+        lane.stretcher =
+            std::make_unique<RB>(static_cast<size_t>(sourceRate_), kChannels, logger,
+                                 RB::OptionProcessRealTime | RB::OptionEngineFiner |
+                                     RB::OptionThreadingNever | RB::OptionPitchHighConsistency);
+        // Sized here so that process() never grows its buffers on the audio thread.
+        lane.stretcher->setMaxProcessSize(kMaxFeed);
     }
     audioScratch_.allocate();
     prepareScratch_.allocate();
@@ -65,14 +67,15 @@ Voice::Voice(std::shared_ptr<PcmStore> store, int deviceRate, PrepareGate* gate)
     // the first time, its tables filled): that happens here, in silence, and not on the audio
     // thread or while a change waits for the preparing thread.
     for (Lane& lane : lanes_) {
-        StereoStretcher& s = *lane.stretcher;
+        RubberBand::RubberBandStretcher& s = *lane.stretcher;
         const float* zeros[kChannels] = {zeros_.data(), zeros_.data()};
         float* discard[kChannels] = {audioScratch_.discard.data(),
                                      audioScratch_.discard.data() + kMaxBlock};
         for (int round = 0; round < kWarmUpRounds; ++round) {
-            s.process(zeros, kMaxFeed);
+            s.process(zeros, kMaxFeed, false);
             while (s.available() > 0) {
-                s.retrieve(discard, std::min(s.available(), kMaxBlock));
+                s.retrieve(discard,
+                           std::min<size_t>(static_cast<size_t>(s.available()), kMaxBlock));
             }
         }
     }

@@ -39,8 +39,7 @@
 // Threads: the constructor, the destructor and `send` belong to the GUI thread; the setters may
 // be called from any one thread at a time (they store atomics read once per block); `render`
 // runs on the audio thread only; `snapshot` is for any thread. Each voice has a preparing
-// thread of its own, which the audio thread wakes without waiting (a semaphore post), and each
-// stretcher a helper that stretches its right channel beside the caller (stereo_stretcher.h).
+// thread of its own, which the audio thread wakes without waiting (a semaphore post).
 
 #include <semaphore.h>
 
@@ -56,10 +55,13 @@
 #include "media/sound/level_meter.h"
 #include "media/sound/tone_filter.h"
 
+namespace RubberBand {
+class RubberBandStretcher;
+}
+
 namespace rz::media {
 
 class PcmStore;
-class StereoStretcher;
 
 // What the output hands a voice with each block.
 struct RenderContext {
@@ -242,7 +244,7 @@ private:
     };
 
     struct Lane {
-        std::unique_ptr<StereoStretcher> stretcher;
+        std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
         std::atomic<int> owner{kAudio};
         Start start;  // written by the audio thread before it hands the lane over
         Cursor cursor;

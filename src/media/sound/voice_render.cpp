@@ -1,15 +1,15 @@
 // Real-time code: everything in this file runs on the audio thread, inside the output's device
 // callback (or its clock thread), or on the voice's preparing thread for a lane it was handed.
-// No allocation, no lock, no I/O, no logging, and no waiting but for the stretcher's helper
-// already at work on the other channel of the same call. The stretcher is used only through the
-// calls Rubber Band's header names safe in real-time mode after construction (process,
-// available, retrieve, getSamplesRequired, getStartDelay, setTimeRatio, setPitchScale, and
-// reset, which only clears buffers made when the stretcher was built).
+// No allocation, no lock, no I/O, no logging, no waiting. The stretcher is used only through the
+// calls its header names safe in real-time mode after construction (process, available,
+// retrieve, getSamplesRequired, getStartDelay, setTimeRatio, setPitchScale, and reset, which
+// only clears buffers made when the stretcher was built).
+
+#include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "media/sound/stereo_stretcher.h"
 #include "media/sound/voice.h"
 #include "media/source/pcm_store.h"
 
@@ -171,20 +171,20 @@ void Voice::prime(Lane& lane, const Start& start) {
     lane.direct = start.direct;
     lane.skipOutput = 0;
     if (!start.direct) {
-        StereoStretcher& s = *lane.stretcher;
+        RubberBand::RubberBandStretcher& s = *lane.stretcher;
         s.reset();
         s.setTimeRatio(start.timeRatio);
         s.setPitchScale(start.pitchScale);
         // The start pad and the start delay together put the first real frame at the first
         // output frame, so that what comes out is where the position says.
-        int64_t pad = s.getPreferredStartPad();
+        auto pad = static_cast<int64_t>(s.getPreferredStartPad());
         const float* zeros[kChannels] = {zeros_.data(), zeros_.data()};
         while (pad > 0) {
-            const auto n = static_cast<int>(std::min<int64_t>(pad, kMaxFeed));
-            s.process(zeros, n);
-            pad -= n;
+            const auto n = static_cast<size_t>(std::min<int64_t>(pad, kMaxFeed));
+            s.process(zeros, n, false);
+            pad -= static_cast<int64_t>(n);
         }
-        lane.skipOutput = s.getStartDelay();
+        lane.skipOutput = static_cast<int64_t>(s.getStartDelay());
     }
     lane.cursor = Cursor{};
     lane.cursor.position = start.position;
@@ -311,7 +311,7 @@ Voice::ReadResult Voice::read(Lane& lane, Scratch& scratch, float* left, float* 
 }
 
 void Voice::dropStartDelay(Lane& lane, Scratch& scratch) {
-    StereoStretcher& s = *lane.stretcher;
+    RubberBand::RubberBandStretcher& s = *lane.stretcher;
     float* discard[kChannels] = {scratch.discard.data(), scratch.discard.data() + kMaxBlock};
     while (lane.skipOutput > 0) {
         const int available = s.available();
@@ -319,7 +319,7 @@ void Voice::dropStartDelay(Lane& lane, Scratch& scratch) {
             return;
         }
         const auto n = std::min<int64_t>({available, lane.skipOutput, kMaxBlock});
-        s.retrieve(discard, static_cast<int>(n));
+        s.retrieve(discard, static_cast<size_t>(n));
         lane.skipOutput -= n;
     }
 }
@@ -328,20 +328,20 @@ void Voice::feed(Lane& lane, Scratch& scratch, int frames, const Bounds& b) {
     if (lane.direct) {
         return;  // it reads as it plays
     }
-    StereoStretcher& s = *lane.stretcher;
+    RubberBand::RubberBandStretcher& s = *lane.stretcher;
     for (int round = 0; round < kMaxFeedRounds; ++round) {
         dropStartDelay(lane, scratch);
         if (lane.skipOutput == 0 && s.available() >= frames) {
             return;
         }
-        int want = s.getSamplesRequired();
+        int want = static_cast<int>(s.getSamplesRequired());
         want = std::min(want > 0 ? want : kFeedStep, kMaxFeed);
         if (!lane.flushing) {
             const ReadResult r =
                 read(lane, scratch, scratch.feedLeft.data(), scratch.feedRight.data(), want, b);
             if (r.frames > 0) {
                 const float* in[kChannels] = {scratch.feedLeft.data(), scratch.feedRight.data()};
-                s.process(in, r.frames);
+                s.process(in, static_cast<size_t>(r.frames), false);
                 lane.fedReal += r.frames;
                 continue;
             }
@@ -352,7 +352,7 @@ void Voice::feed(Lane& lane, Scratch& scratch, int frames, const Bounds& b) {
         }
         // At the bound: silence pushes the last real frames out of the stretcher.
         const float* zeros[kChannels] = {zeros_.data(), zeros_.data()};
-        s.process(zeros, want);
+        s.process(zeros, static_cast<size_t>(want), false);
     }
     dropStartDelay(lane, scratch);
 }
@@ -376,14 +376,14 @@ int Voice::pull(Lane& lane, float* left, float* right, int frames, const Bounds&
     if (lane.direct) {
         return pullDirect(lane, left, right, frames, b);
     }
-    StereoStretcher& s = *lane.stretcher;
+    RubberBand::RubberBandStretcher& s = *lane.stretcher;
     int got = 0;
     if (!lane.drained) {
         feed(lane, audioScratch_, frames, b);
         if (lane.skipOutput == 0) {
             const int n = std::clamp(s.available(), 0, frames);
             float* out[kChannels] = {left, right};
-            got = n > 0 ? s.retrieve(out, n) : 0;
+            got = n > 0 ? static_cast<int>(s.retrieve(out, static_cast<size_t>(n))) : 0;
         }
         lane.outStream += got / lane.timeRatio;
         lane.outFrames += got;
@@ -541,7 +541,7 @@ void Voice::retune(Lane& lane, const Block& k) {
     // difference is counted into the position over about one and a half old delays of output
     // from the frames already made (measured at octave and fifth changes up and down, it has
     // then come out within a few milliseconds), until an exact lane replaces this one.
-    StereoStretcher& s = *lane.stretcher;
+    RubberBand::RubberBandStretcher& s = *lane.stretcher;
     const auto oldDelay = static_cast<double>(s.getStartDelay());
     s.setPitchScale(k.pitchScale);
     const auto newDelay = static_cast<double>(s.getStartDelay());

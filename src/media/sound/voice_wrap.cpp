@@ -4,9 +4,10 @@
 // has no stretcher to take a rate in place; while one waits, a stretcher plays instead. A
 // direct lane plans no count-in at its seams: one before each pass keeps a stretcher playing.
 
+#include <rubberband/RubberBandStretcher.h>
+
 #include <cmath>
 
-#include "media/sound/stereo_stretcher.h"
 #include "media/sound/voice.h"
 
 namespace rz::media {
