@@ -81,10 +81,9 @@ public:
         if (!ready()) {
             return;
         }
-        awake_ = spawnChild({"pacat", "--raw", "--format=float32le", "--rate=44100",
-                             "--channels=2", "--latency-msec=20",
-                             "--stream-name=" + std::string(kAwakeStream), "-d", "bench",
-                             "/dev/zero"},
+        awake_ = spawnChild({"pacat", "--raw", "--format=float32le", "--rate=44100", "--channels=2",
+                             "--latency-msec=20", "--stream-name=" + std::string(kAwakeStream),
+                             "-d", "bench", "/dev/zero"},
                             {env_, 0s});
         std::this_thread::sleep_for(3s);  // past the sleep the idle sink was in
     }
@@ -212,8 +211,12 @@ int main() {
         return 0;
     }
     Server server;
-    if (!server.ready() || !server.awake()) {
+    if (!server.ready()) {
         row(idle, "the PulseAudio server did not start", "-", "0 holes, <= mpv");
+        return 0;
+    }
+    if (!server.awake()) {
+        row(idle, "the silent stream on the sink did not start", "-", "0 holes, <= mpv");
         return 0;
     }
     const std::string play = REHEARZA_PLAY_PATH;

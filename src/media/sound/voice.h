@@ -30,11 +30,11 @@
 // its crossfade. A direct lane costs nothing to start, so it is always started in the block; so
 // is a stretcher for a change of speed or pitch out of a direct lane in its direction (there is
 // no sounding stretcher to retune, and waiting for the preparing thread would be heard late; the
-// block pays for the start, as a seek's does), at the exact place heard. A change
-// of direction from it goes to the preparing thread as from any lane. While a rate
-// waits for the loop's wrap a stretcher plays, which takes it in place at the seam, and so it
-// does for a count-in before each pass; a stretcher gives way to a direct lane only once no
-// seam it has read is still on its way out, and not after a rate taken in place.
+// block pays for the start, as a seek's does), at the exact place heard. A change of direction
+// from it goes to the preparing thread as from any lane. While a rate waits for the loop's wrap
+// a stretcher plays, which takes it in place at the seam, and so it does for a count-in before
+// each pass; a stretcher gives way to a direct lane only once no seam it has read is still on
+// its way out, and not after a rate taken in place.
 //
 // Threads: the constructor, the destructor and `send` belong to the GUI thread; the setters may
 // be called from any one thread at a time (they store atomics read once per block); `render`

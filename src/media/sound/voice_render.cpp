@@ -607,9 +607,8 @@ void Voice::startLanes(const Block& k) {
         // Out of a direct lane in its direction, for a change of speed, of pitch or both: there
         // is no sounding stretcher to retune, and the change is heard at once, at the price of a
         // stretcher's start in this block, as a seek pays. Into a direct lane, which costs
-        // nothing to start. Or the
-        // preparing thread has missed the sounding lane too often in a row to keep the change
-        // waiting on it. Started here, where the sound is heard.
+        // nothing to start. Or the preparing thread has missed the sounding lane too often in a
+        // row to keep the change waiting on it. Started here, where the sound is heard.
         const bool outOfDirect = current.direct && current.cursor.direction == k.direction;
         if (k.direct || outOfDirect || alignAttempts_ >= kMaxAligns) {
             alignAttempts_ = 0;
