@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/controller.h"
+#include "controller/controller.h"
 #include "app/main_interface.h"
 #include "bench_fixtures.h"
 #include "media/movie/qt_movie.h"

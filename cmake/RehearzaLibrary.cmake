@@ -89,7 +89,7 @@ function(rehearza_tests)
 endfunction()
 
 # rehearza_controller_sources(files...): adds files of the calling folder to the one controller
-# target, rz_controller, that app/ makes.
+# target, rz_controller, that src/controller/ makes.
 function(rehearza_controller_sources)
     set(sources ${ARGN})
     list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

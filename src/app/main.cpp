@@ -7,7 +7,7 @@
 #include <QMainWindow>
 
 #include "app/command_line.h"
-#include "app/controller.h"
+#include "controller/controller.h"
 #include "app/files_lock.h"
 #include "app/main_interface.h"
 #include "app/quit_signals.h"

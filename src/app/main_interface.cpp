@@ -17,10 +17,10 @@
 #include <QToolBar>
 
 #include "app/accessibility.h"
-#include "app/controller.h"
+#include "controller/controller.h"
 #include "app/waveform_panel.h"
 #include "desktop/mpris_service.h"
-#include "playlist/play_list_model.h"
+#include "controller/playlist/play_list_model.h"
 #include "record/audio_record.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"

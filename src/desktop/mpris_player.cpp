@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QUrl>
 
-#include "app/controller.h"
+#include "controller/controller.h"
 #include "base/system_log.h"
 #include "controls/value_rules.h"
 #include "desktop/mpris_art.h"

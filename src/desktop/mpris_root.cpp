@@ -2,7 +2,7 @@
 
 #include <QMainWindow>
 
-#include "app/controller.h"
+#include "controller/controller.h"
 #include "desktop/mpris_service.h"
 #include "desktop/raise_window.h"
 

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QTimer>
 
-#include "app/controller.h"
+#include "controller/controller.h"
 #include "base/system_log.h"
 #include "desktop/mpris_player.h"
 #include "desktop/mpris_root.h"

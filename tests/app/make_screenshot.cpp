@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "app/controller.h"
+#include "controller/controller.h"
 #include "app/main_interface.h"
 #include "support/media_fixtures.h"
 #include "support/temp_home.h"

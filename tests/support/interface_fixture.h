@@ -16,7 +16,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/controller.h"
+#include "controller/controller.h"
 #include "app/main_interface.h"
 #include "support/temp_home.h"
 #include "ui/notice.h"

@@ -1,0 +1,635 @@
+#pragma once
+
+// The one controller of the player. It holds every piece of player state and is the target of
+// every control of the main window and its panels; its operations are defined in the subfolder of
+// their subsystem (startup: start-up, the track database, shutdown; window: window set-up and
+// frame; transport: loading, transport and position; playlist: the table and its file;
+// controls: loop, speed, pitch, tone, meters; export; record; prefs).
+//
+// Everything here runs on the GUI thread: user actions, the timers it creates and the
+// notices of the windows.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QChar>
+#include <QDateTime>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "media/movie/qt_movie.h"
+#include "playlist/play_list_entry.h"
+#include "trackdb/track_store.h"
+#include "ui/text_attributes.h"
+
+namespace rz::media {
+class QTCaptureDevice;
+class QTCaptureDeviceInput;
+class QTCaptureMovieFileOutput;
+class QTCaptureSession;
+}  // namespace rz::media
+
+class QAbstractButton;
+class QAbstractScrollArea;
+class QAction;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QSplitter;
+class QMainWindow;
+class QMimeData;
+class QPropertyAnimation;
+class QSettings;
+class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace rz {
+class FloatSlider;
+class LevelIndicator;
+class MeterView;
+class MovieView;
+class NumberField;
+class PlayListModel;
+class RadioMatrix;
+class WaveformStrip;
+enum class TableViewDropOperation : int;  // playlist/play_list_drop.h
+
+// The meters take a reading this often while the movie moves (controls/level_meters.cpp).
+inline constexpr int kMeterIntervalMs = 100;
+}  // namespace rz
+
+// What the meters read into: per channel an average power and a peak hold, and per channel
+// four frequency bands. Allocated once at window set-up and reused by every reading.
+struct VolumeLevels {
+    static constexpr uint32_t kChannels = 2;
+    uint32_t numChannels = 0;
+    std::array<float, kChannels> level{};
+};
+
+struct FrequencyLevels {
+    static constexpr uint32_t kChannels = 2;
+    static constexpr uint32_t kBands = 4;
+    uint32_t numChannels = 0;
+    uint32_t numBands = 0;
+    std::array<float, kChannels * kBands> level{};  // all bands of channel 0, then channel 1
+};
+
+class RZController : public QObject {
+    Q_OBJECT
+
+public:
+    // init: the defaults store, the initial values, the empty play list filled from its file,
+    // the icons and the first-run settings. The outlets are connected afterwards.
+    RZController();
+    ~RZController() override;
+
+    // ---- Start-up and main window set-up (startup/, window/) ----
+    void awakeFromNib();
+    void fadeinMainWindow();
+    void displayAboutPanel(QObject* sender);
+    // Shows the video panel, or hides it when it is showing.
+    void displayVideoPanel(QObject* sender);
+
+    // ---- Shutdown (startup/) ----
+    // Also the road of SIGTERM, SIGINT and SIGHUP.
+    void applicationWillTerminate();
+    // What quitting keeps for the next start (the toolbar's visibility, the play list, the
+    // window frame); also saved when the session manager asks for the program's data.
+    void saveForNextStart();
+    void windowWillClose(QWidget* window);
+    void cleanupWhenClosing();
+
+    // ---- Track loading, position and time display (transport/) ----
+    void loadFile(const QString& path, bool add);
+    void startCueTimer();
+    void updateSlider();
+    // The position and meter timers tick at the display's pace while the movie moves, and a
+    // few times a second while it stands, when only a seek changes what they show (and every
+    // seek shows itself at once).
+    void paceTicks();
+    void movieTimeChanged();
+    void cueUpdate(QObject* sender);
+
+    // ---- Transport (transport/) ----
+    void playForward(QObject* sender);
+    void toggleStartStop(QObject* sender);
+    void playBackward(QObject* sender);
+    void pause(QObject* sender);
+    void goToStart(QObject* sender);
+    void skip(int32_t seconds);
+    void skip1(QObject* sender);
+    void skip10(QObject* sender);
+    void skip30(QObject* sender);
+    void skip60(QObject* sender);
+    void skip300(QObject* sender);
+    void skipBack(QObject* sender);
+    void skip_10(QObject* sender);
+    void skip_60(QObject* sender);
+
+    // ---- Play list table (playlist/) ----
+    int numberOfRowsInTableView(const QTableView* tableView);
+    // A QString, a QIcon, or nothing (an invalid QVariant).
+    QVariant objectValueForTableColumn(const QTableView* tableView, const QString& identifier,
+                                       int row) const;
+    void openFile(QObject* sender);
+    // What the open panel does with the files chosen in it, in their order: each one of the
+    // types it offers is loaded and added at the top, so the last stays loaded. A path that is
+    // not such a file is logged and left out.
+    void openFiles(const QStringList& paths);
+    void removeListEntry(QObject* sender);
+    void clearList(QObject* sender);
+    void selectTrack(QObject* sender);
+    void rowDoubleClicked(QObject* sender);
+
+    // ---- Play list file (playlist/) ----
+    void loadPlayList();
+    void savePlayList();
+
+    // ---- Track metadata and information (playlist/) ----
+    std::optional<QString> parseArtistMetaData(const rz::media::QTMovie& movie) const;
+    std::optional<QString> parseAlbumMetaData(const rz::media::QTMovie& movie) const;
+    std::optional<QString> parseMetaDataItemForArtist(const rz::media::QTMetadataItem& item) const;
+    std::optional<QString> parseMetaDataItemForAlbum(const rz::media::QTMetadataItem& item) const;
+    void movieMetaData();
+    void displayInfo(QObject* sender);
+    void displayTrackFormat(QObject* sender);
+
+    // ---- Dropping files on the play list (playlist/) ----
+    // While a drag is over the table: it always lands above the first row, as a copy.
+    Qt::DropAction validateDrop(QTableView* tableView, const QMimeData* info, int proposedRow,
+                                rz::TableViewDropOperation proposedDropOperation);
+    // The user let go: the first dropped file in sorted order is added, or the drop refused.
+    bool acceptDrop(QTableView* tableView, const QMimeData* info, int row,
+                    rz::TableViewDropOperation dropOperation);
+
+    // ---- Practice controls (controls/) ----
+    void displayLoopFields();
+    void bassAndTrebleUpdate();
+    void switchAudioLevels(bool on);
+    void audioLevelFireMethod();
+
+    // A/B loop: the passage is handed to the movie, which repeats it by itself.
+    void markAUpdate(QObject* sender);
+    void markBUpdate(QObject* sender);
+    void loopSwitch(QObject* sender);
+    void resetMarks(QObject* sender);
+
+    // The waveform strip: what it asks for goes through the same rules as the keys.
+    void displayWaveform(QObject* sender);
+    // A click: a seek, ignored while looping with B set, as the position slider's.
+    void seekFromStrip(int64_t position);
+    // A drag: A and B at the passage's ends, as setting them there with the keys would.
+    void setPassage(int64_t a, int64_t b);
+    void moveMarkA(int64_t position);
+    void moveMarkB(int64_t position);
+    // The strip shows the loaded track's marks, markers and named loops as they are now.
+    void showMarksOnStrip();
+
+    // Named loops and markers of the loaded track, kept in the track database.
+    void saveLoop(QObject* sender);
+    // Sets A and B to the loop's and switches the loop on.
+    void recallLoop(int index);
+    // Saved Loops > Loop N: the loop at the sender's "loopIndex" in the list's order.
+    void recallSavedLoop(QObject* sender);
+    void renameLoop(int index, const QString& name);
+    void deleteLoop(int index);
+    // The named loops in the order of these ids.
+    void orderLoops(const QList<int64_t>& ids);
+    void addMarker(QObject* sender);
+    void previousMarker(QObject* sender);
+    void nextMarker(QObject* sender);
+    void goToMarker(int index);
+    void renameMarker(int index, const QString& name);
+    void deleteMarker(int index);
+    // The list beside the strip: the named loops in their order, then the markers in time.
+    void showLoopList();
+
+    // Speed: `rate` is the signed speed, its sign the direction.
+    void speedUpdate(QObject* sender);
+    void speedUp(QObject* sender);
+    void speedDown(QObject* sender);
+    // By the fine step (0.01), as the keys give it.
+    void speedUpFine(QObject* sender);
+    void speedDownFine(QObject* sender);
+    void speed05(QObject* sender);
+    void speed075(QObject* sender);
+    void speed150(QObject* sender);
+    void speed20(QObject* sender);
+    void speedX(float value);
+    void speedReset(QObject* sender);
+    void speedValidate();
+    // The speed reset button shows the current rate ("%1.2f").
+    void showSpeedTitle();
+
+    // Speed trainer: while the A-B loop plays, the speed steps after every so many passes,
+    // each pass heard whole at its speed. Turning the loop off or the trainer leaves the speed
+    // where it is.
+    void displaySpeedTrainer(QObject* sender);
+    void speedTrainerSwitch(QObject* sender);
+    void stopSpeedTrainer();
+    // Count-in: what plays before a pass of the loop, from the panel's fields; the tempo may
+    // be tapped.
+    void countInUpdate(QObject* sender);
+    void tapTempo(QObject* sender);
+
+    // Pitch: `pitch` in cents, shared by every track.
+    void pitchUpdate(QObject* sender);
+    void semiToneUp(QObject* sender);
+    void semiToneDown(QObject* sender);
+    // By ten cents, as the keys give it.
+    void pitchUpFine(QObject* sender);
+    void pitchDownFine(QObject* sender);
+    // The shift, bounded by its caller, shown and given to the movie.
+    void pitchX(float cents);
+    void pitchReset(QObject* sender);
+
+    // Tone, balance and gain.
+    void bassUpdate(QObject* sender);
+    void bassMin(QObject* sender);
+    void bassMax(QObject* sender);
+    void bassReset(QObject* sender);
+    void trebleUpdate(QObject* sender);
+    void trebleMin(QObject* sender);
+    void trebleMax(QObject* sender);
+    void trebleReset(QObject* sender);
+    void balanceUpdate(QObject* sender);
+    void balanceLeftMax(QObject* sender);
+    void balanceRightMax(QObject* sender);
+    void balanceReset(QObject* sender);
+    void gainUpdate(QObject* sender);
+    void volumeMin(QObject* sender);
+    void volumeMax(QObject* sender);
+    void gainReset(QObject* sender);
+    void resetAudio(QObject* sender);
+
+    // Level meters.
+    void toggleAudioLevelsPref(QObject* sender);
+    void displayLevels(QObject* sender);
+    // ---- Preferences window, its toolbar and the settings (prefs/) ----
+    // The preferences toolbar's questions. For prefsToolbar each list is "GeneralItem",
+    // "UpdateItem", "VolumeItem"; any other toolbar gets no list and no item.
+    std::optional<QStringList> toolbarDefaultItemIdentifiers(const QToolBar* asking) const;
+    std::optional<QStringList> toolbarAllowedItemIdentifiers(const QToolBar* asking) const;
+    std::optional<QStringList> toolbarSelectableItemIdentifiers(const QToolBar* asking) const;
+    // The item made at window set-up for that identifier, the same object every time.
+    QAction* itemForItemIdentifier(const QToolBar* asking, const QString& identifier,
+                                   bool willBeInsertedIntoToolbar) const;
+    // An item about to join a toolbar: one of the three gets its tool-tip and its pane action.
+    void toolbarWillAddItem(QAction* item);
+    // Shows the preferences window with its controls set from the settings, or hides it.
+    void openPrefsWindow(QObject* sender);
+    void toggleGeneralPreferenceView(QObject* sender);
+    void toggleUpdatePreferenceView(QObject* sender);
+    void toggleAudioDefaultPreferenceView(QObject* sender);
+    // Puts the pane into the window, keeping the window's top-left corner where it is.
+    void setActivePrefView(QWidget* view, bool animate);
+    void toggleTextColor(QObject* sender);
+    void toggleSoftwareUpdateCheck(QObject* sender);
+    void updateDefaultAudioPref(QObject* sender);
+    // The two check boxes of the per-track settings; the second is in effect, and can be
+    // changed, only while the first is on.
+    void toggleRememberTrackSettings(QObject* sender);
+    void toggleResumeTrackPosition(QObject* sender);
+    void checkSoftwareUpdate(QObject* sender);
+    // ---- Recorder (record/) ----
+    void audioRecordOpen(QObject* sender);
+    void audioStartRecord(QObject* sender);
+    void audioStopRecord(QObject* sender);
+    void audioRecordClose(QObject* sender);
+    // The program is ending: a recording in progress is finished and kept where it is being
+    // written, the place the save panel would propose, without asking.
+    void finishRecordingAtExit();
+    void updateAudioRecorder(QTimer* timer);
+    // ---- Export (export/) ----
+    // The `export:` action (the name itself is a keyword of C++).
+    void exportMovie(QObject* sender);
+    // Exports the passage of the named loop chosen from the list (or A to B) at the practice
+    // settings.
+    void exportLoop(QObject* sender);
+    void displayAlert(const QString& message, const QString& info, const QString& buttonText);
+
+    // The selected row of the play-list table, or -1.
+    int selectedRow() const;
+
+    // ---------------- State ----------------
+
+    // Recorder. The capture chain is made at the first opening of the recorder and lives as
+    // long as the controller; the session's existence says that it was set up.
+    bool isRecording = false;
+    std::shared_ptr<rz::media::QTCaptureDevice> audioDevice;
+    std::shared_ptr<rz::media::QTCaptureSession> captureSession;
+    std::shared_ptr<rz::media::QTCaptureMovieFileOutput> captureMovieFileOutput;
+    std::shared_ptr<rz::media::QTCaptureDeviceInput> captureAudioDeviceInput;
+    QString audioRecordPath;
+    QDateTime audioRecordStartTime;
+    QTimer* audioRecordTimer = nullptr;  // owned through the QObject tree, like every timer here
+    int auseconds = 0;
+    int auminutes = 0;
+    int auhours = 0;
+
+    // Level meters.
+    std::unique_ptr<FrequencyLevels> mFreqResults;
+    QTimer* mTimer = nullptr;
+    QList<rz::LevelIndicator*> mArray;  // not owned: the segments of the two meter views
+    std::unique_ptr<VolumeLevels> pAveragePowerLevels;
+    std::unique_ptr<VolumeLevels> pPeakHoldLevels;
+    bool audioLevelIndicatorsState = false;
+
+    // Preferences toolbar, made at window set-up.
+    QAction* audioDefaultToolbarItem = nullptr;
+    QAction* generalToolbarItem = nullptr;
+    QAction* updateToolbarItem = nullptr;
+    QToolBar* prefsToolbar = nullptr;  // owned by prefsWindow once attached
+    // Preferences window: its resize between panes, made at the first switch; owned by
+    // prefsWindow.
+    QPropertyAnimation* prefsFrameAnimation = nullptr;
+
+    // Sound and play state.
+    float balance = 0.0F;
+    int16_t bass = 128;
+    int16_t treble = 128;
+    float gain = 0.5F;
+    float pitch = 0.0F;
+    float rate = 1.0F;
+    bool isLooping = false;
+    bool isPlaying = false;
+    bool markBset = false;
+    // The speed trainer: running, the pass being made (from 1), the movie's wraps counted so
+    // far, and the speed the movie takes at its next wrap (0 when none).
+    bool isTraining = false;
+    int64_t trainerPassCount = 0;
+    uint64_t trainerWraps = 0;
+    float trainerNextRate = 0.0F;
+    const rz::media::QTMovie* trainerMovie = nullptr;  // the movie it counts the wraps of
+    QList<int64_t> tempoTaps;  // steady-clock milliseconds of the tap-tempo button's presses
+    QTimer* trainerTimer = nullptr;
+    int32_t mostRecentlySelected = -1;
+
+    // The play list: row i of the table is element i of each of the ten arrays.
+    QList<QString> trackArray;
+    QList<QString> artistArray;
+    QList<QString> albumArray;
+    QList<QString> displayNamesArray;
+    QList<int64_t> durations;
+    QList<int32_t> timescaleArray;
+    QList<int16_t> bassArray;
+    QList<int16_t> trebleArray;
+    QList<int64_t> markAarray;
+    QList<int64_t> markBarray;
+
+    QTimer* fadeInTimer = nullptr;
+    QTimer* movieTimer = nullptr;
+    QString loadedPath;  // null before the first load
+
+    std::unique_ptr<QSettings> prefs;
+    std::unique_ptr<rz::media::QTMovie> qtMovie;
+    // The same movie, not owned; null whenever qtMovie is.
+    rz::media::QTMovie* quickTimeMovie = nullptr;
+
+    QIcon trackIcon;
+    QIcon nonM4aIcon;
+    QIcon videoIcon;
+    QChar slashCharacter;
+    rz::TextAttributes controlColorAttributes;
+
+    // The track database (open from window set-up on) and what it holds for the loaded track:
+    // its id there (none when it could not be told), its named loops and its markers.
+    std::unique_ptr<rz::TrackStore> trackStore;  // made at the first change when no file is there
+    std::optional<int64_t> loadedTrack;          // none until the store knows the track
+    QString loadedFingerprint;                   // empty when the file could not be read
+    QList<rz::SavedLoop> namedLoops;
+    QList<rz::SavedMarker> markers;
+    // While "RememberTrackSettings" is on: what the database holds for the loaded track (or,
+    // for a track it knows nothing of, what it started with), and the wait after a change
+    // before the change is written, so that a slider's drag is written once.
+    std::optional<rz::TrackSettings> keptTrackSettings;
+    QTimer* trackSettingsTimer = nullptr;
+
+    // The play-list table's model, which asks the two table operations above.
+    rz::PlayListModel* playListModel = nullptr;
+
+    // ---------------- Outlets (not owned) ----------------
+
+    QMainWindow* mainWindow = nullptr;
+    QMainWindow* prefsWindow = nullptr;
+    QWidget* aboutPanel = nullptr;
+    QWidget* audioLevelsPanel = nullptr;
+    QWidget* videoPanel = nullptr;
+    QWidget* trackInfoWindow = nullptr;
+    QWidget* audioRecordingWindow = nullptr;
+    QToolBar* toolbar = nullptr;
+
+    // The real movie view takes this place.
+    rz::MovieView* movieView = nullptr;
+
+    QTableView* playList = nullptr;
+    // The waveform panel between the controls and the play list, sharing a splitter with it.
+    QWidget* waveformPanel = nullptr;
+    QSplitter* waveformSplitter = nullptr;
+    rz::WaveformStrip* waveformStrip = nullptr;
+    QListWidget* loopList = nullptr;
+    QAction* waveformMenuItem = nullptr;
+    QAbstractScrollArea* scrollView = nullptr;  // the table is its own scroll view
+    QAbstractButton* removeListEntryButton = nullptr;
+    QAction* clearListToolbarItem = nullptr;
+
+    rz::FloatSlider* cueSlider = nullptr;
+    rz::FloatSlider* speedSlider = nullptr;
+    rz::FloatSlider* pitchSlider = nullptr;
+    rz::FloatSlider* bassSlider = nullptr;
+    rz::FloatSlider* trebleSlider = nullptr;
+    rz::FloatSlider* balanceSlider = nullptr;
+    rz::FloatSlider* gainSlider = nullptr;
+
+    QAbstractButton* speedResetButton = nullptr;
+    QAbstractButton* pitchResetButton = nullptr;
+    QAbstractButton* bassResetButton = nullptr;
+    QAbstractButton* trebleResetButton = nullptr;
+    QAbstractButton* balanceResetButton = nullptr;
+    QAbstractButton* gainResetButton = nullptr;
+
+    QAbstractButton* playForwardButton = nullptr;
+    QAbstractButton* pauseButton = nullptr;
+    QAbstractButton* playBackwardButton = nullptr;
+
+    QAbstractButton* loopButton = nullptr;
+    QAbstractButton* markAButton = nullptr;
+    QAbstractButton* markBButton = nullptr;
+    QLabel* loopIn = nullptr;
+    QLabel* loopOut = nullptr;
+
+    QLabel* timecode = nullptr;
+    QLabel* timeRemaining = nullptr;
+    QLabel* trackTotal = nullptr;
+
+    QLabel* audioLevelLeft = nullptr;
+    QLabel* audioLevelRight = nullptr;
+    QWidget* levelsBox = nullptr;
+    rz::MeterView* meterView1 = nullptr;
+    rz::MeterView* meterView2 = nullptr;
+
+    QLabel* speedTitle = nullptr;
+    QLabel* speed_2 = nullptr;
+    QLabel* speed_1 = nullptr;
+    QLabel* speedMinDown = nullptr;
+    QLabel* speedMinDotDown = nullptr;
+    QLabel* speed0 = nullptr;
+    QLabel* speedMinDotUp = nullptr;
+    QLabel* speedMinUp = nullptr;
+    QLabel* speedNormal = nullptr;
+    QLabel* speed1 = nullptr;
+    QLabel* speed2 = nullptr;
+    QLabel* pitchTitle = nullptr;
+    QLabel* pitch_1200 = nullptr;
+    QLabel* pitch_100 = nullptr;
+    QLabel* pitchMinDot = nullptr;
+    QLabel* pitch0 = nullptr;
+    QLabel* pitchMaxDot = nullptr;
+    QLabel* pitch100 = nullptr;
+    QLabel* pitch1200 = nullptr;
+
+    // Speed trainer panel.
+    QWidget* speedTrainerPanel = nullptr;
+    QSpinBox* trainerStartField = nullptr;
+    QSpinBox* trainerStepField = nullptr;
+    QSpinBox* trainerPassesField = nullptr;
+    QSpinBox* trainerTargetField = nullptr;
+    QAbstractButton* trainerButton = nullptr;
+    QLabel* trainerPass = nullptr;
+    QLabel* trainerSpeed = nullptr;
+    QComboBox* countInModeField = nullptr;  // off, clicks, silent gap
+    QComboBox* countInWhenField = nullptr;  // before each pass, before the first
+    QSpinBox* countInClicksField = nullptr;
+    QSpinBox* countInTempoField = nullptr;
+    QDoubleSpinBox* countInGapField = nullptr;
+
+    // Track information.
+    QLabel* copyright = nullptr;
+    QLabel* format = nullptr;
+    QLabel* formatInInfo = nullptr;
+    QLabel* duration = nullptr;
+    QLabel* movieName = nullptr;
+    rz::NumberField* movieSize = nullptr;
+
+    // Preferences.
+    rz::RadioMatrix* colorMatrix = nullptr;
+    QAbstractButton* audioLevelsPref = nullptr;
+    QAbstractButton* autoCheckForUpdatesPref = nullptr;
+    QAbstractButton* rememberTrackSettingsPref = nullptr;
+    QAbstractButton* resumeTrackPositionPref = nullptr;
+    QWidget* generalPrefView = nullptr;
+    QWidget* updatePrefView = nullptr;
+    QWidget* audioDefaultPrefView = nullptr;
+    QWidget* activePrefContentView = nullptr;
+
+    // Recorder.
+    QAbstractButton* audioRecordButton = nullptr;
+    QLabel* audioRecordStatus = nullptr;
+    QAbstractButton* audioRecordingRecordButton = nullptr;
+    QLabel* audioRecordingTime = nullptr;
+
+    // Another running player keeps the play list and the window frame: this one must not
+    // write its own copy over them when it ends.
+    bool anotherPlayerKeepsFiles = false;
+
+private:
+    // Play-list arrays in step: every insertion and removal goes through these.
+    void insertPlayListEntry(int index, const PlayListEntry& entry);
+    void removePlayListEntry(int index);
+    void reloadPlayList();
+    // The entry just added at the top for `path`, when it loaded, becomes the chosen row and
+    // the one loaded from the list: a file brought in with no row chosen can then be played.
+    void chooseAddedRow(const QString& path);
+    // Files brought in that could not be opened: one notice lists them, a line each.
+    static QString unopenedLine(const QString& path, const QString& why);
+    void noticeUnopened(const QStringList& lines);
+    // Play started with no sound output to be heard on: the user is told once, until the sound
+    // is heard again.
+    void noticeUnheardSound();
+    void setTextColor(const QColor& colour);
+    // Window set-up: the controls whose texts change keep their size, so none of them moves.
+    void holdStill();
+    bool restoreWindowFrame();
+    // Transport: loads the selected row unless its index is the one loaded last; false when
+    // then no movie is there to play.
+    bool loadSelectedRowForPlay();
+    // Gives `rate` the sign of the direction, with the speed controls showing it.
+    void turnRate(bool forward);
+    // Starts the loaded movie at `rate` (also for a load while playing).
+    void startMovieAtRate();
+
+    // Practice controls (controls/).
+    // At the position heard, or at `at`.
+    bool setMark(QList<int64_t>& marks, QAbstractButton* button, const QString& image,
+                 std::optional<int64_t> at = std::nullopt);
+    void showLoopFields(int row);
+    // After a load: the loop fields and the mark buttons show that row's marks.
+    void showLoadedMarks(int row);
+    // The slider and the time fields show where the movie is now, also while the cue timer
+    // waits (paused, or stopped at the end).
+    void showPosition();
+    // The marks of the selected row, scaled to the movie's units; none without both.
+    bool rowMarks(int64_t* a, int64_t* b) const;
+    void openTrackDatabase();
+    // The store and the loaded track's place in it, made for a first loop or marker; false
+    // when the track cannot be kept (the change then lasts for this run).
+    bool keepTrack();
+    // The loaded track on the strip, with its named loops and markers from the database.
+    void loadTrackMarks();
+    // Per-track settings (controls/track_settings.cpp), all doing nothing while the setting is
+    // off. A change of speed, pitch, balance or gain asks for a write after a short wait; the
+    // write happens then, at a pause, at the next load and at quitting, and only when something
+    // differs from what is kept.
+    bool remembersTrackSettings() const;
+    void noteTrackSettingsChange();
+    void keepTrackSettings();
+    // At load: the loaded track's kept settings through the controls' own actions, and its
+    // position when resuming; a track with nothing kept starts at normal speed and pitch,
+    // centred, at the start-up gain.
+    void restoreTrackSettings();
+    rz::TrackSettings currentTrackSettings() const;
+    // "DefaultAudioLevel" when it holds a gain, none when it counts as no default.
+    std::optional<float> storedStartUpGain() const;
+    void connectWaveform();
+    void connectLoopList();
+    void renameListItem(QListWidgetItem* item);
+    void deleteListItem(QListWidgetItem* item);
+    // The named loop chosen in the list beside the strip, or -1.
+    int chosenLoop() const;
+    void restoreWaveform();
+    void showLoadedPeaks();
+    void saveWaveform();
+    void rearmLoop();
+    void armLoop();
+    void applyRate();
+    void applyPitch();
+    // The trainer's look at the movie's wraps: a new pass, and the speed armed for the next.
+    void trainerTick();
+    float trainerSpeedOf(int64_t pass) const;
+    void showTrainerState();
+    void applyCountIn();
+    void setBass(int16_t value, const QString& plainTitle);
+    void setTreble(int16_t value, const QString& plainTitle);
+    void applyTone(QList<int16_t>& perRow, int16_t value);
+    void setBalance(float value, const QString& plainTitle);
+    void setGain(float value, const QString& plainTitle, bool unmute);
+
+    // The window layer caps the opacity it reports at 1.0; the fade counts on its own sum.
+    float fadeInOpacity = 0.0F;
+    // The stored play-list file could not be read or lost entries, and no copy of it could be
+    // kept: it must not be replaced by this run's list.
+    bool keepPlayListFile = false;
+    bool unheardSoundNoticed = false;
+};

@@ -1,0 +1,110 @@
+// Markers: named places of the track (verse, solo, bridge), dropped at the position heard and
+// jumped between. A jump is a seek and follows the seek rules.
+
+#include <algorithm>
+
+#include "controller/controller.h"
+#include "base/system_log.h"
+#include "controller/controls/mark_names.h"
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeScaled;
+using rz::media::QTTime;
+
+namespace {
+
+// Going back from just past a marker while playing lands on the one before it, as a player's
+// previous-track key does.
+constexpr double kBackGraceSeconds = 0.5;
+// Closer than this a marker counts as where the playhead is.
+constexpr double kSameSpotSeconds = 0.01;
+
+}  // namespace
+
+void RZController::addMarker(QObject*) {
+    if (!qtMovie) {
+        return;
+    }
+    const QTTime heard = qtMovie->currentTime();
+    rz::SavedMarker marker{0, tr("Marker %1").arg(markers.size() + 1), heard.timeValue,
+                           heard.timeScale};
+    // Kept for this run all the same when it cannot be written: nothing is lost to a full disk.
+    const auto id = keepTrack() ? trackStore->addMarker(*loadedTrack, marker) : std::nullopt;
+    if (id) {
+        marker.id = *id;
+    } else {
+        systemLog("addMarker: the marker is kept only until Rehearza quits: " +
+                  (trackStore ? trackStore->lastError() : QString()).toStdString());
+    }
+    const auto at =
+        std::upper_bound(markers.begin(), markers.end(), marker.at,
+                         [](int64_t value, const rz::SavedMarker& m) { return value < m.at; });
+    markers.insert(at, marker);
+    showLoopList();
+    showMarksOnStrip();
+}
+
+void RZController::goToMarker(int index) {
+    if (index < 0 || index >= markers.size() || !qtMovie) {
+        return;
+    }
+    const rz::SavedMarker& m = markers[index];
+    seekFromStrip(QTMakeTimeScaled(QTMakeTime(m.at, m.timeScale), qtMovie->timeScale()).timeValue);
+}
+
+void RZController::previousMarker(QObject*) {
+    if (!qtMovie || markers.isEmpty()) {
+        return;
+    }
+    const double scale = qtMovie->timeScale();
+    const double grace = (qtMovie->rate() != 0 ? kBackGraceSeconds : kSameSpotSeconds) * scale;
+    const double now = static_cast<double>(qtMovie->timeValue());
+    for (int i = static_cast<int>(markers.size()) - 1; i >= 0; --i) {
+        const auto& m = markers[i];
+        const double at = static_cast<double>(m.at) * scale / m.timeScale;
+        if (at < now - grace) {
+            goToMarker(i);
+            return;
+        }
+    }
+}
+
+void RZController::nextMarker(QObject*) {
+    if (!qtMovie) {
+        return;
+    }
+    const double scale = qtMovie->timeScale();
+    const double now = static_cast<double>(qtMovie->timeValue());
+    for (int i = 0; i < markers.size(); ++i) {
+        const auto& m = markers[i];
+        if (static_cast<double>(m.at) * scale / m.timeScale > now + kSameSpotSeconds * scale) {
+            goToMarker(i);
+            return;
+        }
+    }
+}
+
+void RZController::renameMarker(int index, const QString& name) {
+    if (index < 0 || index >= markers.size()) {
+        return;
+    }
+    rz::SavedMarker& m = markers[index];
+    m.name = rz::markName(name, m.name);
+    if (m.id != 0 && trackStore && !trackStore->renameMarker(m.id, m.name)) {
+        systemLog("renameMarker: " + trackStore->lastError().toStdString());
+    }
+    showLoopList();
+    showMarksOnStrip();
+}
+
+void RZController::deleteMarker(int index) {
+    if (index < 0 || index >= markers.size()) {
+        return;
+    }
+    const rz::SavedMarker m = markers.takeAt(index);
+    if (m.id != 0 && trackStore && !trackStore->deleteMarker(m.id)) {
+        systemLog("deleteMarker: " + trackStore->lastError().toStdString());
+    }
+    showLoopList();
+    showMarksOnStrip();
+}

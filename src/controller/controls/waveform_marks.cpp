@@ -1,0 +1,154 @@
+// What the waveform strip shows of the loaded track and what it asks for. A click is a seek
+// and a drag sets the marks, each through the same rules as the keys and the position slider.
+
+#include <QAction>
+#include <QSettings>
+#include <QSplitter>
+#include <QTimer>
+
+#include "controller/controller.h"
+#include "base/settings_keys.h"
+#include "ui/float_slider.h"
+#include "ui/images.h"
+#include "waveform/waveform_strip.h"
+
+using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeScaled;
+
+namespace {
+
+// A mark of another time scale (a loop saved from a file that decodes at another rate now)
+// in the units of `scale`.
+int64_t inScale(int64_t value, int32_t from, int32_t scale) {
+    if (from == scale || from <= 0) {
+        return value;
+    }
+    return QTMakeTimeScaled(QTMakeTime(value, from), scale).timeValue;
+}
+
+}  // namespace
+
+void RZController::connectWaveform() {
+    waveformStrip->setPlayheadSource([this]() -> std::optional<rz::WaveformStrip::Playhead> {
+        if (!qtMovie) {
+            return std::nullopt;
+        }
+        const float r = qtMovie->rate();
+        return rz::WaveformStrip::Playhead{qtMovie->timeValue(), r > 0 ? 1 : (r < 0 ? -1 : 0)};
+    });
+    connect(waveformStrip, &rz::WaveformStrip::seekRequested, this, &RZController::seekFromStrip);
+    connect(waveformStrip, &rz::WaveformStrip::passageSelected, this, &RZController::setPassage);
+    connect(waveformStrip, &rz::WaveformStrip::markAMoved, this, &RZController::moveMarkA);
+    connect(waveformStrip, &rz::WaveformStrip::markBMoved, this, &RZController::moveMarkB);
+    restoreWaveform();
+}
+
+void RZController::displayWaveform(QObject*) {
+    waveformPanel->setVisible(!waveformPanel->isVisible());
+    waveformMenuItem->setChecked(waveformPanel->isVisible());
+    showLoadedPeaks();
+    prefs->setValue(rz::settings::kWaveformOpen, waveformPanel->isVisible());
+}
+
+// The loaded track's outline, asked for once the strip is to be shown: until then nothing
+// decodes the whole track for it.
+void RZController::showLoadedPeaks() {
+    if (qtMovie && waveformMenuItem->isChecked()) {
+        waveformStrip->setPeaks(qtMovie->peaks());
+    }
+}
+
+void RZController::restoreWaveform() {
+    const bool open = prefs->value(rz::settings::kWaveformOpen, true).toBool();
+    waveformPanel->setVisible(open);
+    waveformMenuItem->setChecked(open);
+    showLoadedPeaks();
+    bool isNumber = false;
+    const int height = prefs->value(rz::settings::kWaveformHeight).toInt(&isNumber);
+    if (!isNumber || height <= 0) {
+        return;
+    }
+    // Once the shown window is laid out: before that the splitter has no height to share out.
+    QTimer::singleShot(0, waveformSplitter, [this, height] {
+        const QList<int> sizes = waveformSplitter->sizes();
+        if (sizes.size() == 2) {
+            const int total = sizes[0] + sizes[1];
+            waveformSplitter->setSizes({height, std::max(total - height, 1)});
+        }
+    });
+}
+
+void RZController::saveWaveform() {
+    const QList<int> sizes = waveformSplitter->sizes();
+    if (!sizes.isEmpty() && sizes[0] > 0) {
+        prefs->setValue(rz::settings::kWaveformHeight, sizes[0]);
+    }
+}
+
+void RZController::seekFromStrip(int64_t position) {
+    if (!qtMovie || (isLooping && markBset)) {
+        return;  // the position slider's rule: the passage is left alone
+    }
+    qtMovie->setTimeValue(position);
+    cueSlider->setDoubleValue(static_cast<double>(position));
+    movieTimeChanged();
+}
+
+void RZController::setPassage(int64_t a, int64_t b) {
+    if (!setMark(markAarray, markAButton, QStringLiteral("db_set_in_on.png"), a)) {
+        return;
+    }
+    setMark(markBarray, markBButton, QStringLiteral("db_set_out_on.png"), b);
+    markBset = true;
+    rearmLoop();
+    displayLoopFields();
+}
+
+void RZController::moveMarkA(int64_t position) {
+    if (setMark(markAarray, markAButton, QStringLiteral("db_set_in_on.png"), position)) {
+        rearmLoop();
+        displayLoopFields();
+    }
+}
+
+void RZController::moveMarkB(int64_t position) {
+    if (setMark(markBarray, markBButton, QStringLiteral("db_set_out_on.png"), position)) {
+        markBset = true;
+        rearmLoop();
+        displayLoopFields();
+    }
+}
+
+bool RZController::rowMarks(int64_t* a, int64_t* b) const {
+    const int row = selectedRow();
+    if (!qtMovie || row < 0 || row >= markAarray.size()) {
+        return false;
+    }
+    *a = inScale(markAarray[row], timescaleArray[row], qtMovie->timeScale());
+    *b = inScale(markBarray[row], timescaleArray[row], qtMovie->timeScale());
+    return true;
+}
+
+void RZController::showMarksOnStrip() {
+    if (!qtMovie) {
+        return;
+    }
+    const int32_t scale = qtMovie->timeScale();
+    int64_t a = 0;
+    int64_t b = qtMovie->durationValue();
+    const bool known = rowMarks(&a, &b);
+    // The track's two ends are no passage worth drawing, unless B was set there.
+    const bool shown = known && (markBset || a != 0 || b != qtMovie->durationValue());
+    waveformStrip->setMarks(a, b, shown, isLooping);
+    QList<rz::WaveformStrip::Marker> shownMarkers;
+    for (const rz::SavedMarker& m : markers) {
+        shownMarkers.append({inScale(m.at, m.timeScale, scale), m.name});
+    }
+    waveformStrip->setMarkers(shownMarkers);
+    QList<rz::WaveformStrip::Loop> shownLoops;
+    for (const rz::SavedLoop& l : namedLoops) {
+        shownLoops.append(
+            {inScale(l.a, l.timeScale, scale), inScale(l.b, l.timeScale, scale), l.name});
+    }
+    waveformStrip->setLoops(shownLoops);
+}

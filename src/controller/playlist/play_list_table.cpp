@@ -1,0 +1,307 @@
+// The play-list table: its data source, the open panel, removing, clearing and loading entries.
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+
+#include "controller/controller.h"
+#include "base/paths.h"
+#include "base/system_log.h"
+#include "playlist/play_list_file.h"
+#include "controller/playlist/play_list_model.h"
+#include "controller/playlist/play_list_time.h"
+#include "ui/images.h"
+#include "ui/notice.h"
+
+namespace {
+
+// The types the open panel offers, each in lower and in upper case: those a player of the
+// first platform opened, then the free formats that Linux desktops keep their sound and films in.
+const char* const kOpenPanelTypes[] = {
+    "avi", "mp4", "m4v",  "mov",  "mp3", "m4a",  "m4p",  "aiff", "aif",  "aifc", "wav",
+    "dv",  "wmv", "caf",  "flac", "ogg", "oga",  "opus", "webm", "mkv",  "mka",  "AVI",
+    "MP4", "M4V", "MOV",  "MP3",  "M4A", "M4P",  "AIFF", "AIF",  "AIFC", "WAV",  "DV",
+    "WMV", "CAF", "FLAC", "OGG",  "OGA", "OPUS", "WEBM", "MKV",  "MKA"};
+
+QString pathExtension(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+bool isOpenPanelType(const QString& extension) {
+    for (const char* type : kOpenPanelTypes) {
+        if (extension == QLatin1String(type)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool extensionIn(const QString& extension, std::initializer_list<const char*> list) {
+    for (const char* candidate : list) {
+        if (extension.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int RZController::selectedRow() const {
+    if (playList == nullptr || playList->selectionModel() == nullptr) {
+        return -1;
+    }
+    const QModelIndexList rows = playList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void RZController::insertPlayListEntry(int index, const PlayListEntry& entry) {
+    trackArray.insert(index, entry.track);
+    artistArray.insert(index, entry.artist);
+    albumArray.insert(index, entry.album);
+    displayNamesArray.insert(index, entry.displayName);
+    durations.insert(index, entry.duration);
+    timescaleArray.insert(index, entry.timescale);
+    bassArray.insert(index, entry.bass);
+    trebleArray.insert(index, entry.treble);
+    markAarray.insert(index, entry.markA);
+    markBarray.insert(index, entry.markB);
+    // The loaded entry, and the chosen one, are the same entries after the rows moved.
+    if (mostRecentlySelected >= index) {
+        ++mostRecentlySelected;
+    }
+    if (playListModel != nullptr) {
+        playListModel->moveSelectionWithEntries(index, 1);
+    }
+}
+
+void RZController::removePlayListEntry(int index) {
+    trackArray.removeAt(index);
+    artistArray.removeAt(index);
+    albumArray.removeAt(index);
+    displayNamesArray.removeAt(index);
+    durations.removeAt(index);
+    timescaleArray.removeAt(index);
+    bassArray.removeAt(index);
+    trebleArray.removeAt(index);
+    markAarray.removeAt(index);
+    markBarray.removeAt(index);
+    // With its entry gone, the next play loads whatever row is chosen then.
+    if (mostRecentlySelected == index) {
+        mostRecentlySelected = -1;
+    } else if (mostRecentlySelected > index) {
+        --mostRecentlySelected;
+    }
+    if (playListModel != nullptr) {
+        playListModel->moveSelectionWithEntries(index, -1);
+    }
+}
+
+void RZController::reloadPlayList() {
+    // Before the table is connected (while the stored list is read) there is nothing to tell.
+    if (playListModel != nullptr) {
+        playListModel->reloadData();
+    }
+}
+
+int RZController::numberOfRowsInTableView(const QTableView* tableView) {
+    const auto n = static_cast<int>(trackArray.size());
+    if (trackTotal != nullptr) {
+        //: The count below the play list; in English "1 Track", "2 items".
+        trackTotal->setText(tr("%n track(s)", nullptr, n));
+    }
+    return tableView == playList ? n : 0;
+}
+
+QVariant RZController::objectValueForTableColumn(const QTableView* tableView,
+                                                 const QString& identifier, int row) const {
+    if (tableView != playList || row < 0 || row >= trackArray.size()) {
+        return {};
+    }
+    if (identifier == QLatin1String("IBtrack")) {
+        return displayNamesArray[row];
+    }
+    if (identifier == QLatin1String("IBicon")) {
+        const QString extension = pathExtension(trackArray[row]);
+        if (extensionIn(extension, {"m4a", "m4p"})) {
+            return nonM4aIcon;
+        }
+        if (extensionIn(extension, {"mov", "mp4", "m4v", "avi", "wmv", "dv", "webm", "mkv"})) {
+            return videoIcon;
+        }
+        return trackIcon;
+    }
+    if (identifier == QLatin1String("IBartist")) {
+        return artistArray[row];
+    }
+    if (identifier == QLatin1String("IBalbum")) {
+        return albumArray[row];
+    }
+    if (identifier == QLatin1String("IBduration")) {
+        return rz::playListTimeText(durations[row], timescaleArray[row]);
+    }
+    if (identifier == QLatin1String("IBmarkA")) {
+        return rz::playListTimeText(markAarray[row], timescaleArray[row]);
+    }
+    if (identifier == QLatin1String("IBmarkB")) {
+        return rz::playListTimeText(markBarray[row], timescaleArray[row]);
+    }
+    return {};
+}
+
+void RZController::openFile(QObject*) {
+    QStringList patterns;
+    for (const char* type : kOpenPanelTypes) {
+        patterns.append(QStringLiteral("*.") + QLatin1String(type));
+    }
+    QFileDialog panel(mainWindow, tr("Open"));
+    panel.setFileMode(QFileDialog::ExistingFiles);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setNameFilter(tr("Audio and video files (%1)").arg(patterns.join(u' ')));
+    panel.setDirectory(QFileInfo::exists(rz::musicFolder()) ? rz::musicFolder() : rz::homeFolder());
+    // The types are told apart by case: "Mov" is none of them.
+    panel.setFilter(panel.filter() | QDir::CaseSensitive);
+    if (panel.exec() != QDialog::Accepted) {
+        return;
+    }
+    openFiles(panel.selectedFiles());
+}
+
+void RZController::chooseAddedRow(const QString& path) {
+    if (!qtMovie || trackArray.isEmpty() || trackArray.first() != path) {
+        return;
+    }
+    mostRecentlySelected = 0;
+    playList->selectionModel()->select(
+        playListModel->index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void RZController::openFiles(const QStringList& paths) {
+    // With no row chosen, each file that loads is chosen in its turn, so the last one plays.
+    const bool hadChosenRow = selectedRow() >= 0;
+    QStringList unopened;
+    const auto refuse = [&unopened](const QString& path, const QString& logged,
+                                    const QString& told) {
+        systemLog(QStringLiteral("openFiles: %1 %2.").arg(path, logged).toStdString());
+        unopened.append(unopenedLine(path, told));
+    };
+    for (const QString& given : paths) {
+        const QFileInfo file(given);
+        const QString path = file.absoluteFilePath();
+        // A name typed into the panel, or given on the command line, can bypass the filter.
+        if (!isOpenPanelType(pathExtension(path))) {
+            refuse(path, QStringLiteral("is not a type that Rehearza opens"),
+                   tr("not a kind of file Rehearza plays"));
+            continue;
+        }
+        if (!rz::fitsInXml(path)) {
+            refuse(path,
+                   QStringLiteral("has a character in its name that the play list cannot keep"),
+                   tr("its name holds a character the play list cannot keep"));
+            continue;
+        }
+        // Checked before loading, which would first let go of the loaded track.
+        if (!file.isFile() || !file.isReadable()) {
+            if (file.exists()) {
+                refuse(path, QStringLiteral("cannot be read"), tr("cannot be read"));
+            } else if (path.contains(QChar::ReplacementCharacter)) {
+                // A byte that is not UTF-8 was lost when the name became text, so the name
+                // no longer leads to the file.
+                refuse(path, QStringLiteral("has a name that is not valid UTF-8"),
+                       tr("its name is not valid UTF-8 text, so Rehearza cannot find it; "
+                          "renaming the file will help"));
+            } else {
+                refuse(path, QStringLiteral("does not exist"), tr("not found"));
+            }
+            continue;
+        }
+        loadFile(path, true);
+        if (!qtMovie || loadedPath != path) {
+            unopened.append(unopenedLine(path, tr("holds no sound or video Rehearza can play")));
+            continue;
+        }
+        if (!hadChosenRow) {
+            chooseAddedRow(path);
+        }
+    }
+    noticeUnopened(unopened);
+}
+
+QString RZController::unopenedLine(const QString& path, const QString& why) {
+    return tr("\u201c%1\u201d: %2").arg(QFileInfo(path).fileName(), why);
+}
+
+void RZController::noticeUnopened(const QStringList& lines) {
+    if (lines.isEmpty()) {
+        return;
+    }
+    rz::showNotice(mainWindow,
+                   lines.size() == 1 ? tr("This file could not be opened.")
+                                     : tr("These files could not be opened."),
+                   lines.join(QLatin1Char('\n')));
+}
+
+void RZController::removeListEntry(QObject*) {
+    const int row = selectedRow();
+    if (row < 0 || row >= trackArray.size()) {
+        return;
+    }
+    removePlayListEntry(row);
+    reloadPlayList();
+}
+
+void RZController::clearList(QObject*) {
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Rehearza"),
+                      tr("Your Rehearza play list will be cleared."), QMessageBox::NoButton,
+                      mainWindow);
+    QPushButton* clear = alert.addButton(tr("Clear list"), QMessageBox::AcceptRole);
+    alert.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(clear);
+    alert.exec();
+    if (alert.clickedButton() != clear) {
+        return;
+    }
+    while (!trackArray.isEmpty()) {
+        removePlayListEntry(static_cast<int>(trackArray.size()) - 1);
+    }
+    reloadPlayList();
+}
+
+void RZController::selectTrack(QObject*) {
+    const int row = selectedRow();
+    if (trackArray.isEmpty() || row < 0 || row >= trackArray.size()) {
+        return;
+    }
+    mostRecentlySelected = row;
+    loadFile(trackArray[row], false);
+}
+
+void RZController::rowDoubleClicked(QObject*) {
+    if (selectedRow() < 0) {
+        return;
+    }
+    isPlaying = true;
+    if (isLooping) {
+        isLooping = false;
+        rz::setButtonImage(loopButton, QStringLiteral("db_loop_off.png"));
+        displayLoopFields();
+        loopOut->setText(QStringLiteral("00:00:00.00"));
+    }
+    selectTrack(this);
+    rz::setButtonImage(pauseButton, QStringLiteral("db_Pause_off.png"));
+    const bool backward = rate < 0.0F;
+    rz::setButtonImage(playForwardButton, backward ? QStringLiteral("db_Play_F_off.png")
+                                                   : QStringLiteral("db_Play_F_on.png"));
+    rz::setButtonImage(playBackwardButton, backward ? QStringLiteral("db_Play_R_on.png")
+                                                    : QStringLiteral("db_Play_R_off.png"));
+    movieMetaData();
+}

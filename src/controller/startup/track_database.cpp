@@ -1,0 +1,84 @@
+// The track database from the controller's side: opened at window set-up, and asked for the
+// named loops and markers of each track as it loads.
+
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "controller/controller.h"
+#include "base/paths.h"
+#include "base/system_log.h"
+#include "trackdb/track_fingerprint.h"
+#include "waveform/waveform_strip.h"
+
+namespace {
+
+QString trackDatabasePath() {
+    return rz::applicationSupportFolder() + QLatin1Char('/') + rz::TrackStore::kFileName;
+}
+
+}  // namespace
+
+void RZController::openTrackDatabase() {
+    // The folder and the file are made with the first loop or marker, not at every start.
+    if (!QFileInfo::exists(trackDatabasePath())) {
+        return;
+    }
+    rz::TrackStore::Opened opened = rz::TrackStore::open(trackDatabasePath());
+    trackStore = std::move(opened.store);
+    if (opened.notice.isEmpty()) {
+        return;
+    }
+    systemLog("openTrackDatabase: " + opened.notice.logged.toStdString());
+    // Told once the window is up, without holding up the start.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Rehearza"),
+                                opened.notice.shown, QMessageBox::Ok, mainWindow);
+    box->setObjectName(QStringLiteral("trackDatabaseNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QTimer::singleShot(0, box, &QWidget::show);
+}
+
+bool RZController::keepTrack() {
+    if (!trackStore) {
+        openTrackDatabase();
+        if (!trackStore) {
+            trackStore = rz::TrackStore::open(trackDatabasePath()).store;
+        }
+    }
+    if (!loadedTrack && !loadedFingerprint.isEmpty()) {
+        loadedTrack = trackStore->trackFor(loadedFingerprint, loadedPath);
+    }
+    return loadedTrack.has_value();
+}
+
+void RZController::loadTrackMarks() {
+    loadedTrack.reset();
+    loadedFingerprint.clear();
+    namedLoops.clear();
+    markers.clear();
+    if (qtMovie) {
+        // The outline costs a decoding of the whole track: it is made only for a strip shown.
+        waveformStrip->setTrack(waveformMenuItem->isChecked() ? qtMovie->peaks() : nullptr,
+                                qtMovie->durationValue(), qtMovie->timeScale());
+    } else {
+        waveformStrip->setTrack(nullptr, 0, 1);
+    }
+    if (qtMovie) {
+        QString error;
+        loadedFingerprint = rz::trackFingerprint(loadedPath, &error).value_or(QString());
+        if (loadedFingerprint.isEmpty()) {
+            systemLog("loadFile: the track's loops and markers cannot be kept: " +
+                      error.toStdString());
+        } else if (trackStore) {
+            loadedTrack = trackStore->knownTrack(loadedFingerprint, loadedPath);
+        }
+        if (loadedTrack) {
+            namedLoops = trackStore->loops(*loadedTrack);
+            markers = trackStore->markers(*loadedTrack);
+        }
+    }
+    showLoopList();
+    showMarksOnStrip();
+}
