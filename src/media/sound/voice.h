@@ -282,7 +282,7 @@ private:
     // The preparing thread (voice.cpp): starts lanes handed to it.
     void prepareLoop();
 
-    // Whichever thread owns the lane (voice_render.cpp); wait-free.
+    // Whichever thread owns the lane (voice_lane_read.cpp); wait-free.
     void prime(Lane& lane, const Start& start);
     void feed(Lane& lane, Scratch& scratch, int frames, const Bounds& bounds);
     ReadResult read(Lane& lane, Scratch& scratch, float* left, float* right, int frames,
@@ -291,24 +291,33 @@ private:
               float* right);
     void dropStartDelay(Lane& lane, Scratch& scratch);
 
-    // Audio thread (voice_render.cpp).
-    void takeCommands();
-    Bounds bounds() const;
+    // Audio thread, reading the lane heard (voice_lane_read.cpp).
     int pull(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
     int pullDirect(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
-    void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
-    void startLanes(const Block& block);
-    void retune(Lane& lane, const Block& block);  // a change of pitch alone, in place
-    void adoptReadyLane(const Block& block);
-    void requestLane(const Start& start, int crossfadeFrames);
     static void addRecord(Lane& lane, double stream, int64_t position);
     static double heardPosition(const Lane& lane);
     static double delayShift(const Lane& lane);  // stream frames, from the changes in place
     // Nothing read into the lane is still on its way out: no seam or jump lies between its
     // reader and what is heard, so a lane started at the heard place reads what it would.
     static bool settled(const Lane& lane);
+    // A cursor that has reached the end of what it may play, outside a loop.
+    static bool cursorAtBound(int64_t position, int direction, const Bounds& bounds);
+
+    // Audio thread, switching lanes (voice_lane_switch.cpp).
+    void mixLanes(float* left, float* right, int frames, const Bounds& bounds);
+    void startLanes(const Block& block);
+    void retune(Lane& lane, const Block& block);  // a change of pitch alone, in place
+    void adoptReadyLane(const Block& block);
+    void requestLane(const Start& start, int crossfadeFrames);
     // The idle lane started in this block and made the one heard; the caller sets the crossfade.
     void switchInBlock(const Start& start, const Block& block);
+
+    // Audio thread, a block (voice_render.cpp).
+    void takeCommands();
+    Bounds bounds() const;
+    void finishBlock(float* out, int frames, const float* left, const float* right, bool moving);
+    void publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
+                 bool atBound);
     // At a seam of the sounding lane (voice_wrap.cpp): whether a rate waits for this wrap, and
     // taking it, with the wrap counted.
     bool rateWaitsForWrap(const Lane& lane, const Scratch& scratch) const;
@@ -319,9 +328,6 @@ private:
     void startHold(const Block& block);
     void writeHold(float* left, float* right, int frames, double deviceRate);
     void cancelCountIn();
-    void finishBlock(float* out, int frames, const float* left, const float* right, bool moving);
-    void publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
-                 bool atBound);
 
     std::shared_ptr<PcmStore> store_;
     const int sourceRate_;
