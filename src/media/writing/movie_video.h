@@ -22,6 +22,13 @@ public:
     virtual double done() const = 0;  // 0..1
 };
 
+// The writer's worker. Stream `index` of `input` copied into a new stream of `output`, each
+// picture lasting 1/|rate| of its time; empty with `error` set when `output` cannot carry the
+// stream as it is (the error names the kinds of file that can).
+std::unique_ptr<VideoPackets> openCopiedVideo(std::unique_ptr<MediaInput> input, int index,
+                                              AVFormatContext* output, float rate,
+                                              std::string* error);
+
 // The writer's worker. The pictures of stream `index` of `input` backwards, each lasting
 // 1/|rate| of its time, encoded into a new stream of `output`; empty with `error` set when the
 // stream cannot be decoded or no encoder fits.
