@@ -16,6 +16,7 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 
+#include "media/common/ffmpeg_handles.h"
 #include "media/common/ffmpeg_log.h"
 
 namespace rz::media {
@@ -31,28 +32,6 @@ constexpr int kIoBufferBytes = 64 * 1024;
 // is an empty movie whose fragments carry all the samples, each fragment addressed from its own
 // start so that it reads on its own.
 constexpr const char* kMovieFlags = "frag_custom+empty_moov+default_base_moof";
-
-struct FormatDeleter {
-    void operator()(AVFormatContext* format) const { avformat_free_context(format); }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct IoDeleter {
-    void operator()(AVIOContext* io) const {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct DictionaryDeleter {
-    void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
-};
 
 std::string ffmpegError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -101,11 +80,12 @@ struct CaptureFileWriter::Codec {
     int fd = -1;
     int64_t bytesWritten = 0;
     int writeErrno = 0;  // the errno of the write that failed, for the message
-    std::unique_ptr<AVFormatContext, FormatDeleter> format;
-    std::unique_ptr<AVIOContext, IoDeleter> io;
-    std::unique_ptr<AVCodecContext, CodecDeleter> encoder;
-    std::unique_ptr<AVFrame, FrameDeleter> frame;
-    std::unique_ptr<AVPacket, PacketDeleter> packet;
+    // The muxer writes through `io`, which therefore outlives it.
+    IoContextPtr io;
+    OutputContextPtr format;
+    CodecContextPtr encoder;
+    FramePtr frame;
+    PacketPtr packet;
     AVStream* stream = nullptr;
     int channels = 0;
     int filled = 0;             // frames in `frame` not yet sent to the encoder
@@ -227,7 +207,7 @@ bool CaptureFileWriter::Codec::openMuxer(std::string* error) {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", kMovieFlags, 0);
     const int written = avformat_write_header(format.get(), &options);
-    const std::unique_ptr<AVDictionary, DictionaryDeleter> unused(options);
+    const DictionaryPtr unused(options);
     if (written < 0) {
         *error = writeFailure(written);
         return false;
