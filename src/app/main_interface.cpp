@@ -17,10 +17,11 @@
 #include <QToolBar>
 
 #include "app/accessibility.h"
-#include "controller/controller.h"
+#include "app/action_table.h"
 #include "app/waveform_panel.h"
-#include "desktop/mpris_service.h"
+#include "controller/controller.h"
 #include "controller/playlist/play_list_model.h"
+#include "desktop/mpris_service.h"
 #include "record/audio_record.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
@@ -134,14 +135,14 @@ MainInterface::MainInterface() {
     placePanels();
     controller_->mainWindow->show();
     // Desktop media controls send the same actions as the window's controls.
-    mpris_ = std::make_unique<MprisService>(*controller_,
-                                            [this](const QString& selector, QObject* sender) {
-                                                const auto found = actions_.constFind(selector);
-                                                Q_ASSERT(found != actions_.constEnd());
-                                                if (found != actions_.constEnd()) {
-                                                    (*found)(sender);
-                                                }
-                                            });
+    mpris_ = std::make_unique<MprisService>(
+        *controller_, [this](const QString& selector, QObject* sender) {
+            const Action* found = findAction(selector);
+            Q_ASSERT(found != nullptr);
+            if (found != nullptr) {
+                sendAction(*found, *controller_, *audioRecord_, sender);
+            }
+        });
 }
 
 MainInterface::~MainInterface() = default;
@@ -158,6 +159,14 @@ void MainInterface::leaveOutUpdateCheck() {
     }
 }
 #endif
+
+QStringList MainInterface::actionTable() const {
+    QStringList selectors;
+    for (const Action& action : rz::actionTable()) {
+        selectors.append(QString::fromLatin1(action.selector));
+    }
+    return selectors;
+}
 
 QList<QWidget*> MainInterface::windows() const {
     QList<QWidget*> result;
@@ -336,106 +345,6 @@ void MainInterface::makeAudioRecord() {
 }
 
 void MainInterface::connectActions() {
-    RZController* c = controller_.get();
-    auto row = [this](const char* selector, std::function<void(QObject*)> action) {
-        actions_.insert(QString::fromLatin1(selector), std::move(action));
-    };
-    row("terminate:", [](QObject*) { QCoreApplication::exit(0); });
-    row("openFile:", [c](QObject* sender) { c->openFile(sender); });
-    row("removeListEntry:", [c](QObject* sender) { c->removeListEntry(sender); });
-    row("clearList:", [c](QObject* sender) { c->clearList(sender); });
-    row("cueUpdate:", [c](QObject* sender) { c->cueUpdate(sender); });
-    row("displayAboutPanel:", [c](QObject* sender) { c->displayAboutPanel(sender); });
-    row("displayVideoPanel:", [c](QObject* sender) { c->displayVideoPanel(sender); });
-    // Preferences.
-    row("openPrefsWindow:", [c](QObject* sender) { c->openPrefsWindow(sender); });
-    row("toggleTextColor:", [c](QObject* sender) { c->toggleTextColor(sender); });
-    row("toggleSoftwareUpdateCheck:",
-        [c](QObject* sender) { c->toggleSoftwareUpdateCheck(sender); });
-    row("updateDefaultAudioPref:", [c](QObject* sender) { c->updateDefaultAudioPref(sender); });
-    row("toggleRememberTrackSettings:",
-        [c](QObject* sender) { c->toggleRememberTrackSettings(sender); });
-    row("toggleResumeTrackPosition:",
-        [c](QObject* sender) { c->toggleResumeTrackPosition(sender); });
-    row("checkSoftwareUpdate:", [c](QObject* sender) { c->checkSoftwareUpdate(sender); });
-
-    // Practice controls.
-    row("markAUpdate:", [c](QObject* sender) { c->markAUpdate(sender); });
-    row("markBUpdate:", [c](QObject* sender) { c->markBUpdate(sender); });
-    row("loopSwitch:", [c](QObject* sender) { c->loopSwitch(sender); });
-    row("resetMarks:", [c](QObject* sender) { c->resetMarks(sender); });
-    row("saveLoop:", [c](QObject* sender) { c->saveLoop(sender); });
-    row("addMarker:", [c](QObject* sender) { c->addMarker(sender); });
-    row("recallSavedLoop:", [c](QObject* sender) { c->recallSavedLoop(sender); });
-    row("previousMarker:", [c](QObject* sender) { c->previousMarker(sender); });
-    row("nextMarker:", [c](QObject* sender) { c->nextMarker(sender); });
-    row("displayWaveform:", [c](QObject* sender) { c->displayWaveform(sender); });
-    row("speedUpdate:", [c](QObject* sender) { c->speedUpdate(sender); });
-    row("speedUp:", [c](QObject* sender) { c->speedUp(sender); });
-    row("speedDown:", [c](QObject* sender) { c->speedDown(sender); });
-    row("speedUpFine:", [c](QObject* sender) { c->speedUpFine(sender); });
-    row("speedDownFine:", [c](QObject* sender) { c->speedDownFine(sender); });
-    row("speedReset:", [c](QObject* sender) { c->speedReset(sender); });
-    row("speed05:", [c](QObject* sender) { c->speed05(sender); });
-    row("speed075:", [c](QObject* sender) { c->speed075(sender); });
-    row("speed150:", [c](QObject* sender) { c->speed150(sender); });
-    row("speed20:", [c](QObject* sender) { c->speed20(sender); });
-    row("displaySpeedTrainer:", [c](QObject* sender) { c->displaySpeedTrainer(sender); });
-    row("speedTrainerSwitch:", [c](QObject* sender) { c->speedTrainerSwitch(sender); });
-    row("countInUpdate:", [c](QObject* sender) { c->countInUpdate(sender); });
-    row("tapTempo:", [c](QObject* sender) { c->tapTempo(sender); });
-    row("pitchUpdate:", [c](QObject* sender) { c->pitchUpdate(sender); });
-    row("pitchReset:", [c](QObject* sender) { c->pitchReset(sender); });
-    row("semiToneUp:", [c](QObject* sender) { c->semiToneUp(sender); });
-    row("semiToneDown:", [c](QObject* sender) { c->semiToneDown(sender); });
-    row("pitchUpFine:", [c](QObject* sender) { c->pitchUpFine(sender); });
-    row("pitchDownFine:", [c](QObject* sender) { c->pitchDownFine(sender); });
-    row("bassUpdate:", [c](QObject* sender) { c->bassUpdate(sender); });
-    row("bassMin:", [c](QObject* sender) { c->bassMin(sender); });
-    row("bassMax:", [c](QObject* sender) { c->bassMax(sender); });
-    row("bassReset:", [c](QObject* sender) { c->bassReset(sender); });
-    row("trebleUpdate:", [c](QObject* sender) { c->trebleUpdate(sender); });
-    row("trebleMin:", [c](QObject* sender) { c->trebleMin(sender); });
-    row("trebleMax:", [c](QObject* sender) { c->trebleMax(sender); });
-    row("trebleReset:", [c](QObject* sender) { c->trebleReset(sender); });
-    row("balanceUpdate:", [c](QObject* sender) { c->balanceUpdate(sender); });
-    row("balanceLeftMax:", [c](QObject* sender) { c->balanceLeftMax(sender); });
-    row("balanceRightMax:", [c](QObject* sender) { c->balanceRightMax(sender); });
-    row("balanceReset:", [c](QObject* sender) { c->balanceReset(sender); });
-    row("gainUpdate:", [c](QObject* sender) { c->gainUpdate(sender); });
-    row("volumeMin:", [c](QObject* sender) { c->volumeMin(sender); });
-    row("volumeMax:", [c](QObject* sender) { c->volumeMax(sender); });
-    row("gainReset:", [c](QObject* sender) { c->gainReset(sender); });
-    row("resetAudio:", [c](QObject* sender) { c->resetAudio(sender); });
-    row("displayLevels:", [c](QObject* sender) { c->displayLevels(sender); });
-    row("toggleAudioLevelsPref:", [c](QObject* sender) { c->toggleAudioLevelsPref(sender); });
-    // Recorder and recording window.
-    row("audioRecordOpen:", [c](QObject* sender) { c->audioRecordOpen(sender); });
-    row("audioStartRecord:", [c](QObject* sender) { c->audioStartRecord(sender); });
-    row("audioRecordClose:", [c](QObject* sender) { c->audioRecordClose(sender); });
-    AudioRecord* r = audioRecord_;
-    row("displayAudioRecordWindow:", [r](QObject* sender) { r->displayAudioRecordWindow(sender); });
-    row("toggleRecordSession:", [r](QObject* sender) { r->toggleRecordSession(sender); });
-    // Transport, track information.
-    row("playForward:", [c](QObject* sender) { c->playForward(sender); });
-    row("toggleStartStop:", [c](QObject* sender) { c->toggleStartStop(sender); });
-    row("playBackward:", [c](QObject* sender) { c->playBackward(sender); });
-    row("pause:", [c](QObject* sender) { c->pause(sender); });
-    row("goToStart:", [c](QObject* sender) { c->goToStart(sender); });
-    row("skip1:", [c](QObject* sender) { c->skip1(sender); });
-    row("skip10:", [c](QObject* sender) { c->skip10(sender); });
-    row("skip30:", [c](QObject* sender) { c->skip30(sender); });
-    row("skip60:", [c](QObject* sender) { c->skip60(sender); });
-    row("skip300:", [c](QObject* sender) { c->skip300(sender); });
-    row("skipBack:", [c](QObject* sender) { c->skipBack(sender); });
-    row("skip_10:", [c](QObject* sender) { c->skip_10(sender); });
-    row("skip_60:", [c](QObject* sender) { c->skip_60(sender); });
-    row("displayInfo:", [c](QObject* sender) { c->displayInfo(sender); });
-    row("displayTrackFormat:", [c](QObject* sender) { c->displayTrackFormat(sender); });
-    // Export
-    row("export:", [c](QObject* sender) { c->exportMovie(sender); });
-    row("exportLoop:", [c](QObject* sender) { c->exportLoop(sender); });
-
     for (QWidget* window : windows()) {
         QList<QObject*> objects = window->findChildren<QObject*>();
         objects.prepend(window);
@@ -444,8 +353,8 @@ void MainInterface::connectActions() {
             if (selector.isEmpty()) {
                 continue;
             }
-            const auto found = actions_.constFind(selector);
-            if (found == actions_.constEnd()) {
+            const Action* found = findAction(selector);
+            if (found == nullptr) {
                 // Built by later work: the control stays visible but cannot be used yet.
                 if (auto* action = qobject_cast<QAction*>(sender)) {
                     action->setEnabled(false);
@@ -457,7 +366,9 @@ void MainInterface::connectActions() {
                 }
                 continue;
             }
-            const auto act = [sender, action = *found] { action(sender); };
+            const auto act = [this, sender, found] {
+                sendAction(*found, *controller_, *audioRecord_, sender);
+            };
             if (auto* action = qobject_cast<QAction*>(sender)) {
                 connect(action, &QAction::triggered, this, act);
             } else if (auto* slider = qobject_cast<FloatSlider*>(sender)) {

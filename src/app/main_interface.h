@@ -4,12 +4,10 @@
 // creates the controller, fills the controller's outlets by object name, connects the controls'
 // actions, calls awakeFromNib and shows the main window. GUI thread.
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -46,7 +44,7 @@ public:
     // The actions of the table that some control sends.
     QStringList answeredActions() const { return answered_; }
     // Every action the table answers.
-    QStringList actionTable() const { return actions_.keys(); }
+    QStringList actionTable() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,7 +64,6 @@ private:
     // Destroyed after the windows, so that nothing outlives what it points at.
     std::unique_ptr<RZController> controller_;
     std::vector<std::unique_ptr<QWidget>> windows_;
-    QHash<QString, std::function<void(QObject*)>> actions_;
     QStringList unanswered_;
     QStringList answered_;
     AudioRecord* audioRecord_ = nullptr;  // a child of this loader
