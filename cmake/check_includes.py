@@ -7,12 +7,17 @@ ROOMS is the file that rehearza_write_rooms writes: one line per target, with it
 links, private links and sources. A source may include the headers of its own target, of the
 targets it links, and of what those link publicly, the way C++ sees them. A source of SRC_DIR
 that no target holds, or that two targets hold, is an error too, so the map stays whole.
+
+Every form of include is resolved as the compiler resolves it with SRC_DIR on the include path:
+"name" first beside the including file (a bare name, a "../" path) and then under SRC_DIR,
+<name> under SRC_DIR only. What resolves to no source of a target (a system or library header,
+a generated ui_*.h) is not the check's business.
 """
 import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 
 
 def read_rooms(path):
@@ -45,6 +50,17 @@ def reachable(rooms, name):
     return allowed
 
 
+def resolve(source, quoted, angled, src, owner):
+    """The source of a target that an include of `source` names, or None."""
+    candidates = [os.path.join(os.path.dirname(source), quoted)] if quoted else []
+    candidates.append(os.path.join(src, quoted or angled))
+    for candidate in candidates:
+        if os.path.isfile(candidate):
+            target = os.path.realpath(candidate)
+            return target if target in owner else None
+    return None
+
+
 def main():
     rooms_path, src = sys.argv[1], os.path.realpath(sys.argv[2])
     rooms = read_rooms(rooms_path)
@@ -55,7 +71,8 @@ def main():
             if not source.endswith((".cpp", ".h")):
                 continue
             if source in owner and owner[source] != name:
-                errors.append(f"{source} is in both {owner[source]} and {name}")
+                errors.append(f"{os.path.relpath(source, src)} is in both {owner[source]} and "
+                              f"{name}")
             owner[source] = name
     for folder, _, files in os.walk(src):
         for file in files:
@@ -66,13 +83,16 @@ def main():
         allowed = reachable(rooms, name)
         with open(source, encoding="utf-8") as f:
             text = f.read()
-        for included in INCLUDE.findall(text):
-            target = os.path.realpath(os.path.join(src, included))
-            if target not in owner:
-                continue  # a generated header (ui_*.h) or one beside the source
-            if owner[target] not in allowed:
-                errors.append(f"{os.path.relpath(source, src)} ({name}) includes {included} "
-                              f"of {owner[target]}, which {name} does not link")
+        for quoted, angled in INCLUDE.findall(text):
+            target = resolve(source, quoted, angled, src, owner)
+            if target is None or owner[target] in allowed:
+                continue
+            written = f'"{quoted}"' if quoted else f"<{angled}>"
+            resolved = os.path.relpath(target, src)
+            if resolved != (quoted or angled):
+                written += f" ({resolved})"
+            errors.append(f"{os.path.relpath(source, src)} ({name}) includes {written} "
+                          f"of {owner[target]}, which {name} does not link")
     for error in errors:
         print(f"check_includes: {error}", file=sys.stderr)
     return 1 if errors else 0

@@ -62,17 +62,74 @@ class IncludeCheck(unittest.TestCase):
     def test_a_private_link_does_not_reach_above_it(self):
         code, errors = stacked(False, extra_top_include="low/low.h")
         self.assertEqual(code, 1)
-        self.assertIn("top/top.cpp (rz_top) includes low/low.h of rz_low", errors)
+        self.assertIn('top/top.cpp (rz_top) includes "low/low.h" of rz_low', errors)
 
     def test_an_include_against_the_links_fails(self):
         code, errors = stacked(True, low_includes_top=True)
         self.assertEqual(code, 1)
-        self.assertIn("low/low.h (rz_low) includes top/top.h of rz_top", errors)
+        self.assertIn('low/low.h (rz_low) includes "top/top.h" of rz_top', errors)
 
     def test_a_source_in_no_library_fails(self):
         code, errors = check({"a/a.cpp": "", "a/stray.cpp": ""}, {"rz_a": ([], [], ["a/a.cpp"])})
         self.assertEqual(code, 1)
         self.assertIn("a/stray.cpp is in no library", errors)
+
+    def test_a_file_in_two_libraries_fails(self):
+        code, errors = check({"a/a.cpp": "", "a/shared.h": "#pragma once\n"},
+                             {"rz_a": ([], [], ["a/a.cpp", "a/shared.h"]),
+                              "rz_b": ([], [], ["a/shared.h"])})
+        self.assertEqual(code, 1)
+        self.assertRegex(errors,
+                         r"check_includes: a/shared\.h is in both rz_(a and rz_b|b and rz_a)")
+
+
+# One folder holding two libraries that do not link each other, as src/record/ holds the
+# recorder and the recording file: rz_near's near/near.cpp, rz_apart's near/apart.h and
+# other/apart_too.h, and rz_base's base/base.h, which rz_near links.
+def one_folder(include):
+    files = {
+        "near/near.cpp": f"#include <vector>\n#include \"ui_generated.h\"\n{include}\n",
+        "near/apart.h": "#pragma once\n",
+        "other/apart_too.h": "#pragma once\n",
+        "base/base.h": "#pragma once\n",
+    }
+    rooms = {
+        "rz_near": ([], ["rz_base"], ["near/near.cpp"]),
+        "rz_apart": ([], [], ["near/apart.h", "other/apart_too.h"]),
+        "rz_base": ([], [], ["base/base.h"]),
+    }
+    return check(files, rooms)
+
+
+class EveryFormOfInclude(unittest.TestCase):
+    def test_a_wrong_include_fails_in_every_form(self):
+        cases = [
+            ('#include "near/apart.h"', '"near/apart.h" of rz_apart'),
+            ("#include <near/apart.h>", "<near/apart.h> of rz_apart"),
+            ('#include "apart.h"', '"apart.h" (near/apart.h) of rz_apart'),
+            ('#include "../other/apart_too.h"',
+             '"../other/apart_too.h" (other/apart_too.h) of rz_apart'),
+            ('#include "./apart.h"', '"./apart.h" (near/apart.h) of rz_apart'),
+            ('#include"apart.h"', '"apart.h" (near/apart.h) of rz_apart'),
+            ('#  include <other/apart_too.h>', "<other/apart_too.h> of rz_apart"),
+        ]
+        for include, named in cases:
+            with self.subTest(include=include):
+                code, errors = one_folder(include)
+                self.assertEqual(code, 1)
+                self.assertIn(f"near/near.cpp (rz_near) includes {named}, which rz_near does not "
+                              "link", errors)
+
+    def test_a_right_include_passes_in_every_form(self):
+        for include in ['#include "base/base.h"', "#include <base/base.h>",
+                        '#include "../base/base.h"', '#include <QObject>',
+                        '#include "apart_missing.h"']:
+            with self.subTest(include=include):
+                self.assertEqual(one_folder(include), (0, ""))
+
+    def test_an_angle_include_is_not_looked_up_beside_the_file(self):
+        # <apart.h> names src/apart.h, which is no project header, not near/apart.h.
+        self.assertEqual(one_folder("#include <apart.h>"), (0, ""))
 
 
 if __name__ == "__main__":
