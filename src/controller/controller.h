@@ -45,7 +45,6 @@ class QAbstractScrollArea;
 class QAction;
 class QLabel;
 class QListWidget;
-class QListWidgetItem;
 class QSplitter;
 class QMainWindow;
 class QMimeData;
@@ -596,13 +595,10 @@ private:
     // position when resuming; a track with nothing kept starts at normal speed and pitch,
     // centred, at the start-up gain.
     void restoreTrackSettings();
-    rz::TrackSettings currentTrackSettings() const;
     // "DefaultAudioLevel" when it holds a gain, none when it counts as no default.
     std::optional<float> storedStartUpGain() const;
     void connectWaveform();
     void connectLoopList();
-    void renameListItem(QListWidgetItem* item);
-    void deleteListItem(QListWidgetItem* item);
     // The named loop chosen in the list beside the strip, or -1.
     int chosenLoop() const;
     void restoreWaveform();
@@ -612,12 +608,11 @@ private:
     void armLoop();
     void applyRate();
     void applyPitch();
-    // The feature objects' signals to the widgets and the movie (controls/features.cpp).
+    // The feature objects, made with what they read of the player and wired to what shows
+    // them (controls/speed_trainer.cpp, count_in.cpp, features.cpp).
     std::unique_ptr<rz::SpeedTrainer> makeSpeedTrainer();
     std::unique_ptr<rz::CountIn> makeCountIn();
     void connectFeatures();
-    float trainerSpeedOf(int64_t pass) const;
-    void showTrainerState();
     void applyCountIn();
     void setBass(int16_t value, const QString& plainTitle);
     void setTreble(int16_t value, const QString& plainTitle);

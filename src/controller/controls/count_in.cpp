@@ -2,12 +2,21 @@
 // tap-tempo button's presses handed to it.
 
 #include <chrono>
+#include <cmath>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 
 #include "controller/controller.h"
+
+std::unique_ptr<rz::CountIn> RZController::makeCountIn() {
+    auto made = std::make_unique<rz::CountIn>([this] { return qtMovie.get(); });
+    connect(made.get(), &rz::CountIn::tempoTapped, this, [this](double tempo) {
+        countInTempoField->setValue(static_cast<int>(std::lround(tempo)));  // bounded by the field
+    });
+    return made;
+}
 
 void RZController::countInUpdate(QObject* /*sender*/) {
     applyCountIn();

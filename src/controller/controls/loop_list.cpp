@@ -66,6 +66,28 @@ private:
     const Act remove_;
 };
 
+void renameListItem(RZController& c, QListWidgetItem* item) {
+    const rz::MarkKind kind = kindOf(item);
+    const int index = item->data(kIndexRole).toInt();
+    if (index < 0 || index >= c.trackMarks->count(kind)) {
+        return;
+    }
+    bool accepted = false;
+    const QString name =
+        QInputDialog::getText(c.mainWindow,
+                              kind == rz::MarkKind::kLoop ? RZController::tr("Rename Loop")
+                                                          : RZController::tr("Rename Marker"),
+                              RZController::tr("New name:"), QLineEdit::Normal,
+                              c.trackMarks->name(kind, index), &accepted);
+    if (accepted) {
+        c.trackMarks->rename(kind, index, name, c.trackStore.get());
+    }
+}
+
+void deleteListItem(RZController& c, QListWidgetItem* item) {
+    c.trackMarks->remove(kindOf(item), item->data(kIndexRole).toInt(), c.trackStore.get());
+}
+
 }  // namespace
 
 void RZController::showLoopList() {
@@ -132,31 +154,12 @@ void RZController::connectLoopList() {
         QAction* remove = menu.addAction(tr("Delete"));
         QAction* chosen = menu.exec(loopList->viewport()->mapToGlobal(at));
         if (chosen == rename) {
-            renameListItem(item);
+            renameListItem(*this, item);
         } else if (chosen == remove) {
-            deleteListItem(item);
+            deleteListItem(*this, item);
         }
     });
     loopList->installEventFilter(new ListKeys(
-        loopList, [this](QListWidgetItem* item) { renameListItem(item); },
-        [this](QListWidgetItem* item) { deleteListItem(item); }));
-}
-
-void RZController::renameListItem(QListWidgetItem* item) {
-    const rz::MarkKind kind = kindOf(item);
-    const int index = item->data(kIndexRole).toInt();
-    if (index < 0 || index >= trackMarks->count(kind)) {
-        return;
-    }
-    bool accepted = false;
-    const QString name = QInputDialog::getText(
-        mainWindow, kind == rz::MarkKind::kLoop ? tr("Rename Loop") : tr("Rename Marker"),
-        tr("New name:"), QLineEdit::Normal, trackMarks->name(kind, index), &accepted);
-    if (accepted) {
-        trackMarks->rename(kind, index, name, trackStore.get());
-    }
-}
-
-void RZController::deleteListItem(QListWidgetItem* item) {
-    trackMarks->remove(kindOf(item), item->data(kIndexRole).toInt(), trackStore.get());
+        loopList, [this](QListWidgetItem* item) { renameListItem(*this, item); },
+        [this](QListWidgetItem* item) { deleteListItem(*this, item); }));
 }

@@ -1,5 +1,5 @@
 // The speed trainer's panel and the rule of its speeds; the passes are counted by the trainer
-// object (features/speed_trainer).
+// object (features/speed_trainer), made here with what it reads of the player.
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +24,47 @@ float trainerSpeed(double start, double step, int passesPerStep, double target, 
 }
 
 }  // namespace rz
+
+namespace {
+
+// The signed speed of a pass from the panel's fields, in the current direction.
+float speedOfPass(const RZController& c, int64_t pass) {
+    constexpr double kPercent = 100.0;
+    const float speed = rz::trainerSpeed(
+        c.trainerStartField->value() / kPercent, c.trainerStepField->value() / kPercent,
+        c.trainerPassesField->value(), c.trainerTargetField->value() / kPercent, pass);
+    return c.rate < 0.0F ? -speed : speed;  // the trainer keeps the direction
+}
+
+void showTrainerState(const RZController& c) {
+    const bool on = c.isTraining;
+    c.trainerButton->setText(on ? RZController::tr("Stop") : RZController::tr("Start"));
+    //: The passes the trainer has played; a dash before the first.
+    c.trainerPass->setText(on ? RZController::tr("Pass %1").arg(c.speedTrainer->pass())
+                              : RZController::tr("Pass \u2013"));
+    c.trainerSpeed->setText(
+        QStringLiteral("%1 %").arg(std::lround(std::fabs(static_cast<double>(c.rate)) * 100.0)));
+}
+
+}  // namespace
+
+std::unique_ptr<rz::SpeedTrainer> RZController::makeSpeedTrainer() {
+    auto trainer = std::make_unique<rz::SpeedTrainer>(rz::SpeedTrainer::Player{
+        [this] { return qtMovie.get(); },
+        [this] { return isLooping; },
+        [this] { return rate; },
+        [this](int64_t pass) { return speedOfPass(*this, pass); },
+    });
+    connect(trainer.get(), &rz::SpeedTrainer::speedTaken, this, &RZController::speedX);
+    // The panel shows the pass and the speed at every look: a speed set by hand shows too.
+    connect(trainer.get(), &rz::SpeedTrainer::looked, this, [this] { showTrainerState(*this); });
+    connect(trainer.get(), &rz::SpeedTrainer::runningChanged, this, [this](bool running) {
+        if (!running) {
+            showTrainerState(*this);
+        }
+    });
+    return trainer;
+}
 
 void RZController::displaySpeedTrainer(QObject* /*sender*/) {
     if (speedTrainerPanel->isVisible()) {
@@ -53,20 +94,4 @@ void RZController::speedTrainerSwitch(QObject* sender) {
 
 void RZController::stopSpeedTrainer() {
     speedTrainer->stop();
-}
-
-float RZController::trainerSpeedOf(int64_t pass) const {
-    constexpr double kPercent = 100.0;
-    const float speed = rz::trainerSpeed(
-        trainerStartField->value() / kPercent, trainerStepField->value() / kPercent,
-        trainerPassesField->value(), trainerTargetField->value() / kPercent, pass);
-    return rate < 0.0F ? -speed : speed;  // the trainer keeps the direction
-}
-
-void RZController::showTrainerState() {
-    trainerButton->setText(isTraining ? tr("Stop") : tr("Start"));
-    //: The passes the trainer has played; a dash before the first.
-    trainerPass->setText(isTraining ? tr("Pass %1").arg(speedTrainer->pass()) : tr("Pass \u2013"));
-    trainerSpeed->setText(
-        QStringLiteral("%1 %").arg(std::lround(std::fabs(static_cast<double>(rate)) * 100.0)));
 }

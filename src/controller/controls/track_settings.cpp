@@ -25,20 +25,21 @@ int64_t rescaled(int64_t value, int32_t from, int32_t to) {
     return std::llround(static_cast<double>(value) * to / from);
 }
 
+// What the loaded track plays with now.
+rz::TrackSettings currentSettings(const RZController& c) {
+    rz::TrackSettings now{std::fabs(c.rate), c.pitch, c.balance, c.gain};
+    if (c.qtMovie) {
+        // A track that played to an end starts from the beginning next time.
+        now.position = c.qtMovie->isDone() ? c.qtMovie->durationValue() : c.qtMovie->timeValue();
+        now.timeScale = c.qtMovie->timeScale();
+    }
+    return now;
+}
+
 }  // namespace
 
 bool RZController::remembersTrackSettings() const {
     return prefs->value(rz::settings::kRememberTrackSettings).toBool();
-}
-
-rz::TrackSettings RZController::currentTrackSettings() const {
-    rz::TrackSettings now{std::fabs(rate), pitch, balance, gain};
-    if (qtMovie) {
-        // A track that played to an end starts from the beginning next time.
-        now.position = qtMovie->isDone() ? qtMovie->durationValue() : qtMovie->timeValue();
-        now.timeScale = qtMovie->timeScale();
-    }
-    return now;
 }
 
 void RZController::noteTrackSettingsChange() {
@@ -52,7 +53,7 @@ void RZController::keepTrackSettings() {
     if (!qtMovie || !remembersTrackSettings()) {
         return;
     }
-    const rz::TrackSettings now = currentTrackSettings();
+    const rz::TrackSettings now = currentSettings(*this);
     if (trackSettingsKeeper->holds(now) || !keepTrack()) {
         return;
     }
@@ -92,5 +93,5 @@ void RZController::restoreTrackSettings() {
     gainUpdate(gainSlider);
     // What the database holds is what differs from it later; a track it does not know is
     // written only once something of it changes.
-    trackSettingsKeeper->knowKept(kept ? *kept : currentTrackSettings());
+    trackSettingsKeeper->knowKept(kept ? *kept : currentSettings(*this));
 }
