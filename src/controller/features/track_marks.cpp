@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/system_log.h"
 #include "controller/features/mark_names.h"
