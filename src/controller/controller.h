@@ -4,7 +4,8 @@
 // every control of the main window and its panels; its operations are defined in the subfolder of
 // their subsystem (startup: start-up, the track database, shutdown; window: window set-up and
 // frame; transport: loading, transport and position; playlist: the table and its file;
-// controls: loop, speed, pitch, tone, meters; export; record; prefs).
+// controls: loop, speed, pitch, tone, meters; export; record; prefs). The features beyond
+// those that hold state of their own are small objects it owns and forwards to (features/).
 //
 // Everything here runs on the GUI thread: user actions, the timers it creates and the
 // notices of the windows.
@@ -23,6 +24,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "controller/features/count_in.h"
+#include "controller/features/speed_trainer.h"
+#include "controller/features/track_marks.h"
+#include "controller/features/track_settings.h"
 #include "media/movie/qt_movie.h"
 #include "playlist/play_list_entry.h"
 #include "trackdb/track_store.h"
@@ -40,7 +45,6 @@ class QAbstractScrollArea;
 class QAction;
 class QLabel;
 class QListWidget;
-class QListWidgetItem;
 class QSplitter;
 class QMainWindow;
 class QMimeData;
@@ -366,15 +370,6 @@ public:
     bool isLooping = false;
     bool isPlaying = false;
     bool markBset = false;
-    // The speed trainer: running, the pass being made (from 1), the movie's wraps counted so
-    // far, and the speed the movie takes at its next wrap (0 when none).
-    bool isTraining = false;
-    int64_t trainerPassCount = 0;
-    uint64_t trainerWraps = 0;
-    float trainerNextRate = 0.0F;
-    const rz::media::QTMovie* trainerMovie = nullptr;  // the movie it counts the wraps of
-    QList<int64_t> tempoTaps;  // steady-clock milliseconds of the tap-tempo button's presses
-    QTimer* trainerTimer = nullptr;
     int32_t mostRecentlySelected = -1;
 
     // The play list: row i of the table is element i of each of the ten arrays.
@@ -404,18 +399,21 @@ public:
     QChar slashCharacter;
     rz::TextAttributes controlColorAttributes;
 
-    // The track database (open from window set-up on) and what it holds for the loaded track:
-    // its id there (none when it could not be told), its named loops and its markers.
+    // The track database (open from window set-up on) and the loaded track's id there (none
+    // when it could not be told).
     std::unique_ptr<rz::TrackStore> trackStore;  // made at the first change when no file is there
     std::optional<int64_t> loadedTrack;          // none until the store knows the track
     QString loadedFingerprint;                   // empty when the file could not be read
-    QList<rz::SavedLoop> namedLoops;
-    QList<rz::SavedMarker> markers;
-    // While "RememberTrackSettings" is on: what the database holds for the loaded track (or,
-    // for a track it knows nothing of, what it started with), and the wait after a change
-    // before the change is written, so that a slider's drag is written once.
-    std::optional<rz::TrackSettings> keptTrackSettings;
-    QTimer* trackSettingsTimer = nullptr;
+
+    // The features that hold state of their own, each an object with signals (features/).
+    const std::unique_ptr<rz::SpeedTrainer> speedTrainer;
+    const std::unique_ptr<rz::CountIn> countIn;
+    const std::unique_ptr<rz::TrackMarks> trackMarks;  // the loaded track's loops and markers
+    const std::unique_ptr<rz::TrackSettingsKeeper> trackSettingsKeeper;
+    // Their state under the names the controller reads it by; owned by the objects above.
+    const bool& isTraining;
+    const QList<rz::SavedLoop>& namedLoops;
+    const QList<rz::SavedMarker>& markers;
 
     // The play-list table's model, which asks the two table operations above.
     rz::PlayListModel* playListModel = nullptr;
@@ -589,9 +587,7 @@ private:
     // The loaded track on the strip, with its named loops and markers from the database.
     void loadTrackMarks();
     // Per-track settings (controls/track_settings.cpp), all doing nothing while the setting is
-    // off. A change of speed, pitch, balance or gain asks for a write after a short wait; the
-    // write happens then, at a pause, at the next load and at quitting, and only when something
-    // differs from what is kept.
+    // off. A change of speed, pitch, balance or gain asks for a write after a short wait.
     bool remembersTrackSettings() const;
     void noteTrackSettingsChange();
     void keepTrackSettings();
@@ -599,13 +595,10 @@ private:
     // position when resuming; a track with nothing kept starts at normal speed and pitch,
     // centred, at the start-up gain.
     void restoreTrackSettings();
-    rz::TrackSettings currentTrackSettings() const;
     // "DefaultAudioLevel" when it holds a gain, none when it counts as no default.
     std::optional<float> storedStartUpGain() const;
     void connectWaveform();
     void connectLoopList();
-    void renameListItem(QListWidgetItem* item);
-    void deleteListItem(QListWidgetItem* item);
     // The named loop chosen in the list beside the strip, or -1.
     int chosenLoop() const;
     void restoreWaveform();
@@ -615,10 +608,11 @@ private:
     void armLoop();
     void applyRate();
     void applyPitch();
-    // The trainer's look at the movie's wraps: a new pass, and the speed armed for the next.
-    void trainerTick();
-    float trainerSpeedOf(int64_t pass) const;
-    void showTrainerState();
+    // The feature objects, made with what they read of the player and wired to what shows
+    // them (controls/speed_trainer.cpp, count_in.cpp, features.cpp).
+    std::unique_ptr<rz::SpeedTrainer> makeSpeedTrainer();
+    std::unique_ptr<rz::CountIn> makeCountIn();
+    void connectFeatures();
     void applyCountIn();
     void setBass(int16_t value, const QString& plainTitle);
     void setTreble(int16_t value, const QString& plainTitle);

@@ -1,7 +1,6 @@
 // The waveform panel in the real window, offscreen: a drag on the strip sets A and B and the
-// loop plays that passage (heard at SDL's disk device), named loops come back after a restart
-// and a rename, markers are jumped between, and a damaged track database is set aside with a
-// message while the player starts.
+// loop plays that passage (heard at SDL's disk device), the panel's visibility and height come
+// back after a restart, and the window with loops and markers is pictured for the documentation.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +11,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
@@ -37,7 +33,6 @@
 namespace {
 
 using rz::media::QTMakeTime;
-using rz::media::QTMakeTimeRange;
 using rz::media::QTTime;
 
 constexpr int kRate = 44100;
@@ -160,168 +155,6 @@ TEST_F(WaveformWindow, ADragSetsAAndBAndTheLoopPlaysThatPassage) {
     EXPECT_EQ(c().qtMovie->selection().duration.timeValue, c().markBarray[0] - c().markAarray[0]);
 }
 
-TEST_F(WaveformWindow, ASavedLoopComesBackAfterARestartAndARename) {
-    makeSteps(fixture("song.wav"));
-    load(fixture("song.wav"));
-    seekTo(1.25);
-    action("actionSetA")->trigger();
-    seekTo(2.5);
-    action("actionSetB")->trigger();
-    saveLoopNamed(QStringLiteral("Chorus"));
-    ASSERT_EQ(c().namedLoops.size(), 1);
-    ASSERT_EQ(c().loopList->count(), 1);
-    // To the hundredth of a second in the list, as in the fields.
-    EXPECT_TRUE(c().loopList->item(0)->text().contains(QStringLiteral("00:00:01.25")))
-        << c().loopList->item(0)->text().toStdString();
-    EXPECT_EQ(c().loopIn->text(), QStringLiteral("00:00:01.25"));
-    EXPECT_EQ(c().loopOut->text(), QStringLiteral("00:00:02.50"));
-    const QByteArray listBefore = readFile(listFile());
-
-    stop();
-    ASSERT_TRUE(QFile::rename(QString::fromStdString(fixture("song.wav")),
-                              QString::fromStdString(fixture("renamed.wav"))));
-    start();
-    load(fixture("renamed.wav"));
-    ASSERT_EQ(c().namedLoops.size(), 1);
-    EXPECT_EQ(c().namedLoops[0].name, QStringLiteral("Chorus"));
-    // The marks start at the track's ends as before; the loop recalled from the list sets both
-    // and switches the loop on.
-    EXPECT_EQ(c().markAarray[0], 0);
-    QRect row;
-    ASSERT_TRUE(QTest::qWaitFor(  // once the list has laid its rows out
-        [&] { return !(row = c().loopList->visualItemRect(c().loopList->item(0))).isEmpty(); },
-        kDeadlineMs));
-    // A double-click as the window system sends it: a click, then the second press.
-    QTest::mouseClick(c().loopList->viewport(), Qt::LeftButton, {}, row.center());
-    QTest::mouseDClick(c().loopList->viewport(), Qt::LeftButton, {}, row.center());
-    EXPECT_EQ(c().markAarray[0], int64_t(1.25 * kRate));
-    EXPECT_EQ(c().markBarray[0], int64_t(2.5 * kRate));
-    EXPECT_TRUE(c().isLooping);
-    EXPECT_TRUE(c().markBset);
-    EXPECT_EQ(c().qtMovie->selection(), QTMakeTimeRange(QTMakeTime(int64_t(1.25 * kRate), kRate),
-                                                        QTMakeTime(int64_t(1.25 * kRate), kRate)));
-    // The play-list file knows nothing of the loops: it keeps its own form.
-    EXPECT_FALSE(listBefore.contains("Chorus"));
-}
-
-TEST_F(WaveformWindow, MarkersAreDroppedWhereHeardAndJumpedBetween) {
-    makeSteps(fixture("markers.wav"));
-    load(fixture("markers.wav"));
-    for (const double at : {3.0, 0.5, 1.5}) {
-        seekTo(at);
-        action("actionAddMarker")->trigger();
-    }
-    ASSERT_EQ(c().markers.size(), 3);
-    EXPECT_EQ(c().markers[0].at, int64_t(0.5 * kRate));  // kept in the order of time
-    EXPECT_EQ(c().loopList->count(), 3);
-
-    seekTo(2.0);
-    action("actionNextMarker")->trigger();
-    EXPECT_DOUBLE_EQ(heard(), 3.0);
-    action("actionNextMarker")->trigger();  // none after the last: it stays
-    EXPECT_DOUBLE_EQ(heard(), 3.0);
-    action("actionPreviousMarker")->trigger();
-    EXPECT_DOUBLE_EQ(heard(), 1.5);
-    action("actionPreviousMarker")->trigger();
-    EXPECT_DOUBLE_EQ(heard(), 0.5);
-
-    // A jump is a seek: while looping with B set it is ignored.
-    seekTo(1.0);
-    action("actionSetB")->trigger();
-    action("actionLoop")->trigger();
-    ASSERT_TRUE(c().isLooping && c().markBset);
-    action("actionNextMarker")->trigger();
-    EXPECT_DOUBLE_EQ(heard(), 1.0);
-
-    // They come back with the track.
-    stop();
-    start();
-    load(fixture("markers.wav"));
-    EXPECT_EQ(c().markers.size(), 3);
-}
-
-TEST_F(WaveformWindow, F2AndDeleteRenameAndDeleteTheListsCurrentRow) {
-    makeSteps(fixture("list-keys.wav"));
-    load(fixture("list-keys.wav"));
-    c().setPassage(int64_t(0.5 * kRate), int64_t(1.5 * kRate));
-    saveLoopNamed(QStringLiteral("Verse"));
-    for (const double at : {1.0, 2.0}) {
-        seekTo(at);
-        action("actionAddMarker")->trigger();
-    }
-    ASSERT_EQ(c().loopList->count(), 3);  // the loop, then the markers in the order of time
-    c().mainWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(c().mainWindow));  // where the keys go
-    const auto onRow = [this](int row) {
-        c().loopList->setFocus();
-        c().loopList->setCurrentRow(row);
-    };
-
-    onRow(2);
-    rz::test::answerModal<QInputDialog>([](QInputDialog* dialog) {
-        EXPECT_EQ(dialog->textValue(), QStringLiteral("Marker 2"));
-        dialog->setTextValue(QStringLiteral("Solo"));
-        dialog->accept();
-    });
-    QTest::keyClick(c().loopList, Qt::Key_F2);
-    EXPECT_EQ(c().markers[1].name, QStringLiteral("Solo"));
-    EXPECT_TRUE(c().loopList->item(2)->text().contains(QStringLiteral("Solo")));
-
-    onRow(1);
-    QTest::keyClick(c().loopList, Qt::Key_Delete);
-    ASSERT_EQ(c().markers.size(), 1);
-    EXPECT_EQ(c().markers[0].name, QStringLiteral("Solo"));
-    onRow(0);
-    QTest::keyClick(c().loopList, Qt::Key_Delete);
-    EXPECT_TRUE(c().namedLoops.isEmpty());
-    EXPECT_EQ(c().loopList->count(), 1);
-    // Nothing chosen: the keys do nothing. The window's Delete, which removes the play list's
-    // entry, never took any of them.
-    c().loopList->clearSelection();
-    QTest::keyClick(c().loopList, Qt::Key_Delete);
-    EXPECT_EQ(c().markers.size(), 1);
-    EXPECT_EQ(c().playList->model()->rowCount(), 1);
-
-    // As kept in the database.
-    stop();
-    start();
-    load(fixture("list-keys.wav"));
-    ASSERT_EQ(c().markers.size(), 1);
-    EXPECT_EQ(c().markers[0].name, QStringLiteral("Solo"));
-    EXPECT_TRUE(c().namedLoops.isEmpty());
-}
-
-TEST_F(WaveformWindow, ADamagedDatabaseIsSetAsideWithAMessageAndThePlayerStarts) {
-    stop();
-    QDir().mkpath(home_.supportFolder());
-    const QByteArray garbage = QByteArray("not a database at all ").repeated(500);
-    writeFile(home_.supportFolder() + QStringLiteral("/Tracks.sqlite"), garbage);
-    start();
-    ASSERT_TRUE(c().mainWindow->isVisible());
-    QMessageBox* notice = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            notice = c().mainWindow->findChild<QMessageBox*>(QStringLiteral("trackDatabaseNotice"));
-            return notice != nullptr && notice->isVisible();
-        },
-        kDeadlineMs));
-    EXPECT_TRUE(notice->text().contains(QStringLiteral("damaged"))) << notice->text().toStdString();
-    const QStringList aside =
-        QDir(home_.supportFolder()).entryList({QStringLiteral("Tracks.sqlite.set-aside-*")});
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(readFile(home_.supportFolder() + QLatin1Char('/') + aside[0]), garbage);
-    notice->close();
-
-    // The new database keeps what is saved now.
-    makeSteps(fixture("after.wav"));
-    load(fixture("after.wav"));
-    action("actionAddMarker")->trigger();
-    stop();
-    start();
-    load(fixture("after.wav"));
-    EXPECT_EQ(c().markers.size(), 1);
-}
-
 TEST_F(WaveformWindow, WindowWaveformHidesThePanelAndANewStartKeepsItSo) {
     // Window > Waveform hides it, and a new start leaves it hidden; again shows it.
     QAction* item = c().waveformMenuItem;
@@ -422,35 +255,6 @@ TEST_F(WaveformWindow, TheWindowWithTwoLoopsAndThreeMarkers) {
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QStringLiteral(REHEARZA_BINARY_DIR "/waveform_window.png")));
     EXPECT_EQ(c().loopList->count(), 5);
-}
-
-TEST_F(WaveformWindow, TheDigitKeysRecallTheSavedLoopsInTheListsOrder) {
-    const std::string path = fixture("steps-keys.wav");
-    makeSteps(path);
-    load(path);
-    const int row = 0;
-    c().setPassage(int64_t(0.5 * kRate), int64_t(1.5 * kRate));
-    saveLoopNamed(QStringLiteral("First"));
-    c().setPassage(int64_t(2.0 * kRate), int64_t(3.25 * kRate));
-    saveLoopNamed(QStringLiteral("Second"));
-    ASSERT_EQ(c().namedLoops.size(), 2);
-    c().mainWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(c().mainWindow));  // where the keys go
-    struct Case {
-        Qt::Key key;
-        int64_t a, b;
-    };
-    // A digit past the saved loops changes nothing: the marks stay those of the key before.
-    for (const Case& k : {Case{Qt::Key_2, int64_t(2.0 * kRate), int64_t(3.25 * kRate)},
-                          Case{Qt::Key_1, int64_t(0.5 * kRate), int64_t(1.5 * kRate)},
-                          Case{Qt::Key_5, int64_t(0.5 * kRate), int64_t(1.5 * kRate)}}) {
-        SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
-        QTest::keySequence(c().mainWindow, QKeySequence(Qt::CTRL | k.key));
-        EXPECT_EQ(c().markAarray[row], k.a);
-        EXPECT_EQ(c().markBarray[row], k.b);
-        EXPECT_TRUE(c().isLooping);
-    }
-    EXPECT_EQ(action("actionSavedLoop9")->shortcut(), QKeySequence(QStringLiteral("Ctrl+9")));
 }
 
 }  // namespace

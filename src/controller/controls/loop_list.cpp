@@ -20,10 +20,13 @@ using rz::media::QTMakeTime;
 
 namespace {
 
-enum Kind { kLoop = 0, kMarker = 1 };
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kIdRole = Qt::UserRole + 2;
+
+rz::MarkKind kindOf(const QListWidgetItem* item) {
+    return static_cast<rz::MarkKind>(item->data(kKindRole).toInt());
+}
 
 QString markText(int64_t value, int32_t scale) {
     return rz::stringFromQTTimeMark(QTMakeTime(value, scale)).value_or(QString());
@@ -63,6 +66,28 @@ private:
     const Act remove_;
 };
 
+void renameListItem(RZController& c, QListWidgetItem* item) {
+    const rz::MarkKind kind = kindOf(item);
+    const int index = item->data(kIndexRole).toInt();
+    if (index < 0 || index >= c.trackMarks->count(kind)) {
+        return;
+    }
+    bool accepted = false;
+    const QString name =
+        QInputDialog::getText(c.mainWindow,
+                              kind == rz::MarkKind::kLoop ? RZController::tr("Rename Loop")
+                                                          : RZController::tr("Rename Marker"),
+                              RZController::tr("New name:"), QLineEdit::Normal,
+                              c.trackMarks->name(kind, index), &accepted);
+    if (accepted) {
+        c.trackMarks->rename(kind, index, name, c.trackStore.get());
+    }
+}
+
+void deleteListItem(RZController& c, QListWidgetItem* item) {
+    c.trackMarks->remove(kindOf(item), item->data(kIndexRole).toInt(), c.trackStore.get());
+}
+
 }  // namespace
 
 void RZController::showLoopList() {
@@ -73,7 +98,7 @@ void RZController::showLoopList() {
             QStringLiteral("\u27f2 %1\n    %2 \u2013 %3")
                 .arg(l.name, markText(l.a, l.timeScale), markText(l.b, l.timeScale)),
             loopList);
-        item->setData(kKindRole, kLoop);
+        item->setData(kKindRole, static_cast<int>(rz::MarkKind::kLoop));
         item->setData(kIndexRole, i);
         item->setData(kIdRole, QVariant::fromValue(l.id));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
@@ -82,7 +107,7 @@ void RZController::showLoopList() {
         const rz::SavedMarker& m = markers[i];
         auto* item = new QListWidgetItem(
             QStringLiteral("\u25c6 %1  %2").arg(m.name, markText(m.at, m.timeScale)), loopList);
-        item->setData(kKindRole, kMarker);
+        item->setData(kKindRole, static_cast<int>(rz::MarkKind::kMarker));
         item->setData(kIndexRole, i);
         // Markers keep the order of time: they are not dragged, and nothing lands on them.
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -91,7 +116,7 @@ void RZController::showLoopList() {
 
 int RZController::chosenLoop() const {
     const QListWidgetItem* item = loopList->currentItem();
-    if (item == nullptr || !item->isSelected() || item->data(kKindRole).toInt() != kLoop) {
+    if (item == nullptr || !item->isSelected() || kindOf(item) != rz::MarkKind::kLoop) {
         return -1;
     }
     const int index = item->data(kIndexRole).toInt();
@@ -101,7 +126,7 @@ int RZController::chosenLoop() const {
 void RZController::connectLoopList() {
     connect(loopList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const int index = item->data(kIndexRole).toInt();
-        if (item->data(kKindRole).toInt() == kLoop) {
+        if (kindOf(item) == rz::MarkKind::kLoop) {
             recallLoop(index);
         } else {
             goToMarker(index);
@@ -113,7 +138,7 @@ void RZController::connectLoopList() {
         QList<int64_t> ids;
         for (int row = 0; row < loopList->count(); ++row) {
             const QListWidgetItem* item = loopList->item(row);
-            if (item->data(kKindRole).toInt() == kLoop) {
+            if (kindOf(item) == rz::MarkKind::kLoop) {
                 ids.append(item->data(kIdRole).toLongLong());
             }
         }
@@ -129,33 +154,12 @@ void RZController::connectLoopList() {
         QAction* remove = menu.addAction(tr("Delete"));
         QAction* chosen = menu.exec(loopList->viewport()->mapToGlobal(at));
         if (chosen == rename) {
-            renameListItem(item);
+            renameListItem(*this, item);
         } else if (chosen == remove) {
-            deleteListItem(item);
+            deleteListItem(*this, item);
         }
     });
     loopList->installEventFilter(new ListKeys(
-        loopList, [this](QListWidgetItem* item) { renameListItem(item); },
-        [this](QListWidgetItem* item) { deleteListItem(item); }));
-}
-
-void RZController::renameListItem(QListWidgetItem* item) {
-    const bool isLoop = item->data(kKindRole).toInt() == kLoop;
-    const int index = item->data(kIndexRole).toInt();
-    if (index < 0 || index >= (isLoop ? namedLoops.size() : markers.size())) {
-        return;
-    }
-    const QString old = isLoop ? namedLoops[index].name : markers[index].name;
-    bool accepted = false;
-    const QString name =
-        QInputDialog::getText(mainWindow, isLoop ? tr("Rename Loop") : tr("Rename Marker"),
-                              tr("New name:"), QLineEdit::Normal, old, &accepted);
-    if (accepted) {
-        isLoop ? renameLoop(index, name) : renameMarker(index, name);
-    }
-}
-
-void RZController::deleteListItem(QListWidgetItem* item) {
-    const int index = item->data(kIndexRole).toInt();
-    item->data(kKindRole).toInt() == kLoop ? deleteLoop(index) : deleteMarker(index);
+        loopList, [this](QListWidgetItem* item) { renameListItem(*this, item); },
+        [this](QListWidgetItem* item) { deleteListItem(*this, item); }));
 }

@@ -1,11 +1,7 @@
 // Markers: named places of the track (verse, solo, bridge), dropped at the position heard and
 // jumped between. A jump is a seek and follows the seek rules.
 
-#include <algorithm>
-
 #include "controller/controller.h"
-#include "base/system_log.h"
-#include "controller/controls/mark_names.h"
 
 using rz::media::QTMakeTime;
 using rz::media::QTMakeTimeScaled;
@@ -26,22 +22,10 @@ void RZController::addMarker(QObject*) {
         return;
     }
     const QTTime heard = qtMovie->currentTime();
-    rz::SavedMarker marker{0, tr("Marker %1").arg(markers.size() + 1), heard.timeValue,
-                           heard.timeScale};
-    // Kept for this run all the same when it cannot be written: nothing is lost to a full disk.
-    const auto id = keepTrack() ? trackStore->addMarker(*loadedTrack, marker) : std::nullopt;
-    if (id) {
-        marker.id = *id;
-    } else {
-        systemLog("addMarker: the marker is kept only until Rehearza quits: " +
-                  (trackStore ? trackStore->lastError() : QString()).toStdString());
-    }
-    const auto at =
-        std::upper_bound(markers.begin(), markers.end(), marker.at,
-                         [](int64_t value, const rz::SavedMarker& m) { return value < m.at; });
-    markers.insert(at, marker);
-    showLoopList();
-    showMarksOnStrip();
+    const bool kept = keepTrack();
+    trackMarks->addMarker(
+        {0, tr("Marker %1").arg(markers.size() + 1), heard.timeValue, heard.timeScale},
+        {trackStore.get(), kept ? loadedTrack : std::nullopt});
 }
 
 void RZController::goToMarker(int index) {
@@ -85,26 +69,9 @@ void RZController::nextMarker(QObject*) {
 }
 
 void RZController::renameMarker(int index, const QString& name) {
-    if (index < 0 || index >= markers.size()) {
-        return;
-    }
-    rz::SavedMarker& m = markers[index];
-    m.name = rz::markName(name, m.name);
-    if (m.id != 0 && trackStore && !trackStore->renameMarker(m.id, m.name)) {
-        systemLog("renameMarker: " + trackStore->lastError().toStdString());
-    }
-    showLoopList();
-    showMarksOnStrip();
+    trackMarks->rename(rz::MarkKind::kMarker, index, name, trackStore.get());
 }
 
 void RZController::deleteMarker(int index) {
-    if (index < 0 || index >= markers.size()) {
-        return;
-    }
-    const rz::SavedMarker m = markers.takeAt(index);
-    if (m.id != 0 && trackStore && !trackStore->deleteMarker(m.id)) {
-        systemLog("deleteMarker: " + trackStore->lastError().toStdString());
-    }
-    showLoopList();
-    showMarksOnStrip();
+    trackMarks->remove(rz::MarkKind::kMarker, index, trackStore.get());
 }

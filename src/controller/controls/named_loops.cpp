@@ -1,12 +1,11 @@
-// Named loops: a passage from A to B kept under a name with the track, recalled as A, B and
-// the loop switch together.
+// Named loops: a passage from A to B kept under a name with the track (in the track's marks,
+// features/track_marks), recalled as A, B and the loop switch together.
 
 #include <QInputDialog>
 #include <QMainWindow>
 
 #include "controller/controller.h"
-#include "base/system_log.h"
-#include "controller/controls/mark_names.h"
+#include "controller/features/mark_names.h"
 
 using rz::media::QTMakeTime;
 using rz::media::QTMakeTimeScaled;
@@ -25,19 +24,10 @@ void RZController::saveLoop(QObject*) {
     if (!accepted) {
         return;
     }
-    rz::SavedLoop loop{0, rz::markName(name, fallback), std::min(a, b), std::max(a, b),
-                       qtMovie->timeScale()};
-    // Kept for this run all the same when it cannot be written: nothing is lost to a full disk.
-    const auto id = keepTrack() ? trackStore->addLoop(*loadedTrack, loop) : std::nullopt;
-    if (id) {
-        loop.id = *id;
-    } else {
-        systemLog("saveLoop: the loop is kept only until Rehearza quits: " +
-                  (trackStore ? trackStore->lastError() : QString()).toStdString());
-    }
-    namedLoops.append(loop);
-    showLoopList();
-    showMarksOnStrip();
+    const bool kept = keepTrack();
+    trackMarks->addLoop(
+        {0, rz::markName(name, fallback), std::min(a, b), std::max(a, b), qtMovie->timeScale()},
+        {trackStore.get(), kept ? loadedTrack : std::nullopt});
 }
 
 void RZController::recallLoop(int index) {
@@ -73,47 +63,15 @@ void RZController::recallSavedLoop(QObject* sender) {
 }
 
 void RZController::renameLoop(int index, const QString& name) {
-    if (index < 0 || index >= namedLoops.size()) {
-        return;
-    }
-    rz::SavedLoop& loop = namedLoops[index];
-    loop.name = rz::markName(name, loop.name);
-    if (loop.id != 0 && trackStore && !trackStore->renameLoop(loop.id, loop.name)) {
-        systemLog("renameLoop: " + trackStore->lastError().toStdString());
-    }
-    showLoopList();
-    showMarksOnStrip();
+    trackMarks->rename(rz::MarkKind::kLoop, index, name, trackStore.get());
 }
 
 void RZController::deleteLoop(int index) {
-    if (index < 0 || index >= namedLoops.size()) {
-        return;
-    }
-    const rz::SavedLoop loop = namedLoops.takeAt(index);
-    if (loop.id != 0 && trackStore && !trackStore->deleteLoop(loop.id)) {
-        systemLog("deleteLoop: " + trackStore->lastError().toStdString());
-    }
-    showLoopList();
-    showMarksOnStrip();
+    trackMarks->remove(rz::MarkKind::kLoop, index, trackStore.get());
 }
 
 void RZController::orderLoops(const QList<int64_t>& ids) {
-    QList<rz::SavedLoop> ordered;
-    for (const int64_t id : ids) {
-        for (const rz::SavedLoop& loop : namedLoops) {
-            if (loop.id == id) {
-                ordered.append(loop);
-            }
-        }
+    if (!trackMarks->orderLoops(ids, {trackStore.get(), loadedTrack})) {
+        showLoopList();  // the dragged row goes back to its place
     }
-    if (ordered.size() != namedLoops.size()) {
-        showLoopList();  // a loop kept only for this run has no id to order by
-        return;
-    }
-    namedLoops = ordered;
-    if (loadedTrack && trackStore && !trackStore->orderLoops(*loadedTrack, ids)) {
-        systemLog("orderLoops: " + trackStore->lastError().toStdString());
-    }
-    showLoopList();
-    showMarksOnStrip();
 }

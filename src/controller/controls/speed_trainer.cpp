@@ -1,6 +1,5 @@
-// The speed trainer: the A-B loop played again and again, the speed stepping toward a target
-// after every so many passes. The movie takes each new speed at the loop's wrap, so that every
-// pass is heard whole at one speed; the trainer learns of the wraps from the movie's count.
+// The speed trainer's panel and the rule of its speeds; the passes are counted by the trainer
+// object (features/speed_trainer), made here with what it reads of the player.
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +7,6 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSpinBox>
-#include <QTimer>
 
 #include "controller/controller.h"
 #include "controls/value_rules.h"
@@ -29,9 +27,44 @@ float trainerSpeed(double start, double step, int passesPerStep, double target, 
 
 namespace {
 
-constexpr int kTrainerPollMs = 10;  // far shorter than any pass
+// The signed speed of a pass from the panel's fields, in the current direction.
+float speedOfPass(const RZController& c, int64_t pass) {
+    constexpr double kPercent = 100.0;
+    const float speed = rz::trainerSpeed(
+        c.trainerStartField->value() / kPercent, c.trainerStepField->value() / kPercent,
+        c.trainerPassesField->value(), c.trainerTargetField->value() / kPercent, pass);
+    return c.rate < 0.0F ? -speed : speed;  // the trainer keeps the direction
+}
+
+void showTrainerState(const RZController& c) {
+    const bool on = c.isTraining;
+    c.trainerButton->setText(on ? RZController::tr("Stop") : RZController::tr("Start"));
+    //: The passes the trainer has played; a dash before the first.
+    c.trainerPass->setText(on ? RZController::tr("Pass %1").arg(c.speedTrainer->pass())
+                              : RZController::tr("Pass \u2013"));
+    c.trainerSpeed->setText(
+        QStringLiteral("%1 %").arg(std::lround(std::fabs(static_cast<double>(c.rate)) * 100.0)));
+}
 
 }  // namespace
+
+std::unique_ptr<rz::SpeedTrainer> RZController::makeSpeedTrainer() {
+    auto trainer = std::make_unique<rz::SpeedTrainer>(rz::SpeedTrainer::Player{
+        [this] { return qtMovie.get(); },
+        [this] { return isLooping; },
+        [this] { return rate; },
+        [this](int64_t pass) { return speedOfPass(*this, pass); },
+    });
+    connect(trainer.get(), &rz::SpeedTrainer::speedTaken, this, &RZController::speedX);
+    // The panel shows the pass and the speed at every look: a speed set by hand shows too.
+    connect(trainer.get(), &rz::SpeedTrainer::looked, this, [this] { showTrainerState(*this); });
+    connect(trainer.get(), &rz::SpeedTrainer::runningChanged, this, [this](bool running) {
+        if (!running) {
+            showTrainerState(*this);
+        }
+    });
+    return trainer;
+}
 
 void RZController::displaySpeedTrainer(QObject* /*sender*/) {
     if (speedTrainerPanel->isVisible()) {
@@ -56,74 +89,9 @@ void RZController::speedTrainerSwitch(QObject* sender) {
             return;  // no marks to loop between
         }
     }
-    isTraining = true;
-    trainerMovie = quickTimeMovie;
-    trainerPassCount = 1;
-    trainerWraps = qtMovie->loopWraps();
-    trainerNextRate = 0.0F;
-    speedX(trainerSpeedOf(1));
-    if (trainerTimer == nullptr) {
-        trainerTimer = new QTimer(this);
-        connect(trainerTimer, &QTimer::timeout, this, [this] { trainerTick(); });
-    }
-    trainerTimer->start(kTrainerPollMs);
-    trainerTick();
+    speedTrainer->start();
 }
 
 void RZController::stopSpeedTrainer() {
-    if (!isTraining) {
-        return;
-    }
-    isTraining = false;
-    trainerTimer->stop();
-    if (qtMovie && quickTimeMovie == trainerMovie && trainerNextRate != 0.0F) {
-        qtMovie->setRateAtNextWrap(0.0F);
-    }
-    trainerNextRate = 0.0F;
-    trainerMovie = nullptr;
-    showTrainerState();
-}
-
-float RZController::trainerSpeedOf(int64_t pass) const {
-    constexpr double kPercent = 100.0;
-    const float speed = rz::trainerSpeed(
-        trainerStartField->value() / kPercent, trainerStepField->value() / kPercent,
-        trainerPassesField->value(), trainerTargetField->value() / kPercent, pass);
-    return rate < 0.0F ? -speed : speed;  // the trainer keeps the direction
-}
-
-void RZController::trainerTick() {
-    if (!qtMovie || quickTimeMovie != trainerMovie || !isLooping) {
-        stopSpeedTrainer();
-        return;
-    }
-    const uint64_t wraps = qtMovie->loopWraps();
-    while (trainerWraps < wraps) {
-        ++trainerWraps;
-        ++trainerPassCount;
-        if (trainerNextRate != 0.0F) {
-            // The movie took it at this wrap; the controls and the title follow.
-            const float taken = trainerNextRate;
-            trainerNextRate = 0.0F;
-            speedX(taken);
-        }
-    }
-    if (trainerNextRate == 0.0F) {
-        const float next = trainerSpeedOf(trainerPassCount + 1);
-        trainerNextRate = next != rate ? next : 0.0F;
-    }
-    // Given again at every look: starting to play, or a new speed set by hand, puts aside
-    // the one the movie was waiting to take.
-    if (trainerNextRate != 0.0F) {
-        qtMovie->setRateAtNextWrap(trainerNextRate);
-    }
-    showTrainerState();
-}
-
-void RZController::showTrainerState() {
-    trainerButton->setText(isTraining ? tr("Stop") : tr("Start"));
-    //: The passes the trainer has played; a dash before the first.
-    trainerPass->setText(isTraining ? tr("Pass %1").arg(trainerPassCount) : tr("Pass \u2013"));
-    trainerSpeed->setText(
-        QStringLiteral("%1 %").arg(std::lround(std::fabs(static_cast<double>(rate)) * 100.0)));
+    speedTrainer->stop();
 }

@@ -1,22 +1,18 @@
 // Per-track settings: the speed, pitch, balance, gain and position of each track kept in the
-// track database while the user wants them remembered, and given back when the track loads.
+// track database while the user wants them remembered (through the keeper,
+// features/track_settings), and given back when the track loads.
 
 #include <cmath>
 
 #include <QSettings>
-#include <QTimer>
 
-#include "controller/controller.h"
 #include "base/settings_keys.h"
-#include "base/system_log.h"
+#include "controller/controller.h"
 #include "controls/value_rules.h"
 #include "ui/float_slider.h"
 
 namespace {
 
-// Long enough for a slider's drag or a run of key presses to end before the write, short enough
-// that a change is on disk soon after the user stops.
-constexpr int kKeepDelayMs = 700;
 // A track left this close to its end had played to it (stopped there, the movie reads back the
 // start of the last block it made): it starts again from the beginning.
 constexpr int32_t kEndMarginDivisor = 2;  // half a second, of the track's units a second
@@ -29,66 +25,48 @@ int64_t rescaled(int64_t value, int32_t from, int32_t to) {
     return std::llround(static_cast<double>(value) * to / from);
 }
 
+// What the loaded track plays with now.
+rz::TrackSettings currentSettings(const RZController& c) {
+    rz::TrackSettings now{std::fabs(c.rate), c.pitch, c.balance, c.gain};
+    if (c.qtMovie) {
+        // A track that played to an end starts from the beginning next time.
+        now.position = c.qtMovie->isDone() ? c.qtMovie->durationValue() : c.qtMovie->timeValue();
+        now.timeScale = c.qtMovie->timeScale();
+    }
+    return now;
+}
+
 }  // namespace
 
 bool RZController::remembersTrackSettings() const {
     return prefs->value(rz::settings::kRememberTrackSettings).toBool();
 }
 
-rz::TrackSettings RZController::currentTrackSettings() const {
-    rz::TrackSettings now{std::fabs(rate), pitch, balance, gain};
-    if (qtMovie) {
-        // A track that played to an end starts from the beginning next time.
-        now.position = qtMovie->isDone() ? qtMovie->durationValue() : qtMovie->timeValue();
-        now.timeScale = qtMovie->timeScale();
-    }
-    return now;
-}
-
 void RZController::noteTrackSettingsChange() {
-    if (!qtMovie || !remembersTrackSettings()) {
-        return;
+    if (qtMovie && remembersTrackSettings()) {
+        trackSettingsKeeper->noteChange();
     }
-    if (trackSettingsTimer == nullptr) {
-        trackSettingsTimer = new QTimer(this);
-        trackSettingsTimer->setSingleShot(true);
-        trackSettingsTimer->setInterval(kKeepDelayMs);
-        connect(trackSettingsTimer, &QTimer::timeout, this, &RZController::keepTrackSettings);
-    }
-    trackSettingsTimer->start();  // a change within the wait puts the write off again
 }
 
 void RZController::keepTrackSettings() {
-    if (trackSettingsTimer != nullptr) {
-        trackSettingsTimer->stop();
-    }
+    trackSettingsKeeper->cancelWait();
     if (!qtMovie || !remembersTrackSettings()) {
         return;
     }
-    const rz::TrackSettings now = currentTrackSettings();
-    if (keptTrackSettings == now || !keepTrack()) {
+    const rz::TrackSettings now = currentSettings(*this);
+    if (trackSettingsKeeper->holds(now) || !keepTrack()) {
         return;
     }
-    if (!trackStore->keepSettings(*loadedTrack, now)) {
-        systemLog("keepTrackSettings: the track's settings could not be kept: " +
-                  trackStore->lastError().toStdString());
-        return;
-    }
-    keptTrackSettings = now;
+    trackSettingsKeeper->keep(now, *trackStore, *loadedTrack);
 }
 
 void RZController::restoreTrackSettings() {
-    keptTrackSettings.reset();
+    trackSettingsKeeper->forget();
     if (!qtMovie || !remembersTrackSettings()) {
         return;
     }
-    std::optional<rz::TrackSettings> kept;
-    if (loadedTrack) {
-        kept = trackStore->settings(*loadedTrack);
-        if (!kept && !trackStore->lastError().isEmpty()) {
-            systemLog("restoreTrackSettings: " + trackStore->lastError().toStdString());
-        }
-    }
+    const std::optional<rz::TrackSettings> kept =
+        loadedTrack ? rz::TrackSettingsKeeper::read(*trackStore, *loadedTrack) : std::nullopt;
     const rz::TrackSettings wanted = kept.value_or(
         rz::TrackSettings{1.0F, 0.0F, 0.0F, storedStartUpGain().value_or(rz::kStartGain)});
 
@@ -115,5 +93,5 @@ void RZController::restoreTrackSettings() {
     gainUpdate(gainSlider);
     // What the database holds is what differs from it later; a track it does not know is
     // written only once something of it changes.
-    keptTrackSettings = kept ? *kept : currentTrackSettings();
+    trackSettingsKeeper->knowKept(kept ? *kept : currentSettings(*this));
 }

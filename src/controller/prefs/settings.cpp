@@ -62,7 +62,7 @@ void RZController::toggleRememberTrackSettings(QObject*) {
     prefs->setValue(rz::settings::kRememberTrackSettings, on);
     rememberTrackSettingsPref->setChecked(on);
     resumeTrackPositionPref->setEnabled(on);
-    keptTrackSettings.reset();
+    trackSettingsKeeper->forget();
     if (on) {
         noteTrackSettingsChange();  // the loaded track keeps what it plays with now
     }

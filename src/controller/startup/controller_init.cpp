@@ -14,7 +14,14 @@ constexpr double kControlFontPoints = 13.0;
 
 }  // namespace
 
-RZController::RZController() {
+RZController::RZController()
+    : speedTrainer(makeSpeedTrainer()),
+      countIn(makeCountIn()),
+      trackMarks(std::make_unique<rz::TrackMarks>()),
+      trackSettingsKeeper(std::make_unique<rz::TrackSettingsKeeper>()),
+      isTraining(speedTrainer->isRunning()),
+      namedLoops(trackMarks->loops()),
+      markers(trackMarks->markers()) {
     // The controller also answers the application's notices: the interface loader routes the
     // will-terminate notice and the main window's will-close notice here.
     prefs = std::make_unique<QSettings>();
@@ -58,6 +65,7 @@ RZController::RZController() {
     QFont controlFont = QApplication::font();
     controlFont.setPointSizeF(kControlFontPoints);
     controlColorAttributes = {controlFont, QColor(Qt::white)};
+    connectFeatures();
 }
 
 RZController::~RZController() = default;

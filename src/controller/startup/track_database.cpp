@@ -56,8 +56,8 @@ bool RZController::keepTrack() {
 void RZController::loadTrackMarks() {
     loadedTrack.reset();
     loadedFingerprint.clear();
-    namedLoops.clear();
-    markers.clear();
+    QList<rz::SavedLoop> loops;
+    QList<rz::SavedMarker> trackMarkers;
     if (qtMovie) {
         // The outline costs a decoding of the whole track: it is made only for a strip shown.
         waveformStrip->setTrack(waveformMenuItem->isChecked() ? qtMovie->peaks() : nullptr,
@@ -75,10 +75,9 @@ void RZController::loadTrackMarks() {
             loadedTrack = trackStore->knownTrack(loadedFingerprint, loadedPath);
         }
         if (loadedTrack) {
-            namedLoops = trackStore->loops(*loadedTrack);
-            markers = trackStore->markers(*loadedTrack);
+            loops = trackStore->loops(*loadedTrack);
+            trackMarkers = trackStore->markers(*loadedTrack);
         }
     }
-    showLoopList();
-    showMarksOnStrip();
+    trackMarks->reset(loops, trackMarkers);  // the list and the strip show them
 }

@@ -1,0 +1,14 @@
+// The loaded track's marks and the keeper of its settings, wired to what shows them and to the
+// write they ask for. The trainer and the count-in are made and wired beside their panel's
+// fields (speed_trainer.cpp, count_in.cpp).
+
+#include "controller/controller.h"
+
+void RZController::connectFeatures() {
+    connect(trackMarks.get(), &rz::TrackMarks::changed, this, [this] {
+        showLoopList();
+        showMarksOnStrip();
+    });
+    connect(trackSettingsKeeper.get(), &rz::TrackSettingsKeeper::writeDue, this,
+            &RZController::keepTrackSettings);
+}
