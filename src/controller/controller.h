@@ -63,6 +63,7 @@ namespace rz {
 class FloatSlider;
 class LevelIndicator;
 class MeterView;
+class MissingFiles;
 class MovieView;
 class NumberField;
 class PlayListModel;
@@ -417,6 +418,8 @@ public:
 
     // The play-list table's model, which asks the two table operations above.
     rz::PlayListModel* playListModel = nullptr;
+    // The play-list files not found when they were to be loaded (playlist/missing_files.h).
+    rz::MissingFiles* missingFiles = nullptr;  // owned through the QObject tree
 
     // ---------------- Outlets (not owned) ----------------
 
@@ -547,9 +550,17 @@ private:
     void insertPlayListEntry(int index, const PlayListEntry& entry);
     void removePlayListEntry(int index);
     void reloadPlayList();
-    // The entry just added at the top for `path`, when it loaded, becomes the chosen row and
-    // the one loaded from the list: a file brought in with no row chosen can then be played.
-    void chooseAddedRow(const QString& path);
+    // Loads as loadFile does, a new entry going in at `addAt` when adding, so that files
+    // opened together keep the order they were given in.
+    void loadFile(const QString& path, bool add, int addAt);
+    // The row of the file just loaded becomes the chosen row and the one loaded from the list,
+    // so that the highlighted row is always the loaded track's, whatever brought it in.
+    void chooseRow(int row);
+    // A row's file could not be loaded: a missing one is shown as missing and the user is
+    // offered to locate it (playlist/missing_files.h); any other failure is told with its
+    // reason. Located, the file takes the place of its rows' path and is played.
+    void noticeRowUnloaded(const QString& path);
+    void relocateRows(const QString& path, const QString& found);
     // Files brought in that could not be opened: one notice lists them, a line each.
     static QString unopenedLine(const QString& path, const QString& why);
     void noticeUnopened(const QStringList& lines);

@@ -93,14 +93,22 @@ void AudioRecord::startAudioRecording() {
 }
 
 void AudioRecord::stopAudioRecording() {
-    rz::finishCapture("stopAudioRecording: ", captureMovieFileOutput.get(), captureSession.get());
+    const std::optional<QString> at = rz::finishCapture(
+        "stopAudioRecording: ", captureMovieFileOutput.get(), captureSession.get());
     if (audioRecordTimer != nullptr) {
         audioRecordTimer->stop();
         audioRecordTimer->deleteLater();
         audioRecordTimer = nullptr;
     }
     // A recording that failed before its first whole second left no file: nothing to keep.
-    if (!QFileInfo::exists(recordingPath)) {
+    if (!at) {
+        audioRecordingTime->setText(QStringLiteral("00:00:00"));
+        return;
+    }
+    // Its folder went elsewhere during the take, and the take with it: it stays there.
+    if (*at != recordingPath) {
+        rz::noticeMovedRecording("stopAudioRecording: ", recordingPath, *at, recordingWindow);
+        recordingPath = *at;
         audioRecordingTime->setText(QStringLiteral("00:00:00"));
         return;
     }
@@ -128,7 +136,12 @@ void AudioRecord::finishRecordingAtExit() {
         return;
     }
     recordingStatus = false;
-    rz::finishCapture("stopAudioRecording: ", captureMovieFileOutput.get(), captureSession.get());
+    const std::optional<QString> at = rz::finishCapture(
+        "stopAudioRecording: ", captureMovieFileOutput.get(), captureSession.get());
+    if (!at) {
+        return;  // nothing of it is left to keep
+    }
+    recordingPath = *at;  // where its folder went, if it was moved during the take
     // Where the save panel would propose to keep it, under a free name: the support folder is
     // only where a recording waits for its answer.
     const QString kept =

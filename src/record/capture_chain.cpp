@@ -84,8 +84,8 @@ void openCaptureChain(std::string_view logPrefix, std::shared_ptr<QTCaptureSessi
     }
 }
 
-void finishCapture(std::string_view logPrefix, QTCaptureMovieFileOutput* output,
-                   QTCaptureSession* session) {
+std::optional<QString> finishCapture(std::string_view logPrefix, QTCaptureMovieFileOutput* output,
+                                     QTCaptureSession* session) {
     std::string error;
     if (output != nullptr && !output->recordToOutputFileURL(std::nullopt, &error)) {
         systemLog(std::string(logPrefix) + error);
@@ -93,6 +93,21 @@ void finishCapture(std::string_view logPrefix, QTCaptureMovieFileOutput* output,
     if (session != nullptr && session->isRunning()) {
         session->stopRunning();
     }
+    const std::optional<std::string> at = output ? output->finishedFileURL() : std::nullopt;
+    return at ? std::optional(QString::fromStdString(*at)) : std::nullopt;
+}
+
+void noticeMovedRecording(std::string_view logPrefix, const QString& recorded, const QString& at,
+                          QWidget* window) {
+    systemLog(std::string(logPrefix) + "the recording \"" + recorded.toStdString() +
+              "\" was moved with its folder during the take; it is at \"" + at.toStdString() +
+              "\".");
+    showRecordingAlert(
+        window,
+        QCoreApplication::translate("Recording", "The recording is at \u201c%1\u201d.").arg(at),
+        QCoreApplication::translate("Recording",
+                                    "Its folder was moved while it was being recorded, so it "
+                                    "was kept there, whole, and not moved again."));
 }
 
 bool captureEndedEarly(bool recording, const QTCaptureMovieFileOutput* output) {

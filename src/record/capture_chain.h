@@ -44,9 +44,16 @@ std::optional<QString> startCaptureInto(std::string_view logPrefix,
 // Finishes the recording `output` is writing, so that its file is complete, and stops
 // `session` when it runs; either may be null. A recording that had ended early (the device was
 // lost, the disk filled up) is logged after `logPrefix` with its reason: its file holds what
-// came before.
-void finishCapture(std::string_view logPrefix, rz::media::QTCaptureMovieFileOutput* output,
-                   rz::media::QTCaptureSession* session);
+// came before. Gives where the recording's file is now (its folder may have been moved during
+// the take), or none when no file of it is left.
+std::optional<QString> finishCapture(std::string_view logPrefix,
+                                     rz::media::QTCaptureMovieFileOutput* output,
+                                     rz::media::QTCaptureSession* session);
+
+// A finished recording is at `at`, not at `recorded` where it was begun: its folder was moved
+// during the take. Logged after `logPrefix` and told in an alert on `window`, naming the place.
+void noticeMovedRecording(std::string_view logPrefix, const QString& recorded, const QString& at,
+                          QWidget* window);
 
 // A recorder that is `recording` into `output` should end now, as its stop button would: the
 // output stopped writing by itself (the disk filled up, the device was lost), so nothing more

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -17,7 +18,7 @@ constexpr int kSteps = 10000;
 
 FloatSlider::FloatSlider(QWidget* parent) : QSlider(parent) {
     setRange(0, kSteps);
-    setPageStep(kSteps / 10);  // a click on the groove moves a tenth of the range
+    setPageStep(kSteps / 10);  // Page Up and Page Down move a tenth of the range
     setSingleStep(kSteps / 100);
     connect(this, &QSlider::valueChanged, this, &FloatSlider::takeUserValue);
 }
@@ -66,6 +67,27 @@ void FloatSlider::sliderChange(SliderChange change) {
 void FloatSlider::paintEvent(QPaintEvent* event) {
     paintedHandle_ = handleRect();
     QSlider::paintEvent(event);
+}
+
+void FloatSlider::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && !handleRect().contains(at)) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle = handleRect();
+        // The handle's centre goes to the point: its travel is the groove less its own size.
+        const bool across = orientation() == Qt::Horizontal;
+        const int offset = across ? at.x() - groove.x() - handle.width() / 2
+                                  : at.y() - groove.y() - handle.height() / 2;
+        const int travel =
+            across ? groove.width() - handle.width() : groove.height() - handle.height();
+        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), offset, travel,
+                                                 option.upsideDown));
+    }
+    // The handle is under the pointer now, so the press takes hold of it.
+    QSlider::mousePressEvent(event);
 }
 
 QRect FloatSlider::handleRect() const {

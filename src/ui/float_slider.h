@@ -36,6 +36,9 @@ protected:
     // ten times a second, and over a long track its handle moves far less often.
     void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
+    // A press on the groove moves the handle to the point pressed, as the platform's sliders
+    // do (not a page towards it), and a drag goes on from there.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QRect handleRect() const;

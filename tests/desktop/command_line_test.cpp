@@ -63,7 +63,8 @@ TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
         QDBus::Block, kWaitMs);
     EXPECT_EQ(property("PlaybackStatus").toString(), QStringLiteral("Playing"));
 
-    // Quitting saves the list: b above a, and nothing of the two that could not be opened.
+    // Quitting saves the list: a above b, as they were named, and nothing of the two that
+    // could not be opened.
     QDBusConnection::sessionBus().call(
         QDBusMessage::createMethodCall(kBusName, QStringLiteral("/org/mpris/MediaPlayer2"),
                                        QStringLiteral("org.mpris.MediaPlayer2"),
@@ -89,7 +90,7 @@ TEST_F(CommandLine, FilesAreOpenedAsTheOpenPanelOpensThem) {
     const qsizetype a = saved.indexOf(path("a.wav"));
     ASSERT_GE(b, 0);
     ASSERT_GE(a, 0);
-    EXPECT_LT(b, a);
+    EXPECT_LT(a, b);
     EXPECT_FALSE(saved.contains(QLatin1String("missing.wav")));
     EXPECT_FALSE(saved.contains(QLatin1String("notes.txt")));
 }

@@ -207,7 +207,7 @@ TEST_F(Mpris, RootNamesThePlayerAndWhatItOpens) {
 TEST_F(Mpris, NextAndPreviousPlayTheRowsAroundTheLoadedOne) {
     const QString third = QString::fromStdString(media_.file("third.wav"));
     rz::test::makeTone(third.toStdString(), 550, 2.0, kRate, 1);
-    c().openFiles({third, other_, song_});  // song_ on top, then other_, then third
+    c().openFiles({song_, other_, third});  // in that order from the top
     c().playList->selectionModel()->select(
         c().playList->model()->index(0, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

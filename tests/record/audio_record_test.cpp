@@ -114,6 +114,27 @@ TEST_F(RecordingWindow, KeepsATakeACrashLeftAndDeletesACancelledOne) {
     EXPECT_EQ(readFile(support("Rehearza.mov")), "a take cut short");
 }
 
+// The folder the take waits in moved during it: the take is whole where it went, the user is
+// told so, and no save panel offers to move or delete a file that is elsewhere.
+TEST_F(RecordingWindow, ATakeWhoseFolderWasMovedIsFoundWhereItWent) {
+    useToneInput();
+    start();
+    menuItem("actionRecordingWindow")->trigger();
+    const QString moved = home("Moved support");
+    QString told;
+    recordUntil("00:00:01", [&] {
+        ASSERT_TRUE(QDir().rename(home_.supportFolder(), moved));
+        rz::test::answerModal<QMessageBox>([&](QMessageBox* alert) {
+            told = alert->text();
+            alert->accept();
+        });
+    });
+    const QString at = moved + QStringLiteral("/Rehearza.mov");
+    EXPECT_EQ(told, QStringLiteral("The recording is at \u201c%1\u201d.").arg(at));
+    EXPECT_EQ(r().recordingPath, at);
+    EXPECT_GT(decodeLeft(at).size(), static_cast<size_t>(kRate / 2));
+}
+
 TEST_F(RecordingWindow, WithoutASoundInputItSaysSoAndTriesAgain) {
     useNoInput();
     start();

@@ -1330,6 +1330,14 @@
         <source>Save Recording</source>
         <translation>Aufnahme speichern</translation>
     </message>
+    <message>
+        <source>The recording is at “%1”.</source>
+        <translation>Die Aufnahme liegt unter „%1“.</translation>
+    </message>
+    <message>
+        <source>Its folder was moved while it was being recorded, so it was kept there, whole, and not moved again.</source>
+        <translation>Ihr Ordner wurde während der Aufnahme verschoben; sie ist dort vollständig erhalten und wurde nicht noch einmal verschoben.</translation>
+    </message>
 </context>
 <context>
     <name>RecordingWindow</name>
@@ -1694,6 +1702,40 @@
         <source>%1, value</source>
         <extracomment>The accessible name of a spin box&apos;s text field: the box&apos;s name and this.</extracomment>
         <translation>%1, Wert</translation>
+    </message>
+</context>
+<context>
+    <name>rz::MissingFiles</name>
+    <message>
+        <source>“%1” was not found.</source>
+        <translation>„%1“ wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>It is no longer at “%1”. If it was moved or renamed, locate it, and the play list will play it from there.</source>
+        <translation>Die Datei liegt nicht mehr unter „%1“. Wurde sie verschoben oder umbenannt, suchen Sie sie, und die Wiedergabeliste spielt sie von dort.</translation>
+    </message>
+    <message>
+        <source>Locate…</source>
+        <translation>Suchen…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Locate “%1”</source>
+        <translation>„%1“ suchen</translation>
+    </message>
+</context>
+<context>
+    <name>rz::PlayListModel</name>
+    <message>
+        <source>Not found: %1</source>
+        <translation>Nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation>Datei nicht gefunden</translation>
     </message>
 </context>
 <context>

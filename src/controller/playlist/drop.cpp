@@ -82,13 +82,10 @@ bool RZController::acceptDrop(QTableView*, const QMimeData* info, int, rz::Table
                                                     : tr("not a kind of file Rehearza plays"))});
         return false;
     }
-    const bool hadChosenRow = selectedRow() >= 0;
     loadFile(paths.first(), true);
     if (!qtMovie || loadedPath != paths.first()) {
         noticeUnopened(
             {unopenedLine(paths.first(), tr("holds no sound or video Rehearza can play"))});
-    } else if (!hadChosenRow) {
-        chooseAddedRow(paths.first());
     }
     return true;
 }

@@ -3,9 +3,11 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QStyle>
 #include <QTableView>
 
 #include "controller/controller.h"
+#include "controller/playlist/missing_files.h"
 
 namespace rz {
 
@@ -68,6 +70,25 @@ QVariant PlayListModel::data(const QModelIndex& index, int role) const {
                             identifier == QLatin1String("IBmarkA") ||
                             identifier == QLatin1String("IBmarkB");
         return isTime ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    }
+    const int row = index.row();
+    const bool missing = row < controller_.trackArray.size() &&
+                         controller_.missingFiles != nullptr &&
+                         controller_.missingFiles->contains(controller_.trackArray[row]);
+    if (missing) {
+        // A row whose file was not found says so, in every column, until it is located.
+        if (role == Qt::ToolTipRole) {
+            return tr("Not found: %1").arg(controller_.trackArray[row]);
+        }
+        if (role == Qt::ForegroundRole) {
+            return table_->palette().brush(QPalette::Disabled, QPalette::Text);
+        }
+        if (role == Qt::DecorationRole && identifier == QLatin1String("IBicon")) {
+            return table_->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        }
+        if (role == Qt::AccessibleDescriptionRole) {
+            return tr("File not found");
+        }
     }
     if (role != Qt::DisplayRole && role != Qt::DecorationRole) {
         return {};

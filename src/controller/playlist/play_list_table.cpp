@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "controller/controller.h"
 #include "base/paths.h"
 #include "base/system_log.h"
-#include "playlist/play_list_file.h"
+#include "controller/controller.h"
+#include "controller/playlist/missing_files.h"
 #include "controller/playlist/play_list_model.h"
 #include "controller/playlist/play_list_time.h"
+#include "controller/transport/transport.h"
+#include "playlist/play_list_file.h"
 #include "ui/images.h"
 #include "ui/notice.h"
 
@@ -175,25 +177,26 @@ void RZController::openFile(QObject*) {
     openFiles(panel.selectedFiles());
 }
 
-void RZController::chooseAddedRow(const QString& path) {
-    if (!qtMovie || trackArray.isEmpty() || trackArray.first() != path) {
+void RZController::chooseRow(int row) {
+    if (playList == nullptr || playListModel == nullptr || row < 0 || row >= trackArray.size()) {
         return;
     }
-    mostRecentlySelected = 0;
+    mostRecentlySelected = row;
     playList->selectionModel()->select(
-        playListModel->index(0, 0),
+        playListModel->index(row, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    playList->scrollTo(playListModel->index(row, 0));
 }
 
 void RZController::openFiles(const QStringList& paths) {
-    // With no row chosen, each file that loads is chosen in its turn, so the last one plays.
-    const bool hadChosenRow = selectedRow() >= 0;
     QStringList unopened;
     const auto refuse = [&unopened](const QString& path, const QString& logged,
                                     const QString& told) {
         systemLog(QStringLiteral("openFiles: %1 %2.").arg(path, logged).toStdString());
         unopened.append(unopenedLine(path, told));
     };
+    // The files go in at the top in the order given, each below the one before.
+    int nextRow = 0;
     for (const QString& given : paths) {
         const QFileInfo file(given);
         const QString path = file.absoluteFilePath();
@@ -224,14 +227,12 @@ void RZController::openFiles(const QStringList& paths) {
             }
             continue;
         }
-        loadFile(path, true);
+        loadFile(path, true, nextRow);
         if (!qtMovie || loadedPath != path) {
             unopened.append(unopenedLine(path, tr("holds no sound or video Rehearza can play")));
             continue;
         }
-        if (!hadChosenRow) {
-            chooseAddedRow(path);
-        }
+        ++nextRow;
     }
     noticeUnopened(unopened);
 }
@@ -282,7 +283,54 @@ void RZController::selectTrack(QObject*) {
         return;
     }
     mostRecentlySelected = row;
-    loadFile(trackArray[row], false);
+    const QString path = trackArray[row];
+    loadFile(path, false);
+    if (!qtMovie) {
+        mostRecentlySelected = -1;  // not loaded: the next play tries it again
+        noticeRowUnloaded(path);
+    } else if (missingFiles->contains(path)) {
+        missingFiles->forget(path);  // it came back
+        reloadPlayList();
+    }
+}
+
+void RZController::noticeRowUnloaded(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        systemLog(QStringLiteral("selectTrack: %1 does not exist.").arg(path).toStdString());
+        missingFiles->report(path, mainWindow);
+        reloadPlayList();
+        return;
+    }
+    noticeUnopened({unopenedLine(path, !file.isFile()       ? tr("a folder, not a file")
+                                       : !file.isReadable() ? tr("cannot be read")
+                                                            : tr("holds no sound or video "
+                                                                 "Rehearza can play"))});
+}
+
+void RZController::relocateRows(const QString& path, const QString& found) {
+    if (!rz::fitsInXml(found)) {
+        noticeUnopened(
+            {unopenedLine(found, tr("its name holds a character the play list cannot keep"))});
+        return;
+    }
+    int first = -1;
+    for (int row = 0; row < trackArray.size(); ++row) {
+        if (trackArray[row] == path) {
+            trackArray[row] = found;
+            first = first < 0 ? row : first;
+        }
+    }
+    missingFiles->forget(path);
+    reloadPlayList();
+    if (first < 0) {
+        return;  // its rows were removed meanwhile
+    }
+    // It was to be played: it plays now, from its new place.
+    playList->selectionModel()->select(
+        playListModel->index(first, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    rowDoubleClicked(this);
 }
 
 void RZController::rowDoubleClicked(QObject*) {
@@ -297,6 +345,12 @@ void RZController::rowDoubleClicked(QObject*) {
         loopOut->setText(QStringLiteral("00:00:00.00"));
     }
     selectTrack(this);
+    if (!qtMovie) {
+        // Nothing plays: the transport must not say otherwise.
+        isPlaying = false;
+        rz::showTransportImages(*this, rz::TransportImages::Paused);
+        return;
+    }
     rz::setButtonImage(pauseButton, QStringLiteral("db_Pause_off.png"));
     const bool backward = rate < 0.0F;
     rz::setButtonImage(playForwardButton, backward ? QStringLiteral("db_Play_F_off.png")

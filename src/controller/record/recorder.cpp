@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "controller/controller.h"
 #include "base/paths.h"
 #include "base/system_log.h"
+#include "controller/controller.h"
 #include "media/capture/capture_movie_file_output.h"
 #include "media/capture/capture_session.h"
 #include "record/capture_chain.h"
@@ -77,10 +77,17 @@ void RZController::audioStartRecord(QObject* sender) {
 }
 
 void RZController::audioStopRecord(QObject*) {
-    rz::finishCapture("audioStopRecord: ", captureMovieFileOutput.get(), captureSession.get());
+    const std::optional<QString> at =
+        rz::finishCapture("audioStopRecord: ", captureMovieFileOutput.get(), captureSession.get());
     const QString recorded = audioRecordPath;
     // A recording that failed before its first whole second left no file: nothing to keep.
-    if (!QFileInfo::exists(recorded)) {
+    if (!at) {
+        return;
+    }
+    // Its folder went elsewhere during the take, and the take with it: it stays there.
+    if (*at != recorded) {
+        audioRecordPath = *at;
+        rz::noticeMovedRecording("audioStopRecord: ", recorded, *at, audioRecordingWindow);
         return;
     }
     const std::optional<QString> chosen = rz::runRecordingSavePanel(
@@ -106,7 +113,12 @@ void RZController::finishRecordingAtExit() {
         return;
     }
     isRecording = false;
-    rz::finishCapture("audioStopRecord: ", captureMovieFileOutput.get(), captureSession.get());
+    const std::optional<QString> at =
+        rz::finishCapture("audioStopRecord: ", captureMovieFileOutput.get(), captureSession.get());
+    if (!at) {
+        return;  // nothing of it is left to keep
+    }
+    audioRecordPath = *at;  // where its folder went, if it was moved during the take
     // The save panel would propose the file itself, in the desktop folder: it stays.
     systemLog("audioStopRecord: the recording is kept at \"" + audioRecordPath.toStdString() +
               "\".");

@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QSettings>
 
-#include "controller/controller.h"
 #include "base/settings_keys.h"
+#include "controller/controller.h"
+#include "controller/playlist/missing_files.h"
 #include "ui/images.h"
 
 namespace {
@@ -56,6 +57,8 @@ RZController::RZController()
     slashCharacter = QLatin1Char('/');
 
     loadPlayList();
+    missingFiles = new rz::MissingFiles(this);
+    connect(missingFiles, &rz::MissingFiles::located, this, &RZController::relocateRows);
 
     // First run: the level meters are wanted until the user says otherwise.
     if (!prefs->contains(rz::settings::kAudioLevels)) {

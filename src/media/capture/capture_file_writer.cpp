@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +79,7 @@ void syncFolder(const std::string& path) {
 struct CaptureFileWriter::Codec {
     std::string path;
     int fd = -1;
+    std::string closedAt;  // where the file was when it was closed; empty when it was gone
     int64_t bytesWritten = 0;
     int writeErrno = 0;  // the errno of the write that failed, for the message
     // The muxer writes through `io`, which therefore outlives it.
@@ -96,6 +98,31 @@ struct CaptureFileWriter::Codec {
         if (fd >= 0) {
             ::close(fd);
         }
+    }
+
+    // The file's path now, as the kernel names the open descriptor: its folder may have been
+    // moved or renamed since it was made. Empty once no name leads to it.
+    std::string whereNow() const {
+        struct stat open {};
+        if (::fstat(fd, &open) != 0 || open.st_nlink == 0) {
+            return {};
+        }
+        // Still where it was made: under the name it was made with, links and all.
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == open.st_dev &&
+            named.st_ino == open.st_ino) {
+            return path;
+        }
+        std::error_code failed;
+        const std::filesystem::path now =
+            std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), failed);
+        return failed ? std::string() : now.string();
+    }
+
+    void close() {
+        closedAt = whereNow();
+        ::close(fd);
+        fd = -1;
     }
 
     // Runs on the writer thread, called by the muxer through the AVIOContext.
@@ -249,6 +276,10 @@ CaptureFileWriter::CaptureFileWriter(std::unique_ptr<Codec> codec) : codec_(std:
 
 CaptureFileWriter::~CaptureFileWriter() = default;
 
+std::string CaptureFileWriter::currentPath() const {
+    return codec_->fd >= 0 ? codec_->whereNow() : codec_->closedAt;
+}
+
 bool CaptureFileWriter::append(const float* interleaved, int64_t frames, std::string* error) {
     if (failed_) {
         return false;
@@ -358,8 +389,7 @@ bool CaptureFileWriter::finish(std::string* error) {
         return fail(c.writeFailure(synced), error);
     }
     durableBytes_ = c.bytesWritten;
-    ::close(c.fd);
-    c.fd = -1;
+    c.close();
     return true;
 }
 
@@ -372,11 +402,12 @@ bool CaptureFileWriter::fail(const std::string& reason, std::string* error) {
         if (::ftruncate(c.fd, durableBytes_) == 0) {
             ::fsync(c.fd);
         }
-        ::close(c.fd);
-        c.fd = -1;
+        c.close();
         // Without a complete second the file is an empty movie, which would pass for a take.
-        if (durableFrames_ == 0) {
-            ::unlink(c.path.c_str());
+        // It goes from where it is now, wherever its folder was moved.
+        if (durableFrames_ == 0 && !c.closedAt.empty()) {
+            ::unlink(c.closedAt.c_str());
+            c.closedAt.clear();
         }
     }
     if (error) {

@@ -36,6 +36,11 @@ public:
     // when it has none.
     bool finish(std::string* error);
 
+    // Where the file is now, found from the descriptor it is written through, so that a file
+    // whose folder was moved (or renamed) during the take is still found; empty once it was
+    // deleted, or removed for holding no complete second. Fixed when the file is closed.
+    std::string currentPath() const;
+
     // Frames of sound on disk in complete fragments, and the file's size up to them.
     int64_t durableFrames() const { return durableFrames_; }
     int64_t durableBytes() const { return durableBytes_; }

@@ -18,6 +18,10 @@ bool QTCaptureMovieFileOutput::recordToOutputFileURL(const std::optional<std::st
         const bool finished = recording_->finish(&reason);
         finishedFrames_ = recording_->durableFrames();
         finishedBytes_ = recording_->durableBytes();
+        finishedAt_.reset();
+        if (!recording_->location().empty()) {
+            finishedAt_ = recording_->location();
+        }
         recording_.reset();
         error_ = reason;
         if (!path) {
@@ -47,6 +51,7 @@ bool QTCaptureMovieFileOutput::recordToOutputFileURL(const std::optional<std::st
         return false;
     }
     error_.clear();
+    finishedAt_.reset();
     finishedFrames_ = 0;
     finishedBytes_ = 0;
     return true;
@@ -61,6 +66,10 @@ std::optional<std::string> QTCaptureMovieFileOutput::outputFileURL() const {
         return std::nullopt;
     }
     return recording_->path();
+}
+
+std::optional<std::string> QTCaptureMovieFileOutput::finishedFileURL() const {
+    return finishedAt_;
 }
 
 QTTime QTCaptureMovieFileOutput::recordedDuration() const {

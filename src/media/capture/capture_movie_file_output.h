@@ -48,6 +48,10 @@ public:
     bool isRecording() const;
     // GUI thread. The file being written, from the start of a recording until it is finished.
     std::optional<std::string> outputFileURL() const;
+    // GUI thread. Where the file of the last finished recording is: where it was made, or
+    // where its folder was moved to during the take. None when no file of it is left (not one
+    // second was complete, or it was deleted) or before a recording was finished.
+    std::optional<std::string> finishedFileURL() const;
     // GUI thread. The sound and the bytes safely in the file of the current recording, or of
     // the last one once it is finished (the complete file).
     QTTime recordedDuration() const;
@@ -61,8 +65,9 @@ private:
 
     std::shared_ptr<CaptureStream> source_;
     std::unique_ptr<CaptureRecording> recording_;
-    QTCaptureSession* session_ = nullptr;  // the session that holds the output, if any
-    int64_t finishedFrames_ = 0;           // of the last finished recording
+    QTCaptureSession* session_ = nullptr;    // the session that holds the output, if any
+    std::optional<std::string> finishedAt_;  // of the last finished recording
+    int64_t finishedFrames_ = 0;
     int64_t finishedBytes_ = 0;
     std::string error_;
 };

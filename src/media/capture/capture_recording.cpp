@@ -1,7 +1,5 @@
 #include "media/capture/capture_recording.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 
 #include "base/system_log.h"
@@ -62,10 +60,11 @@ bool CaptureRecording::finish(std::string* error) {
         thread_.join();
     }
     std::lock_guard lock(mutex_);
-    // The writer finished a file it held open; had its folder been deleted or moved meanwhile,
-    // the take would be reported as recorded while no file of it is where it was said to be.
-    struct stat status {};
-    if (error_.empty() && ::stat(path_.c_str(), &status) != 0) {
+    // The writer finished a file it held open, which follows its folder when that was moved
+    // or renamed meanwhile; had it been deleted, the take would be reported as recorded while
+    // no file of it is anywhere.
+    location_ = writer_->currentPath();
+    if (error_.empty() && location_.empty()) {
         error_ = "The recording's file \"" + path_ +
                  "\" is no longer there: its folder was moved or deleted during the take.";
     }

@@ -45,6 +45,9 @@ public:
 
     // Any thread (fixed at the start).
     const std::string& path() const { return path_; }
+    // GUI thread, once finished: where the file is now (its folder may have been moved during
+    // the take); empty when no file is left.
+    const std::string& location() const { return location_; }
 
     // Public for std::make_unique; use `start`.
     CaptureRecording(std::shared_ptr<CaptureStream> stream,
@@ -59,6 +62,7 @@ private:
     std::shared_ptr<CaptureStream> stream_;
     std::unique_ptr<CaptureFileWriter> writer_;
     std::string path_;
+    std::string location_;
     uint64_t droppedSeen_ = 0;  // writer thread: lost frames already made up with silence
     int64_t lostFrames_ = 0;    // writer thread: of this recording
     std::vector<float> chunk_;  // writer thread: what one read takes out of the ring

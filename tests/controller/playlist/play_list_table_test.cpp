@@ -13,13 +13,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QUrl>
 #include <QXmlStreamReader>
 
-#include "playlist/play_list_file.h"
+#include "controller/playlist/play_list_drop.h"
 #include "controller/playlist/play_list_model.h"
+#include "playlist/play_list_file.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
 #include "support/standard_error_capture.h"
@@ -280,7 +283,7 @@ protected:
     QString folder_;
 };
 
-TEST_F(PlayListWithMedia, OpenedFilesGoToTheTopInReverseAndTheLastStaysLoaded) {
+TEST_F(PlayListWithMedia, OpenedFilesGoToTheTopInTheirOrderAndTheLastIsLoadedAndChosen) {
     storeList(listOf({listEntry("/m/X.mp3", 6000, 600, 128, 128)}));
     start();
     c().bass = 90;  // a new entry takes the current tone
@@ -290,12 +293,14 @@ TEST_F(PlayListWithMedia, OpenedFilesGoToTheTopInReverseAndTheLastStaysLoaded) {
     c().openFile(nullptr);
 
     expectArraysInStep(4);
-    EXPECT_EQ(c().trackArray, (QList<QString>{path("C.mp3"), path("B.wav"), path("A.wav"),
+    EXPECT_EQ(c().trackArray, (QList<QString>{path("A.wav"), path("B.wav"), path("C.mp3"),
                                               QStringLiteral("/m/X.mp3")}));
     EXPECT_EQ(c().loadedPath, path("C.mp3"));
+    EXPECT_EQ(c().selectedRow(), 2);
+    EXPECT_EQ(c().mostRecentlySelected, 2);
     ASSERT_NE(c().qtMovie, nullptr);
     EXPECT_EQ(c().quickTimeMovie, c().qtMovie.get());
-    EXPECT_EQ(c().timescaleArray[0], 48000);
+    EXPECT_EQ(c().timescaleArray[2], 48000);
     EXPECT_EQ(c().timescaleArray[1], 44100);
     EXPECT_EQ(c().durations[1], 44100);  // one second of samples
     EXPECT_EQ(c().markAarray[1], 0);
@@ -306,7 +311,7 @@ TEST_F(PlayListWithMedia, OpenedFilesGoToTheTopInReverseAndTheLastStaysLoaded) {
     EXPECT_FALSE(c().displayNamesArray[1].isEmpty());
     EXPECT_EQ(cell("IBmarkA", 1).toString(), QStringLiteral("00:0.00"));
     EXPECT_EQ(cell("IBmarkB", 1).toString(), cell("IBduration", 1).toString());
-    EXPECT_DOUBLE_EQ(c().cueSlider->maxValue(), static_cast<double>(c().durations[0]));
+    EXPECT_DOUBLE_EQ(c().cueSlider->maxValue(), static_cast<double>(c().durations[2]));
     EXPECT_TRUE(c().audioLevelIndicatorsState);
     EXPECT_EQ(c().trackTotal->text(), QStringLiteral("4 items"));
 
@@ -315,7 +320,7 @@ TEST_F(PlayListWithMedia, OpenedFilesGoToTheTopInReverseAndTheLastStaysLoaded) {
     stop();
     start();
     expectArraysInStep(4);
-    EXPECT_EQ(c().trackArray[0], path("C.mp3"));
+    EXPECT_EQ(c().trackArray[0], path("A.wav"));
     EXPECT_EQ(c().trackArray[3], QStringLiteral("/m/X.mp3"));
     EXPECT_EQ(c().bassArray[1], 90);
     EXPECT_EQ(c().qtMovie, nullptr);  // nothing is loaded at start-up
@@ -381,68 +386,42 @@ TEST_F(PlayListWithMedia, DoubleClickLoadsAndPlaysTheSelectedEntry) {
     EXPECT_EQ(rz::imageNameOf(c().playBackwardButton), QStringLiteral("db_Play_R_on.png"));
 }
 
-// Rows inserted or removed above the chosen entry move it; its row, its marks and its tone go
-// with it, and so does the record of what was loaded from the list.
-TEST_F(PlayListWithMedia, TheChosenEntryStaysChosenWhenRowsComeAndGoAboveIt) {
+// Whatever brings a file in (the open panel, the command line, a drop, a desktop's media
+// controls), its row is the chosen one: what is highlighted is what plays, and marks and tone
+// set then are that row's.
+TEST_F(PlayListWithMedia, TheLoadedRowIsAlwaysTheChosenOne) {
     start();
-    for (const char* name : {"A.wav", "B.wav", "C.mp3"}) {
-        c().loadFile(path(name), true);
-    }
-    select(2);
-    c().rowDoubleClicked(c().playList);
-    ASSERT_EQ(c().loadedPath, path("A.wav"));
-    ASSERT_EQ(c().mostRecentlySelected, 2);
-
-    chooseInOpenPanel(folder_, {QStringLiteral("B.wav"), QStringLiteral("C.mp3")});
-    c().openFile(nullptr);
-    expectArraysInStep(5);
-    ASSERT_EQ(c().selectedRow(), 4);
-    EXPECT_EQ(c().trackArray[4], path("A.wav"));
-    EXPECT_EQ(c().mostRecentlySelected, 4);
-    EXPECT_EQ(cell("IBicon", 4).value<QIcon>().cacheKey(), c().trackIcon.cacheKey());
-
-    // Marks and tone set now are the chosen entry's.
-    c().qtMovie->setTimeValue(22050);
-    c().markAUpdate(nullptr);
-    c().bassSlider->setDoubleValue(60);
-    c().bassUpdate(c().bassSlider);
-    EXPECT_EQ(c().markAarray[4], 22050);
-    EXPECT_EQ(c().bassArray[4], 60);
-    for (const int other : {0, 1, 2, 3}) {
-        EXPECT_EQ(c().markAarray[other], 0) << other;
-    }
-
-    // A row above goes: the entry moves up with its marks and tone.
-    select(0);
-    c().removeListEntry(nullptr);
-    select(3);
-    ASSERT_EQ(c().trackArray[3], path("A.wav"));
-    EXPECT_EQ(c().mostRecentlySelected, 3);
-    EXPECT_EQ(c().markAarray[3], 22050);
-    EXPECT_EQ(c().bassArray[3], 60);
-    // The entry itself goes: no row is the loaded one any more.
-    c().removeListEntry(nullptr);
-    EXPECT_EQ(c().mostRecentlySelected, -1);
-}
-
-// A file brought in with no row chosen becomes the chosen row, so that play plays it; a row
-// the user chose stays chosen.
-TEST_F(PlayListWithMedia, AnOpenWithNoRowChosenChoosesTheLoadedRow) {
-    start();
-    chooseInOpenPanel(folder_, {QStringLiteral("A.wav"), QStringLiteral("B.wav")});
-    c().openFile(nullptr);
-    EXPECT_EQ(c().selectedRow(), 0);
-    EXPECT_EQ(c().mostRecentlySelected, 0);
+    c().openFiles({path("A.wav"), path("B.wav")});
+    EXPECT_EQ(c().selectedRow(), 1);
     EXPECT_EQ(c().loadedPath, path("B.wav"));
     c().playForwardButton->click();
     EXPECT_TRUE(c().isPlaying);
-    EXPECT_EQ(c().loadedPath, path("B.wav"));
+    EXPECT_EQ(c().loadedPath, path("B.wav"));  // not loaded again
     c().pauseButton->click();
 
-    select(1);
+    select(0);  // the user's choice gives way to the next file brought in
     c().openFiles({path("C.mp3")});
-    EXPECT_EQ(c().loadedPath, path("C.mp3"));
-    EXPECT_EQ(c().trackArray[c().selectedRow()], path("A.wav"));
+    ASSERT_EQ(c().trackArray[0], path("C.mp3"));
+    EXPECT_EQ(c().selectedRow(), 0);
+    EXPECT_EQ(c().mostRecentlySelected, 0);
+    c().qtMovie->setTimeValue(24000);
+    c().markAUpdate(nullptr);
+    c().bassSlider->setDoubleValue(60);
+    c().bassUpdate(c().bassSlider);
+    EXPECT_EQ(c().markAarray, (QList<int64_t>{24000, 0, 0}));
+    EXPECT_EQ(c().bassArray[0], 60);
+
+    // Rows coming and going above an entry take its marks and tone along.
+    QMimeData drag;
+    drag.setUrls({QUrl::fromLocalFile(path("A.wav"))});
+    ASSERT_TRUE(c().acceptDrop(c().playList, &drag, 3, rz::TableViewDropOperation::On));
+    EXPECT_EQ(c().selectedRow(), 0);
+    EXPECT_EQ(c().loadedPath, path("A.wav"));
+    EXPECT_EQ(c().markAarray[1], 24000);
+    EXPECT_EQ(c().bassArray[1], 60);
+    c().removeListEntry(nullptr);  // the loaded row goes: no row is the loaded one any more
+    EXPECT_EQ(c().mostRecentlySelected, -1);
+    EXPECT_EQ(c().markAarray[0], 24000);
 }
 
 // Files that cannot be opened are listed in one notice, a line each; those that can are opened.

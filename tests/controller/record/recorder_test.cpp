@@ -140,6 +140,33 @@ TEST_F(Recorder, AKeptRecordingIsNeverTakenByTheNextOne) {
     EXPECT_TRUE(QFileInfo::exists(desktop("Rehearza 2.mov")));
 }
 
+// The Desktop moved (renamed) during a take: the file went with it, whole. The user is told
+// where it is, and no save panel offers to move, or to throw away, a file that is elsewhere.
+TEST_F(Recorder, ATakeWhoseFolderWasMovedIsFoundWhereItWent) {
+    useToneInput();
+    start();
+    menuItem("actionRecorder")->trigger();
+    const QString moved = home("Old Desktop");
+    QString told;
+    const double seconds = recordUntil("00:00:02", [&] {
+        ASSERT_TRUE(QDir().rename(home("Desktop"), moved));
+        rz::test::answerModal<QMessageBox>([&](QMessageBox* alert) {
+            told = alert->text() + QLatin1Char('|') + alert->informativeText();
+            alert->accept();
+        });
+    });
+    const QString at = moved + QStringLiteral("/Rehearza.mov");
+    EXPECT_EQ(told, QStringLiteral("The recording is at \u201c%1\u201d.|Its folder was moved "
+                                   "while it was being recorded, so it was kept there, whole, "
+                                   "and not moved again.")
+                        .arg(at));
+    EXPECT_FALSE(c().isRecording);
+    EXPECT_EQ(c().audioRecordPath, at);
+    EXPECT_EQ(rz::imageNameOf(c().audioRecordStatus), QStringLiteral("db_rec_ind_off.png"));
+    // All of it, as long as it was recorded (the tolerance as in the first test).
+    EXPECT_NEAR(static_cast<double>(decodeLeft(at).size()) / kRate, seconds, 0.4);
+}
+
 TEST_F(Recorder, ClosingAsksForARecordingInProgressFirst) {
     useToneInput();
     start();

@@ -229,12 +229,12 @@ TEST_F(Transport, APlayCommandLoadsTheSelectedRowByItsIndex) {
     EXPECT_EQ(c().mostRecentlySelected, 1);
     c().pause(nullptr);
 
-    // A new row at the top: the selection and the row last loaded move down with their entry,
-    // so a play does not load the list again and what is loaded (the added file) plays.
+    // A new row at the top is the chosen one and the one loaded, so a play does not load the
+    // list again and what is loaded (the added file) plays.
     rz::test::makeTone(media_.file("third.wav"), 550, 25.0, kLongRate, 1);
     c().loadFile(path("third.wav"), true);
-    ASSERT_EQ(c().selectedRow(), 2);
-    EXPECT_EQ(c().mostRecentlySelected, 2);
+    ASSERT_EQ(c().selectedRow(), 0);
+    EXPECT_EQ(c().mostRecentlySelected, 0);
     c().playForward(nullptr);
     EXPECT_TRUE(c().isPlaying);
     EXPECT_EQ(c().loadedPath, path("third.wav"));

@@ -273,6 +273,33 @@ TEST_F(CaptureTest, AFolderDeletedDuringTheTakeIsReportedNotRecorded) {
     EXPECT_EQ(error, "The recording's file \"" + movie +
                          "\" is no longer there: its folder was moved or deleted during the take.");
     EXPECT_EQ(output_->recordingError(), error);
+    EXPECT_EQ(output_->finishedFileURL(), std::nullopt);
+}
+
+// Moved, the folder takes the open file with it: the take is whole where it went, and the
+// output says where that is.
+TEST_F(CaptureTest, AFolderMovedDuringTheTakeTakesTheWholeFileWithIt) {
+    useToneInput(30);
+    std::string error;
+    ASSERT_TRUE(buildChain(&error)) << error;
+    const std::string folder = dir_.file("takes");
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(output_->recordToOutputFileURL(folder + "/take.mov", &error)) << error;
+    session_->startRunning();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seconds(output_->recordedDuration()) < 1.2 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::filesystem::rename(folder, dir_.file("moved"));
+    EXPECT_TRUE(output_->recordToOutputFileURL(std::nullopt, &error)) << error;
+    const std::string movie = dir_.file("moved") + "/take.mov";
+    EXPECT_EQ(output_->finishedFileURL(), std::optional(movie));
+    EXPECT_EQ(output_->recordingError(), "");
+    // Finished, not cut at its last whole second: everything up to the stop, give or take
+    // the AAC encoder's priming and its last packet's padding (a few thousand frames).
+    EXPECT_NEAR(static_cast<double>(decodeLeft(movie).size()) / kRate,
+                seconds(output_->recordedDuration()), 0.1);
 }
 
 TEST_F(CaptureTest, AKilledRecordingKeepsAllButItsLastSecond) {
