@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QSettings>
 
-#include "controller/controller.h"
 #include "base/settings_keys.h"
+#include "controller/controller.h"
 #include "ui/images.h"
 
 namespace {
