@@ -104,7 +104,7 @@ TrackStore::Outcome TrackStore::outcomeOf(const QString& nativeCode, const QStri
         case kSqliteRange:
             return Outcome::Failed;
         default:
-            waitingReason_ = trackdb::reasonOf(trackdb::faultOf(nativeCode), path_);
+            waitingReason_ = trackdb::reasonOf(trackdb::faultOf(nativeCode, path_), path_);
             return Outcome::Waits;
     }
 }

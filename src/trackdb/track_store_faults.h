@@ -19,8 +19,10 @@ enum class Fault {
     Other,     // anything else: not the file's fault, so it is left where it is
 };
 
-// From a QSqlError's native code (SQLite's extended result code, as text).
-Fault faultOf(const QString& nativeCode);
+// From a QSqlError's native code (SQLite's extended result code, as text), for the file at
+// `path`: an I/O error where the disk has less room than the store needs is the full disk
+// (SQLite says so when the shared-memory file cannot grow).
+Fault faultOf(const QString& nativeCode, const QString& path);
 
 // A clause that completes "…could not be used: " or "…waits: ", for the folder that holds
 // `path` (the full disk says how much room there is and how much it needs).

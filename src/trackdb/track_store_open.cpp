@@ -30,6 +30,7 @@ namespace {
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
 constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteIoError = 10;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteFull = 13;
 constexpr int kSqliteCantOpen = 14;
@@ -44,9 +45,13 @@ Reason said(const char* text) {
     return Reason::translated("TrackStore", text);
 }
 
+qint64 roomFor(const QString& path) {
+    return std::max<qint64>(QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable(), 0);
+}
+
 }  // namespace
 
-Fault faultOf(const QString& nativeCode) {
+Fault faultOf(const QString& nativeCode, const QString& path) {
     switch (nativeCode.toInt() & kPrimaryCodeMask) {
         case kSqliteBusy:
         case kSqliteLocked:
@@ -59,6 +64,8 @@ Fault faultOf(const QString& nativeCode) {
             return Fault::Damaged;
         case kSqliteFull:
             return Fault::Full;
+        case kSqliteIoError:
+            return roomFor(path) < kRoomNeeded ? Fault::Full : Fault::Other;
         default:
             return Fault::Other;
     }
@@ -75,14 +82,12 @@ Reason reasonOf(Fault fault, const QString& path) {
             return said(QT_TRANSLATE_NOOP("TrackStore", "it cannot be written"));
         case Fault::Locked:
             return said(QT_TRANSLATE_NOOP("TrackStore", "another program keeps it locked"));
-        case Fault::Full: {
-            const QStorageInfo disk(QFileInfo(path).absolutePath());
+        case Fault::Full:
             return said(QT_TRANSLATE_NOOP("TrackStore",
                                           "the disk that holds it is full (%1 KB free, it needs "
                                           "at least %2 KB)"))
-                .arg(std::max<qint64>(disk.bytesAvailable(), 0) / kKilobyte)
+                .arg(roomFor(path) / kKilobyte)
                 .arg(kRoomNeeded / kKilobyte);
-        }
         case Fault::Other:
             return said(QT_TRANSLATE_NOOP("TrackStore", "it cannot be written now"));
         case Fault::None:
@@ -139,8 +144,8 @@ QString newConnectionName() {
     return QStringLiteral("rz-tracks-%1").arg(counter.fetch_add(1));
 }
 
-Attempt failed(const QSqlQuery& query) {
-    return {trackdb::faultOf(query.lastError().nativeErrorCode()), query.lastError().text()};
+Attempt failed(const QSqlQuery& query, const QString& path) {
+    return {trackdb::faultOf(query.lastError().nativeErrorCode(), path), query.lastError().text()};
 }
 
 // Registers `connection` on `path` and reads it: a file that is not a database fails its first
@@ -154,11 +159,12 @@ Attempt connectTo(const QString& connection, const QString& path, int busyMs) {
     QSqlQuery q(db);
     const auto check = [&]() -> Attempt {
         if (!db.open()) {
-            return {trackdb::faultOf(db.lastError().nativeErrorCode()), db.lastError().text()};
+            return {trackdb::faultOf(db.lastError().nativeErrorCode(), path),
+                    db.lastError().text()};
         }
         q = QSqlQuery(db);
         if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()) {
-            return failed(q);
+            return failed(q, path);
         }
         if (q.value(0).toString() != QLatin1String("ok")) {
             return {Fault::Damaged, q.value(0).toString()};
@@ -177,7 +183,7 @@ Attempt connectTo(const QString& connection, const QString& path, int busyMs) {
         return read;
     }
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
-        return failed(q);
+        return failed(q, path);
     }
     const int version = q.value(0).toInt();
     if (version < 0) {
@@ -188,7 +194,7 @@ Attempt connectTo(const QString& connection, const QString& path, int busyMs) {
     }
     for (const char* pragma : {"PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
-            return failed(q);
+            return failed(q, path);
         }
     }
     return {};
@@ -196,20 +202,20 @@ Attempt connectTo(const QString& connection, const QString& path, int busyMs) {
 
 // Brings the file on `connection` to this schema, and in any case writes its version: a file
 // that cannot be written or stays locked shows it now, not at the user's first change.
-Attempt prepareForChanges(const QString& connection) {
+Attempt prepareForChanges(const QString& connection, const QString& path) {
     QSqlQuery q(QSqlDatabase::database(connection, false));
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
         !q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
-        return failed(q);
+        return failed(q, path);
     }
     const int version = q.value(0).toInt();
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        return failed(q);
+        return failed(q, path);
     }
     for (int step = version; step < TrackStore::kSchemaVersion; ++step) {
         for (const char* statement : kMigrations[static_cast<size_t>(step)]) {
             if (!q.exec(QString::fromLatin1(statement))) {
-                const Attempt result = failed(q);
+                const Attempt result = failed(q, path);
                 q.exec(QStringLiteral("ROLLBACK"));
                 return result;
             }
@@ -217,7 +223,7 @@ Attempt prepareForChanges(const QString& connection) {
     }
     if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(TrackStore::kSchemaVersion)) ||
         !q.exec(QStringLiteral("COMMIT"))) {
-        const Attempt result = failed(q);
+        const Attempt result = failed(q, path);
         q.exec(QStringLiteral("ROLLBACK"));
         return result;
     }
@@ -251,7 +257,7 @@ Attempt openForChanges(const QString& path, int busyMs, QString* connection) {
     *connection = newConnectionName();
     Attempt attempt = connectTo(*connection, path, busyMs);
     if (attempt.fault == Fault::None) {
-        attempt = prepareForChanges(*connection);
+        attempt = prepareForChanges(*connection, path);
     }
     const bool readable =
         attempt.fault == Fault::None || attempt.fault == Fault::Locked ||
@@ -363,7 +369,7 @@ bool TrackStore::makeWritable(int waitMs) {
         }
     } else {
         setBusyTimeout(waitMs);
-        attempt = prepareForChanges(connection_);
+        attempt = prepareForChanges(connection_, path_);
     }
     if (attempt.fault != Fault::None) {
         reconnectToWrite_ = connection_.isEmpty() || attempt.fault != Fault::Locked;
