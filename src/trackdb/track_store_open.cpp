@@ -37,8 +37,9 @@ constexpr int kSqliteCantOpen = 14;
 constexpr int kSqliteNotADatabase = 26;
 constexpr int kPrimaryCodeMask = 0xff;
 
-// What a new file and its first change take on disk, with its WAL and shared-memory files.
-constexpr qint64 kRoomNeeded = 256 * 1024;
+// What a new file and its first change take on disk, with its WAL and shared-memory files
+// (about 100 KiB on a tmpfs), with some room to spare.
+constexpr qint64 kRoomNeeded = 128 * 1024;
 constexpr qint64 kKilobyte = 1024;
 
 Reason said(const char* text) {
@@ -311,6 +312,7 @@ TrackStore::Opened TrackStore::open(const QString& path) {
     QString connection;
     Attempt attempt = openForChanges(path, kOpenBusyTimeoutMs, &connection);
     Opened opened;
+    bool told = false;  // the notice already says why `attempt` failed
     if (attempt.fault == Fault::Damaged || attempt.fault == Fault::Newer) {
         // Only here is the file moved: the user's loops stay in it, under the name the notice
         // gives.
@@ -319,12 +321,13 @@ TrackStore::Opened TrackStore::open(const QString& path) {
         const QString aside = setAside(path);
         if (!aside.isEmpty()) {
             opened.notice +=
-                said(QT_TRANSLATE_NOOP("TrackStore",
-                                       " It was kept as \u201c%1\u201d and a new one was made."))
-                    .arg(aside);
+                said(QT_TRANSLATE_NOOP("TrackStore", " It was kept as \u201c%1\u201d.")).arg(aside);
             attempt = openForChanges(path, kOpenBusyTimeoutMs, &connection);
+            if (attempt.fault == Fault::None) {
+                opened.notice += said(QT_TRANSLATE_NOOP("TrackStore", " A new one was made."));
+            }
         } else {
-            connection.clear();
+            told = true;
         }
         if (attempt.fault == Fault::Damaged || attempt.fault == Fault::Newer) {
             // Not set aside, or the new one fails alike: nothing of it is read or written.
@@ -338,14 +341,21 @@ TrackStore::Opened TrackStore::open(const QString& path) {
         store->reconnectToWrite_ = connection.isEmpty() || attempt.fault != Fault::Locked;
         store->waitingReason_ = trackdb::reasonOf(attempt.fault, path);
         store->lastError_ = attempt.detail;
-        const Reason waits = said(QT_TRANSLATE_NOOP(
-            "TrackStore",
-            " Its loops and markers are shown, and changes wait until it can take them."));
-        if (attempt.fault == Fault::Locked) {
+        const Reason waits =
+            connection.isEmpty()
+                ? said(QT_TRANSLATE_NOOP("TrackStore", " Changes wait until it can take them."))
+                : said(QT_TRANSLATE_NOOP("TrackStore",
+                                         " Its loops and markers are shown, and changes wait "
+                                         "until it can take them."));
+        if (attempt.fault == Fault::Locked && opened.notice.isEmpty()) {
             opened.logged = couldNotBeUsed(path, attempt);
             opened.logged += waits;
-        } else if (opened.notice.isEmpty()) {
-            opened.notice = couldNotBeUsed(path, attempt);
+        } else {
+            if (!told) {
+                opened.notice +=
+                    Reason::as(opened.notice.isEmpty() ? QString() : QStringLiteral(" "));
+                opened.notice += couldNotBeUsed(path, attempt);
+            }
             opened.notice += waits;
         }
     }

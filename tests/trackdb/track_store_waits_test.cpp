@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +17,7 @@
 #include <QSqlQuery>
 
 #include "support/media_fixtures.h"
+#include "support/small_disk.h"
 #include "support/sqlite_lock.h"
 #include "trackdb/track_store.h"
 
@@ -203,44 +201,6 @@ TEST_F(TrackStoreWaits, ChangesUnderALockWaitAndAreWrittenInOrderWhenItGoes) {
     EXPECT_EQ(again->settings(track)->speed, 0.75F);
 }
 
-// A 256 KiB memory file system over a folder; only root may mount one.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& folder) : folder_(QFile::encodeName(folder)) {
-        QDir().mkpath(folder);
-        if (::mount("tmpfs", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") !=
-            0) {
-            error_ = std::strerror(errno);
-        }
-    }
-    ~SmallDisk() {
-        if (error_.empty()) {
-            ::umount2(folder_.constData(), MNT_DETACH);
-        }
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    const std::string& error() const { return error_; }
-
-    // A file of its own takes all the room but `bytesLeft`.
-    void fillLeaving(off_t bytesLeft) const {
-        const int fd = ::open((folder_ + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(fd, 0);
-        const std::vector<char> block(4096, 'x');
-        off_t size = 0;
-        for (ssize_t n = 0; (n = ::write(fd, block.data(), block.size())) > 0;) {
-            size += n;
-        }
-        ASSERT_EQ(::ftruncate(fd, std::max<off_t>(size - bytesLeft, 0)), 0);
-        ::close(fd);
-    }
-    void empty() const { ::unlink((folder_ + "/filler").constData()); }
-
-private:
-    QByteArray folder_;
-    std::string error_;
-};
-
 TEST_F(TrackStoreWaits, AFullDiskIsCalledSoLeavesNothingHalfMadeAndTheChangesWait) {
     struct Case {
         const char* name;
@@ -249,7 +209,7 @@ TEST_F(TrackStoreWaits, AFullDiskIsCalledSoLeavesNothingHalfMadeAndTheChangesWai
     for (const Case& c :
          {Case{"when the file is first made", false}, Case{"after the file was made", true}}) {
         SCOPED_TRACE(c.name);
-        SmallDisk disk(folder());
+        rz::test::SmallDisk disk(folder());
         if (!disk.error().empty()) {
             GTEST_SKIP() << "a small tmpfs cannot be mounted here: " << disk.error();
         }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <QAction>
+#include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -19,6 +20,7 @@
 #include "controller/startup/track_store_notice.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
+#include "support/small_disk.h"
 #include "support/sqlite_lock.h"
 #include "support/standard_error_capture.h"
 
@@ -153,6 +155,40 @@ TEST_F(TrackStoreNoticeTest, QuittingWaitsForALockAndThenSaysWhatCouldNotBeKept)
                   !q.kept)
             << said.toStdString();
     }
+}
+
+TEST_F(TrackStoreNoticeTest, AFullDiskAtTheFirstMarkerIsToldAndTheMarkerWrittenOnceThereIsRoom) {
+    rz::test::SmallDisk disk(home_.supportFolder());
+    if (!disk.error().empty()) {
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here: " << disk.error();
+    }
+    disk.fillLeaving(8 * 1024);
+    start();
+    loadTrack();
+    action("actionAddMarker")->trigger();
+    ASSERT_EQ(c().markers.size(), 1);
+    QMessageBox* told = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            told = c().mainWindow->findChild<QMessageBox*>(
+                QLatin1String(TrackStoreNotice::kOpenedName));
+            return told != nullptr && told->isVisible();
+        },
+        kDeadlineMs));
+    EXPECT_TRUE(told->text().contains(QStringLiteral("the disk that holds it is full")))
+        << told->text().toStdString();
+    told->close();
+    ASSERT_NE(pendingLine(), nullptr);
+    EXPECT_TRUE(pendingLine()->text().contains(QStringLiteral("the marker \u201cMarker 1\u201d")))
+        << pendingLine()->text().toStdString();
+    // Nothing half made in the folder meanwhile.
+    EXPECT_EQ(QDir(home_.supportFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("filler")});
+
+    disk.empty();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pendingLine() == nullptr; }, kDeadlineMs));
+    EXPECT_EQ(inTheFile("markers"), "Marker 1\n");
+    stop();
 }
 
 }  // namespace
