@@ -23,9 +23,9 @@ QString joined(const QList<Reason>& changes, bool shown, int most) {
     }
     QString text = texts.join(QStringLiteral(", "));
     if (changes.size() > most) {
-        text += shown ? QCoreApplication::translate("TrackStoreNotice", " and %n more", nullptr,
-                                                    static_cast<int>(changes.size() - most))
-                      : QStringLiteral(" and %1 more").arg(changes.size() - most);
+        const int more = static_cast<int>(changes.size() - most);
+        text += shown ? TrackStoreNotice::tr(" and %n more", nullptr, more)
+                      : QStringLiteral(" and %1 more").arg(more);
     }
     return text;
 }
