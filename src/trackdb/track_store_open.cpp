@@ -293,10 +293,16 @@ QString setAside(const QString& path) {
     return aside;
 }
 
-Reason couldNotBeUsed(const QString& path, const Attempt& attempt) {
+// `readable`: the file is used all the same, for reading.
+Reason couldNotBeUsed(const QString& path, const Attempt& attempt, bool readable = false) {
     const Reason reason = trackdb::reasonOf(attempt.fault, path);
-    const Reason text = said(QT_TRANSLATE_NOOP(
-        "TrackStore", "The track database \u201c%1\u201d could not be used: %2 (%3)."));
+    const Reason text =
+        readable
+            ? said(QT_TRANSLATE_NOOP("TrackStore",
+                                     "The track database \u201c%1\u201d cannot take changes now: "
+                                     "%2 (%3)."))
+            : said(QT_TRANSLATE_NOOP(
+                  "TrackStore", "The track database \u201c%1\u201d could not be used: %2 (%3)."));
     const QString name = QFileInfo(path).fileName();
     return {text.logged.arg(name, reason.logged, attempt.detail),
             text.shown.arg(name, reason.shown, attempt.detail)};
@@ -348,13 +354,13 @@ TrackStore::Opened TrackStore::open(const QString& path) {
                                          " Its loops and markers are shown, and changes wait "
                                          "until it can take them."));
         if (attempt.fault == Fault::Locked && opened.notice.isEmpty()) {
-            opened.logged = couldNotBeUsed(path, attempt);
+            opened.logged = couldNotBeUsed(path, attempt, true);
             opened.logged += waits;
         } else {
             if (!told) {
                 opened.notice +=
                     Reason::as(opened.notice.isEmpty() ? QString() : QStringLiteral(" "));
-                opened.notice += couldNotBeUsed(path, attempt);
+                opened.notice += couldNotBeUsed(path, attempt, !connection.isEmpty());
             }
             opened.notice += waits;
         }

@@ -1593,6 +1593,10 @@
         <source>a track&apos;s speed, pitch and place</source>
         <translation>Tempo, Tonhöhe und Stelle eines Titels</translation>
     </message>
+    <message>
+        <source>The track database “%1” cannot take changes now: %2 (%3).</source>
+        <translation>Die Titeldatenbank „%1“ kann gerade keine Änderungen aufnehmen: %2 (%3).</translation>
+    </message>
 </context>
 <context>
     <name>UpdatePrefView</name>
