@@ -86,7 +86,9 @@ std::optional<int64_t> TrackStore::submit(PendingEdit edit) {
         systemLog("TrackStore: " + what.logged.toStdString() + " waits to be written: " +
                   waitingReason_.logged.toStdString() + " (" + lastError_.toStdString() + ").");
     }
-    retry_->start();
+    if (!retry_->isActive()) {
+        retry_->start();  // not again at each change: a run of changes must not put it off
+    }
     emit pendingChanged();
     return id;
 }

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -199,6 +200,35 @@ TEST_F(TrackStoreWaits, ChangesUnderALockWaitAndAreWrittenInOrderWhenItGoes) {
     ASSERT_TRUE(known);
     EXPECT_EQ(names(again->loops(*known)), QStringList{QStringLiteral("Intro")});
     EXPECT_EQ(again->settings(track)->speed, 0.75F);
+}
+
+TEST_F(TrackStoreWaits, TheTimerWritesWhatWaitsWhileChangesKeepComing) {
+    const int64_t track = makeFileWithALoop();
+    auto store = TrackStore::open(dbPath()).store;
+    {
+        rz::test::SqliteLock lock(dbPath().toStdString());
+        ASSERT_TRUE(lock.held());
+        ASSERT_LT(store->addLoop(track, {0, QStringLiteral("Waits"), 1, 2, 600}).value(), 0);
+    }
+    // Markers dropped one after another once the lock went, every few tenths of a second, each
+    // queued behind the loop. Nothing but the store's own timer writes them.
+    constexpr int kDeadlineMs = 30000;
+    constexpr int kStepMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    int dropped = 0;
+    while (!store->pending().isEmpty() && clock.elapsed() < kDeadlineMs) {
+        ++dropped;
+        store->addMarker(track, {0, QStringLiteral("M%1").arg(dropped), dropped, 600});
+        QElapsedTimer step;
+        step.start();
+        while (step.elapsed() < kStepMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, kStepMs);
+        }
+    }
+    EXPECT_TRUE(store->pending().isEmpty());
+    EXPECT_EQ(inTheFile("loops"), (QStringList{QStringLiteral("Old"), QStringLiteral("Waits")}));
+    EXPECT_EQ(inTheFile("markers").size(), dropped);
 }
 
 TEST_F(TrackStoreWaits, AFullDiskIsCalledSoLeavesNothingHalfMadeAndTheChangesWait) {
