@@ -17,12 +17,14 @@
 #include <QTableView>
 #include <QTest>
 
+#include "base/settings_keys.h"
 #include "controller/startup/track_store_notice.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
 #include "support/small_disk.h"
 #include "support/sqlite_lock.h"
 #include "support/standard_error_capture.h"
+#include "ui/float_slider.h"
 
 namespace {
 
@@ -64,10 +66,10 @@ protected:
             c().mainWindow->findChild<QLabel*>(QLatin1String(TrackStoreNotice::kPendingName));
         return line != nullptr && line->isVisible() ? line : nullptr;
     }
-    // The names in a table of the file, read by another process.
-    std::string inTheFile(const char* table) const {
-        const auto read = rz::test::runTool(
-            {"sqlite3", dbPath().toStdString(), std::string("SELECT name FROM ") + table});
+    // A column of a table of the file, read by another process.
+    std::string inTheFile(const char* table, const char* column = "name") const {
+        const auto read = rz::test::runTool({"sqlite3", dbPath().toStdString(),
+                                             std::string("SELECT ") + column + " FROM " + table});
         EXPECT_EQ(read.exitCode, 0) << read.output;
         return read.output;
     }
@@ -131,9 +133,13 @@ TEST_F(TrackStoreNoticeTest, QuittingWaitsForALockAndThenSaysWhatCouldNotBeKept)
         SCOPED_TRACE(q.name);
         QFile::remove(dbPath());
         start();
+        c().prefs->setValue(rz::settings::kRememberTrackSettings, true);
         makeStoreFile();
         rz::test::SqliteLock lock(dbPath().toStdString());
         ASSERT_TRUE(lock.held());
+        // A speed change and a marker, as the user makes them under the lock.
+        c().speedSlider->setDoubleValue(0.75);
+        c().speedUpdate(c().speedSlider);
         action("actionAddMarker")->trigger();
         ASSERT_NE(pendingLine(), nullptr);
         EXPECT_TRUE(
@@ -149,10 +155,13 @@ TEST_F(TrackStoreNoticeTest, QuittingWaitsForALockAndThenSaysWhatCouldNotBeKept)
         letGo.join();
         stop();
         EXPECT_EQ(inTheFile("markers"), q.kept ? "Marker 1\nMarker 2\n" : "Marker 1\n");
-        EXPECT_EQ(said.contains(QStringLiteral(
-                      "could not be written to the track database (another program keeps it "
-                      "locked) and are lost: the marker \u201cMarker 2\u201d.")),
-                  !q.kept)
+        EXPECT_EQ(inTheFile("track_settings", "speed"), q.kept ? "0.75\n" : "");
+        EXPECT_EQ(
+            said.contains(QStringLiteral(
+                "could not be written to the track database (another program keeps it "
+                "locked) and are lost: the marker \u201cMarker 2\u201d, a track's speed, pitch "
+                "and place.")),
+            !q.kept)
             << said.toStdString();
     }
 }
