@@ -1,12 +1,15 @@
 // The track database in the real window when its file cannot take a change: the line at the
-// foot of the window that names what waits, the changes written once another program's lock
-// goes (a loop under a 25-second lock) or the disk has room again, and quitting, which waits a
-// bounded time for them and then says what could not be kept.
+// foot of the window that names what waits, the changes written by the store's own timer once
+// another program's lock goes (a loop under a 25-second lock), the disk has room again or the
+// file can be written again (its markers shown meanwhile), and quitting, which waits a bounded
+// time for them and then says what could not be kept.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
+
+#include <unistd.h>
 
 #include <QAction>
 #include <QDir>
@@ -198,6 +201,47 @@ TEST_F(TrackStoreNoticeTest, AFullDiskAtTheFirstMarkerIsToldAndTheMarkerWrittenO
     ASSERT_TRUE(QTest::qWaitFor([&] { return pendingLine() == nullptr; }, kDeadlineMs));
     EXPECT_EQ(inTheFile("markers"), "Marker 1\n");
     stop();
+}
+
+TEST_F(TrackStoreNoticeTest, AFileThatCannotBeWrittenShowsItsMarkersAndKeepsNewOnesWaiting) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making the file immutable needs root";
+    }
+    start();
+    makeStoreFile();
+    c().applicationWillTerminate();
+    stop();
+    const std::string file = dbPath().toStdString();
+    const auto made = rz::test::runTool({"chattr", "+i", file});
+    if (made.exitCode != 0) {
+        GTEST_SKIP() << "the file cannot be made immutable here: " << made.output;
+    }
+    start();
+    QMessageBox* told = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            told = c().mainWindow->findChild<QMessageBox*>(
+                QLatin1String(TrackStoreNotice::kOpenedName));
+            return told != nullptr && told->isVisible();
+        },
+        kDeadlineMs);
+    loadTrack();
+    EXPECT_EQ(c().markers.size(), 1) << "what the file holds is shown";
+    action("actionAddMarker")->trigger();
+    const QLabel* line = pendingLine();
+    const QString waiting = line != nullptr ? line->text() : QString();
+    rz::test::runTool({"chattr", "-i", file});
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(told->text().contains(QStringLiteral("it cannot be written")))
+        << told->text().toStdString();
+    EXPECT_TRUE(waiting.contains(QStringLiteral("the marker \u201cMarker 2\u201d")))
+        << waiting.toStdString();
+    // Writable again: the store's timer writes it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pendingLine() == nullptr; }, kDeadlineMs));
+    EXPECT_EQ(inTheFile("markers"), "Marker 1\nMarker 2\n");
+    EXPECT_TRUE(QDir(home_.supportFolder())
+                    .entryList({QStringLiteral("Tracks.sqlite.set-aside-*")})
+                    .isEmpty());
 }
 
 }  // namespace
