@@ -2,7 +2,7 @@
 // setting aside, the migrations from an older schema, and the second try when the first found
 // the file locked, full or not writable.
 
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
