@@ -68,6 +68,7 @@ class MovieView;
 class NumberField;
 class PlayListModel;
 class RadioMatrix;
+class TrackStoreNotice;
 class WaveformStrip;
 enum class TableViewDropOperation : int;  // playlist/play_list_drop.h
 
@@ -400,6 +401,8 @@ public:
     QChar slashCharacter;
     rz::TextAttributes controlColorAttributes;
 
+    // What the open of the track database found, and what waits in it, as the window shows it.
+    rz::TrackStoreNotice* trackStoreNotice = nullptr;
     // The track database (open from window set-up on) and the loaded track's id there (none
     // when it could not be told).
     std::unique_ptr<rz::TrackStore> trackStore;  // made at the first change when no file is there

@@ -1,4 +1,5 @@
-// The track database's reads and changes. Each change is one transaction.
+// The track database's reads and changes. Each change is one transaction; one that the file
+// cannot take now waits in the queue (track_store_pending.cpp), and the reads show it as made.
 
 #include "trackdb/track_store.h"
 
@@ -10,21 +11,42 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "trackdb/track_store_faults.h"
+
 namespace rz {
 
-// One change: its statements run in one transaction, committed only when all of them did.
+namespace {
+
+// SQLite's primary result codes of a change that is wrong in itself, not refused by the file:
+// it would fail again however long it waited.
+constexpr int kSqliteError = 1;
+constexpr int kSqliteConstraint = 19;
+constexpr int kSqliteMismatch = 20;
+constexpr int kSqliteRange = 25;
+constexpr int kPrimaryCodeMask = 0xff;
+
+QVariant bound(int64_t value) {
+    return QVariant::fromValue(value);
+}
+
+}  // namespace
+
+// One change: its statements run in one transaction, which takes the write lock at once (so
+// that a lock held elsewhere is waited for by the busy timeout, never met half-way), committed
+// only when all of them ran.
 class TrackStore::Change {
 public:
     explicit Change(TrackStore& store)
-        : store_(store), db_(QSqlDatabase::database(store.connection_)), query_(db_) {
-        ok_ = db_.transaction();
-        if (!ok_) {
-            store_.lastError_ = db_.lastError().text();
+        : store_(store), query_(QSqlDatabase::database(store.connection_, false)) {
+        begun_ = query_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!begun_) {
+            fail();
         }
     }
     ~Change() {
-        if (!committed_) {
-            db_.rollback();
+        if (begun_ && !committed_) {
+            QSqlQuery(QSqlDatabase::database(store_.connection_, false))
+                .exec(QStringLiteral("ROLLBACK"));
         }
     }
     Change(const Change&) = delete;
@@ -32,188 +54,308 @@ public:
 
     // Runs `sql` with `values` bound in order; false (and nothing more runs) on failure.
     bool run(const QString& sql, const QVariantList& values) {
-        if (!ok_) {
+        if (!begun_ || outcome_ != Outcome::Written) {
             return false;
         }
-        ok_ = query_.prepare(sql);
+        bool ok = query_.prepare(sql);
         for (const QVariant& value : values) {
             query_.addBindValue(value);
         }
-        ok_ = ok_ && query_.exec();
-        if (!ok_) {
-            store_.lastError_ = query_.lastError().text();
+        ok = ok && query_.exec();
+        if (!ok) {
+            fail();
         }
-        return ok_;
+        return ok;
     }
     QSqlQuery& query() { return query_; }
+    int64_t madeId() const { return query_.lastInsertId().toLongLong(); }
 
-    bool commit() {
-        if (ok_ && db_.commit()) {
-            committed_ = true;
-            return true;
+    // Written, or why not.
+    Outcome commit() {
+        if (begun_ && outcome_ == Outcome::Written) {
+            if (query_.exec(QStringLiteral("COMMIT"))) {
+                committed_ = true;
+            } else {
+                fail();
+            }
         }
-        if (ok_) {
-            store_.lastError_ = db_.lastError().text();
-        }
-        return false;
+        return outcome_;
     }
 
 private:
+    void fail() {
+        outcome_ =
+            store_.outcomeOf(query_.lastError().nativeErrorCode(), query_.lastError().text());
+    }
+
     TrackStore& store_;
-    QSqlDatabase db_;
     QSqlQuery query_;
-    bool ok_ = false;
+    bool begun_ = false;
     bool committed_ = false;
+    Outcome outcome_ = Outcome::Written;
 };
 
-std::optional<int64_t> TrackStore::trackFor(const QString& fingerprint, const QString& path) {
+TrackStore::Outcome TrackStore::outcomeOf(const QString& nativeCode, const QString& text) {
+    lastError_ = text;
+    switch (nativeCode.toInt() & kPrimaryCodeMask) {
+        case kSqliteError:
+        case kSqliteConstraint:
+        case kSqliteMismatch:
+        case kSqliteRange:
+            return Outcome::Failed;
+        default:
+            waitingReason_ = trackdb::reasonOf(trackdb::faultOf(nativeCode, path_), path_);
+            return Outcome::Waits;
+    }
+}
+
+bool TrackStore::connected() const {
+    return !connection_.isEmpty();
+}
+
+void TrackStore::setBusyTimeout(int ms) {
+    if (connected()) {
+        QSqlQuery(QSqlDatabase::database(connection_, false))
+            .exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(std::max(ms, 0)));
+    }
+}
+
+TrackStore::Outcome TrackStore::write(const PendingEdit& edit, int64_t* made) {
+    using Kind = PendingEdit::Kind;
     Change change(*this);
-    if (!change.run(QStringLiteral("SELECT id FROM tracks WHERE fingerprint = ?"), {fingerprint})) {
-        return std::nullopt;
+    const QVariant track = bound(resolved(edit.track));
+    const QVariant id = bound(resolved(edit.id));
+    switch (edit.kind) {
+        case Kind::Track:
+            return writeTrack(change, edit, made);
+        case Kind::AddLoop:
+            // Last in the user's order.
+            if (change.run(QStringLiteral("INSERT INTO loops (track, name, a, b, timescale,"
+                                          " position) SELECT ?, ?, ?, ?, ?,"
+                                          " COALESCE(MAX(position), -1) + 1"
+                                          " FROM loops WHERE track = ?"),
+                           {track, edit.loop.name, bound(edit.loop.a), bound(edit.loop.b),
+                            edit.loop.timeScale, track})) {
+                *made = change.madeId();
+            }
+            break;
+        case Kind::RenameLoop:
+            change.run(QStringLiteral("UPDATE loops SET name = ? WHERE id = ?"), {edit.text, id});
+            break;
+        case Kind::DeleteLoop:
+            change.run(QStringLiteral("DELETE FROM loops WHERE id = ?"), {id});
+            break;
+        case Kind::OrderLoops:
+            for (int position = 0; position < edit.order.size(); ++position) {
+                change.run(
+                    QStringLiteral("UPDATE loops SET position = ? WHERE id = ? AND track = ?"),
+                    {position, bound(resolved(edit.order[position])), track});
+            }
+            break;
+        case Kind::AddMarker:
+            if (change.run(
+                    QStringLiteral("INSERT INTO markers (track, name, at, timescale)"
+                                   " VALUES (?, ?, ?, ?)"),
+                    {track, edit.marker.name, bound(edit.marker.at), edit.marker.timeScale})) {
+                *made = change.madeId();
+            }
+            break;
+        case Kind::RenameMarker:
+            change.run(QStringLiteral("UPDATE markers SET name = ? WHERE id = ?"), {edit.text, id});
+            break;
+        case Kind::DeleteMarker:
+            change.run(QStringLiteral("DELETE FROM markers WHERE id = ?"), {id});
+            break;
+        case Kind::Settings: {
+            const TrackSettings& s = edit.settings;
+            change.run(
+                QStringLiteral("INSERT OR REPLACE INTO track_settings"
+                               " (track, speed, pitch, balance, gain, position, timescale)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {track, s.speed, s.pitch, s.balance, s.gain, bound(s.position), s.timeScale});
+            break;
+        }
     }
-    std::optional<int64_t> id;
+    return change.commit();
+}
+
+TrackStore::Outcome TrackStore::writeTrack(Change& change, const PendingEdit& edit, int64_t* made) {
+    if (!change.run(QStringLiteral("SELECT id FROM tracks WHERE fingerprint = ?"),
+                    {edit.fingerprint})) {
+        return change.commit();
+    }
     if (change.query().next()) {
-        id = change.query().value(0).toLongLong();
-        if (!change.run(QStringLiteral("UPDATE tracks SET path = ? WHERE id = ? AND path <> ?"),
-                        {path, QVariant::fromValue(*id), path})) {
-            return std::nullopt;
-        }
-    } else {
-        if (!change.run(QStringLiteral("INSERT INTO tracks (fingerprint, path) VALUES (?, ?)"),
-                        {fingerprint, path})) {
-            return std::nullopt;
-        }
-        id = change.query().lastInsertId().toLongLong();
+        *made = change.query().value(0).toLongLong();
+        change.run(QStringLiteral("UPDATE tracks SET path = ? WHERE id = ? AND path <> ?"),
+                   {edit.text, bound(*made), edit.text});
+    } else if (change.run(QStringLiteral("INSERT INTO tracks (fingerprint, path) VALUES (?, ?)"),
+                          {edit.fingerprint, edit.text})) {
+        *made = change.madeId();
     }
-    return change.commit() ? id : std::nullopt;
+    return change.commit();
+}
+
+std::optional<int64_t> TrackStore::trackFor(const QString& fingerprint, const QString& path) {
+    std::optional<int64_t> id;
+    QString hint;
+    if (connected()) {
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.prepare(QStringLiteral("SELECT id, path FROM tracks WHERE fingerprint = ?"));
+        q.addBindValue(fingerprint);
+        // A file not yet of this schema has no tracks table: the track is new to it.
+        if (q.exec() && q.next()) {
+            id = q.value(0).toLongLong();
+            hint = q.value(1).toString();
+        }
+    }
+    if (!id) {
+        if (const auto waiting = pendingTrack(fingerprint, path)) {
+            return waiting;
+        }
+        PendingEdit made;
+        made.fingerprint = fingerprint;
+        made.text = path;
+        return submit(made);
+    }
+    if (hint != path) {
+        PendingEdit moved;
+        moved.id = *id;
+        moved.fingerprint = fingerprint;
+        moved.text = path;
+        submit(moved);  // only a hint: the track is known whether or not it is written
+    }
+    return id;
 }
 
 std::optional<int64_t> TrackStore::knownTrack(const QString& fingerprint, const QString& path) {
-    QSqlQuery q(QSqlDatabase::database(connection_));
-    q.prepare(QStringLiteral("SELECT id, path FROM tracks WHERE fingerprint = ?"));
-    q.addBindValue(fingerprint);
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return std::nullopt;
+    std::optional<int64_t> id;
+    QString hint;
+    if (connected()) {
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.prepare(QStringLiteral("SELECT id, path FROM tracks WHERE fingerprint = ?"));
+        q.addBindValue(fingerprint);
+        if (!q.exec()) {
+            lastError_ = q.lastError().text();
+        } else if (q.next()) {
+            id = q.value(0).toLongLong();
+            hint = q.value(1).toString();
+        }
     }
-    if (!q.next()) {
-        return std::nullopt;
+    if (!id) {
+        return pendingTrack(fingerprint, path);
     }
-    const int64_t id = q.value(0).toLongLong();
-    if (q.value(1).toString() != path) {
+    if (hint != path) {
         trackFor(fingerprint, path);  // the hint follows the file
     }
     return id;
 }
 
 QList<SavedLoop> TrackStore::loops(int64_t track) {
-    QSqlQuery q(QSqlDatabase::database(connection_));
-    q.prepare(
-        QStringLiteral("SELECT id, name, a, b, timescale FROM loops WHERE track = ?"
-                       " ORDER BY position, id"));
-    q.addBindValue(QVariant::fromValue(track));
     QList<SavedLoop> result;
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return result;
+    if (connected() && resolved(track) > 0) {
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.prepare(
+            QStringLiteral("SELECT id, name, a, b, timescale FROM loops WHERE track = ?"
+                           " ORDER BY position, id"));
+        q.addBindValue(bound(resolved(track)));
+        if (!q.exec()) {
+            lastError_ = q.lastError().text();
+        }
+        while (q.next()) {
+            result.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong(),
+                           q.value(3).toLongLong(), q.value(4).toInt()});
+        }
     }
-    while (q.next()) {
-        result.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong(),
-                       q.value(3).toLongLong(), q.value(4).toInt()});
-    }
+    overlayLoops(track, result);
     return result;
 }
 
 std::optional<int64_t> TrackStore::addLoop(int64_t track, const SavedLoop& loop) {
-    Change change(*this);
-    // Last in the user's order.
-    if (!change.run(QStringLiteral("INSERT INTO loops (track, name, a, b, timescale, position)"
-                                   " SELECT ?, ?, ?, ?, ?, COALESCE(MAX(position), -1) + 1"
-                                   " FROM loops WHERE track = ?"),
-                    {QVariant::fromValue(track), loop.name, QVariant::fromValue(loop.a),
-                     QVariant::fromValue(loop.b), loop.timeScale, QVariant::fromValue(track)})) {
-        return std::nullopt;
-    }
-    const int64_t id = change.query().lastInsertId().toLongLong();
-    return change.commit() ? std::optional<int64_t>(id) : std::nullopt;
+    PendingEdit edit;
+    edit.kind = PendingEdit::Kind::AddLoop;
+    edit.track = track;
+    edit.loop = loop;
+    return submit(edit);
 }
 
 bool TrackStore::renameLoop(int64_t id, const QString& name) {
-    Change change(*this);
-    return change.run(QStringLiteral("UPDATE loops SET name = ? WHERE id = ?"),
-                      {name, QVariant::fromValue(id)}) &&
-           change.commit();
+    PendingEdit edit;
+    edit.kind = PendingEdit::Kind::RenameLoop;
+    edit.id = id;
+    edit.text = name;
+    return submit(edit).has_value();
 }
 
 bool TrackStore::deleteLoop(int64_t id) {
-    Change change(*this);
-    return change.run(QStringLiteral("DELETE FROM loops WHERE id = ?"),
-                      {QVariant::fromValue(id)}) &&
-           change.commit();
+    PendingEdit edit;
+    edit.kind = PendingEdit::Kind::DeleteLoop;
+    edit.id = id;
+    return submit(edit).has_value();
 }
 
 bool TrackStore::orderLoops(int64_t track, const QList<int64_t>& ids) {
-    Change change(*this);
-    for (int position = 0; position < ids.size(); ++position) {
-        if (!change.run(
-                QStringLiteral("UPDATE loops SET position = ? WHERE id = ? AND track = ?"),
-                {position, QVariant::fromValue(ids[position]), QVariant::fromValue(track)})) {
-            return false;
-        }
-    }
-    return change.commit();
+    PendingEdit edit;
+    edit.kind = PendingEdit::Kind::OrderLoops;
+    edit.track = track;
+    edit.order = ids;
+    return submit(edit).has_value();
 }
 
 QList<SavedMarker> TrackStore::markers(int64_t track) {
-    QSqlQuery q(QSqlDatabase::database(connection_));
-    q.prepare(QStringLiteral(
-        "SELECT id, name, at, timescale FROM markers WHERE track = ? ORDER BY at, id"));
-    q.addBindValue(QVariant::fromValue(track));
     QList<SavedMarker> result;
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return result;
+    if (connected() && resolved(track) > 0) {
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.prepare(QStringLiteral(
+            "SELECT id, name, at, timescale FROM markers WHERE track = ? ORDER BY at, id"));
+        q.addBindValue(bound(resolved(track)));
+        if (!q.exec()) {
+            lastError_ = q.lastError().text();
+        }
+        while (q.next()) {
+            result.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong(),
+                           q.value(3).toInt()});
+        }
     }
-    while (q.next()) {
-        result.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong(),
-                       q.value(3).toInt()});
-    }
+    overlayMarkers(track, result);
     return result;
 }
 
 std::optional<int64_t> TrackStore::addMarker(int64_t track, const SavedMarker& marker) {
-    Change change(*this);
-    if (!change.run(
-            QStringLiteral("INSERT INTO markers (track, name, at, timescale) VALUES (?, ?, ?, ?)"),
-            {QVariant::fromValue(track), marker.name, QVariant::fromValue(marker.at),
-             marker.timeScale})) {
-        return std::nullopt;
-    }
-    const int64_t id = change.query().lastInsertId().toLongLong();
-    return change.commit() ? std::optional<int64_t>(id) : std::nullopt;
+    PendingEdit edit;
+    edit.kind = PendingEdit::Kind::AddMarker;
+    edit.track = track;
+    edit.marker = marker;
+    return submit(edit);
 }
 
 bool TrackStore::renameMarker(int64_t id, const QString& name) {
-    Change change(*this);
-    return change.run(QStringLiteral("UPDATE markers SET name = ? WHERE id = ?"),
-                      {name, QVariant::fromValue(id)}) &&
-           change.commit();
+    PendingEdit edit;
+    edit.kind = PendingEdit::Kind::RenameMarker;
+    edit.id = id;
+    edit.text = name;
+    return submit(edit).has_value();
 }
 
 bool TrackStore::deleteMarker(int64_t id) {
-    Change change(*this);
-    return change.run(QStringLiteral("DELETE FROM markers WHERE id = ?"),
-                      {QVariant::fromValue(id)}) &&
-           change.commit();
+    PendingEdit edit;
+    edit.kind = PendingEdit::Kind::DeleteMarker;
+    edit.id = id;
+    return submit(edit).has_value();
 }
 
 std::optional<TrackSettings> TrackStore::settings(int64_t track) {
     lastError_.clear();  // nothing kept is no error
-    QSqlQuery q(QSqlDatabase::database(connection_));
+    if (const auto waiting = pendingSettings(track)) {
+        return waiting;
+    }
+    if (!connected() || resolved(track) <= 0) {
+        return std::nullopt;
+    }
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(
         QStringLiteral("SELECT speed, pitch, balance, gain, position, timescale"
                        " FROM track_settings WHERE track = ?"));
-    q.addBindValue(QVariant::fromValue(track));
+    q.addBindValue(bound(resolved(track)));
     if (!q.exec()) {
         lastError_ = q.lastError().text();
         return std::nullopt;
@@ -238,14 +380,11 @@ std::optional<TrackSettings> TrackStore::settings(int64_t track) {
 }
 
 bool TrackStore::keepSettings(int64_t track, const TrackSettings& settings) {
-    Change change(*this);
-    return change.run(
-               QStringLiteral("INSERT OR REPLACE INTO track_settings"
-                              " (track, speed, pitch, balance, gain, position, timescale)"
-                              " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {QVariant::fromValue(track), settings.speed, settings.pitch, settings.balance,
-                settings.gain, QVariant::fromValue(settings.position), settings.timeScale}) &&
-           change.commit();
+    PendingEdit edit;
+    edit.kind = PendingEdit::Kind::Settings;
+    edit.track = track;
+    edit.settings = settings;
+    return submit(edit).has_value();
 }
 
 }  // namespace rz

@@ -7,9 +7,15 @@
 //
 // The file is in WAL mode and every change is one transaction, so that a killed process loses
 // at most the change it was making. It carries its schema version and is brought up to this
-// program's by the migrations in order. A file that is damaged, from a newer schema, cannot be
-// written or stays locked is set aside under a new name and a new one is made; where even that
-// fails the store lives in memory for the run. Either way the notice says what happened.
+// program's by the migrations in order. Only a file that SQLite calls damaged (or one of a newer
+// schema) is set aside under a new name, and a new one made; the notice says where it went.
+//
+// Nothing the user changes is dropped because the file cannot take it now: another program holds
+// its lock, the disk is full, or it can be read but not written (then it is opened read-only and
+// its loops and markers are shown all the same). Such a change waits in a queue, is given an id
+// of its own (negative, until it is written) and is read back as if written; the queue is written
+// in order, one change per transaction, on a timer and when asked (at quit), and `pendingChanged`
+// tells when what waits changes.
 //
 // GUI thread (one connection, used where it was opened). Values reach SQL only as bound
 // parameters.
@@ -17,44 +23,23 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include "base/reason.h"
+#include "trackdb/track_store_edit.h"
+
+class QTimer;
 
 namespace rz {
 
-struct SavedLoop {
-    int64_t id = 0;
-    QString name;
-    int64_t a = 0;  // in the track's time units
-    int64_t b = 0;
-    int32_t timeScale = 0;
-};
+class TrackStore : public QObject {
+    Q_OBJECT
 
-struct SavedMarker {
-    int64_t id = 0;
-    QString name;
-    int64_t at = 0;
-    int32_t timeScale = 0;
-};
-
-// What a track was last played with: the speed as a multiple of normal speed (its magnitude;
-// the direction belongs to the transport), the pitch shift in cents, the balance and gain, and
-// where it was.
-struct TrackSettings {
-    float speed = 1.0F;
-    float pitch = 0.0F;
-    float balance = 0.0F;
-    float gain = 0.5F;
-    int64_t position = 0;  // in the track's time units
-    int32_t timeScale = 0;
-
-    bool operator==(const TrackSettings&) const = default;
-};
-
-class TrackStore {
 public:
     static const int kSchemaVersion;
     // The file's name in the application-support folder.
@@ -62,16 +47,17 @@ public:
 
     struct Opened {
         std::unique_ptr<TrackStore> store;  // always made
-        Reason notice;                      // empty when the file opened as it was
+        Reason notice;                      // for the user; empty when the file opened as it was
+        Reason logged;  // for the log only (a lock that outlasted the wait): nothing is lost
     };
     static Opened open(const QString& path);
-    ~TrackStore();
+    ~TrackStore() override;
     TrackStore(const TrackStore&) = delete;
     TrackStore& operator=(const TrackStore&) = delete;
 
-    // False when the store lives in memory only, for this run.
-    bool isKept() const { return kept_; }
-    // Why the last change failed.
+    // True while changes reach the file as they are made.
+    bool isKept() const { return writable_ && queue_.empty(); }
+    // Why the last change failed or waits.
     const QString& lastError() const { return lastError_; }
 
     // The track of that content, made when new; its path hint becomes `path`.
@@ -100,13 +86,59 @@ public:
     // Replaces what is kept for the track, in one transaction.
     bool keepSettings(int64_t track, const TrackSettings& settings);
 
-private:
-    TrackStore(QString connection, bool kept);
-    class Change;
+    // The changes waiting to be written, oldest first, each said as the user knows it ("the
+    // loop “Verse”"); the changes the user never made by hand (a track's path hint) are not
+    // named.
+    QList<Reason> pending() const;
+    // Why they wait: the lock, the full disk (with the room it needs) or the read-only file.
+    const Reason& waitingReason() const { return waitingReason_; }
+    // Writes what waits, in order, waiting up to `waitMs` for another program's lock; true when
+    // nothing waits any more.
+    bool writePending(int waitMs);
 
+signals:
+    // What `pending()` returns has changed (a change queued, written, or given up).
+    void pendingChanged();
+
+private:
+    class Change;
+    enum class Outcome { Written, Waits, Failed };
+
+    TrackStore(QString path, QString connection);
+    // The change written now, or queued when the file cannot take it; its new row's id (or
+    // true) either way, none when it failed for good.
+    std::optional<int64_t> submit(PendingEdit edit);
+    Outcome write(const PendingEdit& edit, int64_t* made);
+    Outcome writeTrack(Change& change, const PendingEdit& edit, int64_t* made);
+    // Why a statement failed: Waits for what the file cannot take now (a lock, a full disk, a
+    // file not writable), when `waitingReason_` says which; Failed for the change itself.
+    Outcome outcomeOf(const QString& nativeCode, const QString& text);
+    // After an open that could not prepare the file for changes: tries again (a new
+    // connection, unless only a lock was in the way); true when changes can be written.
+    bool makeWritable(int waitMs);
+    void setBusyTimeout(int ms);
+    void retryPending();
+    bool connected() const;
+
+    // A provisional id as the file knows it, once its row is written.
+    int64_t resolved(int64_t id) const { return written_.value(id, id); }
+    bool same(int64_t a, int64_t b) const { return resolved(a) == resolved(b); }
+    // What the queue changes in what the file holds, for the reads.
+    void overlayLoops(int64_t track, QList<SavedLoop>& loops) const;
+    void overlayMarkers(int64_t track, QList<SavedMarker>& markers) const;
+    std::optional<TrackSettings> pendingSettings(int64_t track) const;
+    std::optional<int64_t> pendingTrack(const QString& fingerprint, const QString& path);
+
+    QString path_;
     QString connection_;
-    bool kept_ = true;
+    bool writable_ = true;           // the file is of this schema and open for writing
+    bool reconnectToWrite_ = false;  // a new connection is needed for that (not only a lock)
     QString lastError_;
+    Reason waitingReason_;
+    std::vector<PendingEdit> queue_;
+    QHash<int64_t, int64_t> written_;  // provisional id -> the id its row got
+    int64_t nextProvisional_ = -1;
+    QTimer* retry_ = nullptr;
 };
 
 }  // namespace rz

@@ -1,6 +1,6 @@
 // The per-track database on real files: what survives a reopen, the same content reached by two
-// paths, settings that are not numbers, and the files that must be set aside (damaged, from a
-// newer schema, read-only) without losing them or failing to open.
+// paths, settings that are not numbers, the files that must be set aside (damaged, from a newer
+// schema) without losing them or failing to open, and a read-only one left as it is.
 
 #include "trackdb/track_store.h"
 

@@ -1546,12 +1546,64 @@
         <translation>Die Titeldatenbank „%1“ konnte nicht verwendet werden: %2 (%3).</translation>
     </message>
     <message>
-        <source> It was kept as “%1” and a new one was made.</source>
-        <translation> Sie wurde als „%1“ aufbewahrt, und eine neue wurde angelegt.</translation>
+        <source>the disk that holds it is full (%1 KB free, it needs at least %2 KB)</source>
+        <translation>der Datenträger, auf dem sie liegt, ist voll (%1 KB frei, sie braucht mindestens %2 KB)</translation>
     </message>
     <message>
-        <source> Loops and markers saved now are kept only until Rehearza quits.</source>
-        <translation> Schleifen und Marker, die Sie jetzt speichern, bleiben nur erhalten, bis Rehearza beendet wird.</translation>
+        <source>it cannot be written now</source>
+        <translation>sie kann gerade nicht beschrieben werden</translation>
+    </message>
+    <message>
+        <source> It was kept as “%1”.</source>
+        <translation> Sie wurde als „%1“ aufbewahrt.</translation>
+    </message>
+    <message>
+        <source> A new one was made.</source>
+        <translation> Eine neue wurde angelegt.</translation>
+    </message>
+    <message>
+        <source> Changes wait until it can take them.</source>
+        <translation> Änderungen warten, bis sie sie aufnehmen kann.</translation>
+    </message>
+    <message>
+        <source> Its loops and markers are shown, and changes wait until it can take them.</source>
+        <translation> Ihre Schleifen und Marker werden angezeigt, und Änderungen warten, bis sie sie aufnehmen kann.</translation>
+    </message>
+    <message>
+        <source>the loop “%1”</source>
+        <translation>die Schleife „%1“</translation>
+    </message>
+    <message>
+        <source>a loop&apos;s new name “%1”</source>
+        <translation>der neue Name „%1“ einer Schleife</translation>
+    </message>
+    <message>
+        <source>a loop&apos;s removal</source>
+        <translation>das Entfernen einer Schleife</translation>
+    </message>
+    <message>
+        <source>the new order of the loops</source>
+        <translation>die neue Reihenfolge der Schleifen</translation>
+    </message>
+    <message>
+        <source>the marker “%1”</source>
+        <translation>der Marker „%1“</translation>
+    </message>
+    <message>
+        <source>a marker&apos;s new name “%1”</source>
+        <translation>der neue Name „%1“ eines Markers</translation>
+    </message>
+    <message>
+        <source>a marker&apos;s removal</source>
+        <translation>das Entfernen eines Markers</translation>
+    </message>
+    <message>
+        <source>a track&apos;s speed, pitch and place</source>
+        <translation>Tempo, Tonhöhe und Stelle eines Titels</translation>
+    </message>
+    <message>
+        <source>The track database “%1” cannot take changes now: %2 (%3).</source>
+        <translation>Die Titeldatenbank „%1“ kann gerade keine Änderungen aufnehmen: %2 (%3).</translation>
     </message>
 </context>
 <context>
@@ -1771,6 +1823,20 @@
     <message>
         <source>the panel was closed</source>
         <translation>das Fenster wurde geschlossen</translation>
+    </message>
+</context>
+<context>
+    <name>rz::TrackStoreNotice</name>
+    <message>
+        <source>Not yet written to the track database (%1): %2.</source>
+        <translation>Noch nicht in die Titeldatenbank geschrieben (%1): %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more</source>
+        <translation>
+            <numerusform> und %n weitere</numerusform>
+            <numerusform> und %n weitere</numerusform>
+        </translation>
     </message>
 </context>
 <context>

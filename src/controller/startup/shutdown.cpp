@@ -7,11 +7,20 @@
 #include <QSettings>
 #include <QToolBar>
 
-#include "controller/controller.h"
-#include "controller/window/window_frame.h"
 #include "base/file_save.h"
 #include "base/paths.h"
 #include "base/settings_keys.h"
+#include "controller/controller.h"
+#include "controller/startup/track_store_notice.h"
+#include "controller/window/window_frame.h"
+
+namespace {
+
+// How long quitting waits for the track database to take the changes still waiting (another
+// program's lock to go): long enough for a backup's or a sync's, short enough for a logout.
+constexpr int kQuitWaitMs = 5000;
+
+}  // namespace
 
 void RZController::applicationWillTerminate() {
     finishRecordingAtExit();
@@ -21,6 +30,7 @@ void RZController::applicationWillTerminate() {
 void RZController::saveForNextStart() {
     // The track database is shared safely with another player, unlike the list and the frame.
     keepTrackSettings();
+    rz::TrackStoreNotice::keepAtQuit(trackStore.get(), kQuitWaitMs);
     if (anotherPlayerKeepsFiles) {
         return;
     }
@@ -37,6 +47,7 @@ void RZController::windowWillClose(QWidget* window) {
     }
     finishRecordingAtExit();
     keepTrackSettings();
+    rz::TrackStoreNotice::keepAtQuit(trackStore.get(), kQuitWaitMs);
     if (!anotherPlayerKeepsFiles) {
         savePlayList();
         cleanupWhenClosing();

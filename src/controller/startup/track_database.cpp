@@ -2,13 +2,11 @@
 // named loops and markers of each track as it loads.
 
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QTimer>
 
-#include "controller/controller.h"
 #include "base/paths.h"
 #include "base/system_log.h"
+#include "controller/controller.h"
+#include "controller/startup/track_store_notice.h"
 #include "trackdb/track_fingerprint.h"
 #include "waveform/waveform_strip.h"
 
@@ -18,6 +16,15 @@ QString trackDatabasePath() {
     return rz::applicationSupportFolder() + QLatin1Char('/') + rz::TrackStore::kFileName;
 }
 
+// The store opened, told of in the window, which from now on shows what waits in it.
+void adopt(RZController& c, rz::TrackStore::Opened opened) {
+    c.trackStore = std::move(opened.store);
+    if (c.trackStoreNotice == nullptr) {
+        c.trackStoreNotice = new rz::TrackStoreNotice(c.mainWindow);
+    }
+    c.trackStoreNotice->follow(*c.trackStore, opened.notice, opened.logged);
+}
+
 }  // namespace
 
 void RZController::openTrackDatabase() {
@@ -25,27 +32,12 @@ void RZController::openTrackDatabase() {
     if (!QFileInfo::exists(trackDatabasePath())) {
         return;
     }
-    rz::TrackStore::Opened opened = rz::TrackStore::open(trackDatabasePath());
-    trackStore = std::move(opened.store);
-    if (opened.notice.isEmpty()) {
-        return;
-    }
-    systemLog("openTrackDatabase: " + opened.notice.logged.toStdString());
-    // Told once the window is up, without holding up the start.
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Rehearza"),
-                                opened.notice.shown, QMessageBox::Ok, mainWindow);
-    box->setObjectName(QStringLiteral("trackDatabaseNotice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    QTimer::singleShot(0, box, &QWidget::show);
+    adopt(*this, rz::TrackStore::open(trackDatabasePath()));
 }
 
 bool RZController::keepTrack() {
     if (!trackStore) {
-        openTrackDatabase();
-        if (!trackStore) {
-            trackStore = rz::TrackStore::open(trackDatabasePath()).store;
-        }
+        adopt(*this, rz::TrackStore::open(trackDatabasePath()));
     }
     if (!loadedTrack && !loadedFingerprint.isEmpty()) {
         loadedTrack = trackStore->trackFor(loadedFingerprint, loadedPath);

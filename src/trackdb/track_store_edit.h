@@ -1,0 +1,75 @@
+#pragma once
+
+// What the track database keeps (loops, markers, a track's settings), and one change of it as
+// it waits in the store's queue until the file can take it.
+
+#include <cstdint>
+
+#include <QList>
+#include <QString>
+
+#include "base/reason.h"
+
+namespace rz {
+
+struct SavedLoop {
+    int64_t id = 0;
+    QString name;
+    int64_t a = 0;  // in the track's time units
+    int64_t b = 0;
+    int32_t timeScale = 0;
+};
+
+struct SavedMarker {
+    int64_t id = 0;
+    QString name;
+    int64_t at = 0;
+    int32_t timeScale = 0;
+};
+
+// What a track was last played with: the speed as a multiple of normal speed (its magnitude;
+// the direction belongs to the transport), the pitch shift in cents, the balance and gain, and
+// where it was.
+struct TrackSettings {
+    float speed = 1.0F;
+    float pitch = 0.0F;
+    float balance = 0.0F;
+    float gain = 0.5F;
+    int64_t position = 0;  // in the track's time units
+    int32_t timeScale = 0;
+
+    bool operator==(const TrackSettings&) const = default;
+};
+
+// One change as the user made it. Ids are as the user's side knows them: a change queued after
+// one that made a row still waiting names that row by its provisional id.
+struct PendingEdit {
+    enum class Kind {
+        Track,  // the track of `fingerprint` made, or its path hint set to `text`
+        AddLoop,
+        RenameLoop,
+        DeleteLoop,
+        OrderLoops,
+        AddMarker,
+        RenameMarker,
+        DeleteMarker,
+        Settings,
+    };
+    Kind kind = Kind::Track;
+    int64_t id = 0;  // the row it makes (provisional while queued) or changes
+    int64_t track = 0;
+    QString fingerprint;
+    QString text;  // the path hint, or the new name
+    SavedLoop loop;
+    SavedMarker marker;
+    QList<int64_t> order;
+    TrackSettings settings;
+
+    bool makesRow() const {
+        return (kind == Kind::Track && id <= 0) || kind == Kind::AddLoop || kind == Kind::AddMarker;
+    }
+    // As the user knows it ("the loop “Verse”"); empty for a change not made by hand.
+    Reason said() const;
+};
+
+}  // namespace rz
