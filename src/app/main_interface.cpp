@@ -17,10 +17,11 @@
 #include <QToolBar>
 
 #include "app/accessibility.h"
-#include "controller/controller.h"
 #include "app/waveform_panel.h"
-#include "desktop/mpris_service.h"
+#include "app/window_fit.h"
+#include "controller/controller.h"
 #include "controller/playlist/play_list_model.h"
+#include "desktop/mpris_service.h"
 #include "record/audio_record.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
@@ -170,6 +171,7 @@ QList<QWidget*> MainInterface::windows() const {
 void MainInterface::buildWindows() {
     windows_.push_back(build<Ui::MainWindow, QMainWindow>());
     addWaveformPanel(static_cast<QMainWindow*>(windows_.back().get()));
+    new WindowFit(static_cast<QMainWindow*>(windows_.back().get()));
     auto prefsWindow = build<Ui::PrefsWindow, QMainWindow>();
     buildPane<Ui::GeneralPrefView>(prefsWindow.get());
     buildPane<Ui::UpdatePrefView>(prefsWindow.get());

@@ -7,11 +7,11 @@
 #include <QSettings>
 #include <QToolBar>
 
-#include "controller/controller.h"
-#include "controller/window/window_frame.h"
 #include "base/file_save.h"
 #include "base/paths.h"
 #include "base/settings_keys.h"
+#include "controller/controller.h"
+#include "controller/window/window_frame.h"
 
 void RZController::applicationWillTerminate() {
     finishRecordingAtExit();
@@ -55,6 +55,7 @@ void RZController::cleanupWhenClosing() {
         return;
     }
     saveWaveform();  // its height goes with the frame
+    rz::keepMaximized(*prefs, mainWindow);
     // Through a temporary file, so an interrupted write never leaves half a frame behind. A
     // frame that cannot be saved only costs the window its place at the next start.
     QString error;

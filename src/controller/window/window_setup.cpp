@@ -13,15 +13,15 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "controller/controller.h"
-#include "controller/window/window_frame.h"
 #include "base/paths.h"
 #include "base/settings_keys.h"
-#include "controls/value_rules.h"
+#include "controller/controller.h"
 #include "controller/playlist/play_list_drop.h"
 #include "controller/playlist/play_list_model.h"
 #include "controller/prefs/prefs_toolbar.h"
 #include "controller/prefs/text_color.h"
+#include "controller/window/window_frame.h"
+#include "controls/value_rules.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "ui/level_indicator.h"
@@ -198,7 +198,11 @@ bool RZController::restoreWindowFrame() {
     }
     // A saved frame is a short line; anything longer is not one.
     constexpr qint64 kMaxFrameText = 256;
-    return rz::setFrameFromString(mainWindow, QString::fromLatin1(file.read(kMaxFrameText)));
+    if (!rz::setFrameFromString(mainWindow, QString::fromLatin1(file.read(kMaxFrameText)))) {
+        return false;
+    }
+    rz::restoreMaximized(*prefs, mainWindow);
+    return true;
 }
 
 void RZController::fadeinMainWindow() {
