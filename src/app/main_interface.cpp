@@ -10,13 +10,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 
 #include "app/accessibility.h"
+#include "app/panel_placement.h"
 #include "app/waveform_panel.h"
 #include "app/window_fit.h"
 #include "controller/controller.h"
@@ -46,8 +46,6 @@
 
 namespace rz {
 namespace {
-
-constexpr int kPanelGap = 12;  // between the main window and the panels beside it
 
 // Each interface file builds one top-level window or one pane.
 template <typename Form, typename Window = QWidget>
@@ -485,24 +483,13 @@ void MainInterface::connectActions() {
 }
 
 void MainInterface::placePanels() {
-    const QRect main = controller_->mainWindow->geometry();
-    const QScreen* screen = controller_->mainWindow->screen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-    int top = main.top();
-    for (QWidget* panel : {controller_->audioLevelsPanel, controller_->trackInfoWindow,
-                           controller_->videoPanel, controller_->audioRecordingWindow,
-                           audioRecord_->recordingWindow, controller_->speedTrainerPanel}) {
-        int left = main.right() + kPanelGap;
-        if (!area.isEmpty() && left + panel->width() > area.right()) {
-            left = std::max(area.left(), area.right() - panel->width());
-        }
-        const int height = panel->frameGeometry().height();
-        const int y = !area.isEmpty() && top + height > area.bottom()
-                          ? std::max(area.top(), area.bottom() - height)
-                          : top;
-        panel->move(left, y);
-        top += height + kPanelGap;
-    }
+    RZController& c = *controller_;
+    QList<QWidget*> panels = windows();
+    panels.removeOne(c.mainWindow);
+    new PanelPlacement(c.mainWindow,
+                       {c.audioLevelsPanel, c.trackInfoWindow, c.videoPanel, c.audioRecordingWindow,
+                        audioRecord_->recordingWindow, c.speedTrainerPanel},
+                       panels);
 }
 
 bool MainInterface::eventFilter(QObject* watched, QEvent* event) {

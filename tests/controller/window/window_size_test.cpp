@@ -18,29 +18,13 @@
 #include <QWindow>
 
 #include "support/interface_fixture.h"
+#include "support/test_screens.h"
 #include "ui/fitting_scroll_area.h"
 #include "waveform/waveform_strip.h"
 
 namespace {
 
-// This test's two screens (screens.json): a wide one, the primary, and a small one to its
-// right.
-const bool kScreens = [] {
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" REHEARZA_SOURCE_DIR
-                                   "/tests/controller/window/screens.json");
-    }
-    return true;
-}();
-
-QScreen* screenNamed(const char* name) {
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen->name() == QLatin1String(name)) {
-            return screen;
-        }
-    }
-    return nullptr;
-}
+using rz::test::screenNamed;
 
 // Every two controls that share pixels, named, in the window's coordinates. What lies inside
 // the play list or the loops list (rows, scroll bars) is theirs, not a control of the window.
