@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAction>
 #include <QCoreApplication>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace rz {
@@ -92,6 +95,9 @@ const Described kMainWindow[] = {
      QT_TRANSLATE_NOOP(
          "Accessibility",
          "Gain, bass, treble, balance, speed and pitch back to their starting values")},
+    // The strip and the loops list above the play list keep the names they were made with.
+    {"waveformStrip", "", ""},
+    {"loopList", "", ""},
     {"playList", QT_TRANSLATE_NOOP("Accessibility", "Play List"),
      QT_TRANSLATE_NOOP("Accessibility", "The tracks to practise; a double-click plays one")},
     {"addFilesButton", QT_TRANSLATE_NOOP("Accessibility", "Add Files to the Play List"), ""},
@@ -116,6 +122,9 @@ const Described kOtherWindows[] = {
 };
 
 void describe(QWidget* widget, const Described& entry) {
+    if (*entry.name == '\0') {
+        return;
+    }
     widget->setAccessibleName(tr(entry.name));
     if (*entry.description != '\0') {
         widget->setAccessibleDescription(tr(entry.description));
@@ -132,7 +141,22 @@ void makeAccessible(const QList<QWidget*>& windows) {
                 describe(widget, entry);
             }
         }
+        // A toolbar's buttons, at the top of their window, come first; Qt makes them take no
+        // focus at all.
         QWidget* previous = nullptr;
+        for (auto* bar : window->findChildren<QToolBar*>()) {
+            for (QAction* action : bar->actions()) {
+                QWidget* button = bar->widgetForAction(action);
+                if (qobject_cast<QToolButton*>(button) == nullptr) {
+                    continue;
+                }
+                button->setFocusPolicy(Qt::TabFocus);
+                if (previous != nullptr) {
+                    QWidget::setTabOrder(previous, button);
+                }
+                previous = button;
+            }
+        }
         for (const Described& entry : kMainWindow) {
             QWidget* widget = window->findChild<QWidget*>(QLatin1String(entry.objectName));
             if (widget == nullptr) {
@@ -148,6 +172,8 @@ void makeAccessible(const QList<QWidget*>& windows) {
             previous = widget;
         }
         for (auto* table : window->findChildren<QTableView*>()) {
+            // Tab leaves the table for the next control instead of walking its cells.
+            table->setTabKeyNavigation(false);
             for (auto* corner : table->findChildren<QAbstractButton*>()) {
                 if (QLatin1String(corner->metaObject()->className()) ==
                     QLatin1String("QTableCornerButton")) {

@@ -19,6 +19,7 @@
 #include "app/panel_placement.h"
 #include "app/waveform_panel.h"
 #include "app/window_fit.h"
+#include "app/window_keys.h"
 #include "controller/controller.h"
 #include "controller/playlist/play_list_model.h"
 #include "desktop/mpris_service.h"
@@ -127,6 +128,9 @@ MainInterface::MainInterface() {
     controller_->awakeFromNib();
     audioRecord_->awakeFromNib();
     makeAccessible(windows());
+    QList<QWidget*> panels = windows();
+    panels.removeOne(controller_->mainWindow);
+    new WindowKeys(controller_->mainWindow, panels);
 #if !REHEARZA_UPDATE_CHECK
     leaveOutUpdateCheck();
 #endif

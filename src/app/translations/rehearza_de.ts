@@ -1738,4 +1738,11 @@
         <translation>Klicken, um dorthin zu springen, ziehen, um A und B zu setzen; Mausrad zum Zoomen, Umschalt+Mausrad zum Blättern</translation>
     </message>
 </context>
+<context>
+    <name>rz::WindowKeys</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
 </TS>
