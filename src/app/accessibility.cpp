@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "app/accessible_values.h"
+
 namespace rz {
 namespace {
 
@@ -116,16 +118,30 @@ const Described kOtherWindows[] = {
     {"formatInInfo", QT_TRANSLATE_NOOP("Accessibility", "Format"), ""},
     {"copyright", QT_TRANSLATE_NOOP("Accessibility", "Copyright"), ""},
     {"movieSize", QT_TRANSLATE_NOOP("Accessibility", "Size"), ""},
+    // The level meters: each channel's bands, lowest first, and its level in decibels, which
+    // keeps the number it shows as its name.
+    {"meterView1", QT_TRANSLATE_NOOP("Accessibility", "Left Channel Bands"), ""},
+    {"meterView1Band3", QT_TRANSLATE_NOOP("Accessibility", "Left, Lowest Band"), ""},
+    {"meterView1Band2", QT_TRANSLATE_NOOP("Accessibility", "Left, Lower Middle Band"), ""},
+    {"meterView1Band1", QT_TRANSLATE_NOOP("Accessibility", "Left, Upper Middle Band"), ""},
+    {"meterView1Band0", QT_TRANSLATE_NOOP("Accessibility", "Left, Highest Band"), ""},
+    {"meterView2", QT_TRANSLATE_NOOP("Accessibility", "Right Channel Bands"), ""},
+    {"meterView2Band3", QT_TRANSLATE_NOOP("Accessibility", "Right, Lowest Band"), ""},
+    {"meterView2Band2", QT_TRANSLATE_NOOP("Accessibility", "Right, Lower Middle Band"), ""},
+    {"meterView2Band1", QT_TRANSLATE_NOOP("Accessibility", "Right, Upper Middle Band"), ""},
+    {"meterView2Band0", QT_TRANSLATE_NOOP("Accessibility", "Right, Highest Band"), ""},
+    {"audioLevelLeft", "", QT_TRANSLATE_NOOP("Accessibility", "Left channel level in dB")},
+    {"audioLevelRight", "", QT_TRANSLATE_NOOP("Accessibility", "Right channel level in dB")},
     // Qt's own: the buttons that show what does not fit, and the table's select-all corner.
     {"qt_menubar_ext_button", QT_TRANSLATE_NOOP("Accessibility", "More Menus"), ""},
     {"qt_toolbar_ext_button", QT_TRANSLATE_NOOP("Accessibility", "More Toolbar Items"), ""},
 };
 
+// An empty name keeps the one the widget has (its own, or the text it shows).
 void describe(QWidget* widget, const Described& entry) {
-    if (*entry.name == '\0') {
-        return;
+    if (*entry.name != '\0') {
+        widget->setAccessibleName(tr(entry.name));
     }
-    widget->setAccessibleName(tr(entry.name));
     if (*entry.description != '\0') {
         widget->setAccessibleDescription(tr(entry.description));
     }
@@ -134,6 +150,7 @@ void describe(QWidget* widget, const Described& entry) {
 }  // namespace
 
 void makeAccessible(const QList<QWidget*>& windows) {
+    installAccessibleValues();
     for (QWidget* window : windows) {
         for (const Described& entry : kOtherWindows) {
             for (QWidget* widget :

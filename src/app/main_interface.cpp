@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include "app/accessibility.h"
+#include "app/accessible_values.h"
 #include "app/panel_placement.h"
 #include "app/waveform_panel.h"
 #include "app/window_fit.h"
@@ -100,6 +101,8 @@ private:
 
 MainInterface::MainInterface() {
     registerImages();
+    // Before any control is made: a screen reader may ask for one as soon as it exists.
+    installAccessibleValues();
     applyDarkTheme();
     buildWindows();
     controller_ = std::make_unique<RZController>();
