@@ -7,13 +7,13 @@
 #include <QMainWindow>
 
 #include "app/command_line.h"
+#include "controller/controller.h"
 #include "app/files_lock.h"
 #include "app/main_interface.h"
 #include "app/quit_signals.h"
 #include "app/translations.h"
 #include "base/support_folder_move.h"
 #include "base/system_log.h"
-#include "controller/controller.h"
 #include "desktop/one_instance.h"
 #include "desktop/raise_window.h"
 
