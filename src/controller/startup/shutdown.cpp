@@ -7,11 +7,11 @@
 #include <QSettings>
 #include <QToolBar>
 
+#include "controller/controller.h"
+#include "controller/window/window_frame.h"
 #include "base/file_save.h"
 #include "base/paths.h"
 #include "base/settings_keys.h"
-#include "controller/controller.h"
-#include "controller/window/window_frame.h"
 
 void RZController::applicationWillTerminate() {
     finishRecordingAtExit();
