@@ -30,7 +30,6 @@
 #include "ui/meter_view.h"
 #include "ui/number_field.h"
 #include "ui/radio_matrix.h"
-#include "ui/theme.h"
 #include "ui_about_panel.h"
 #include "ui_audio_default_pref_view.h"
 #include "ui_audio_levels_panel.h"
@@ -103,7 +102,6 @@ MainInterface::MainInterface() {
     registerImages();
     // Before any control is made: a screen reader may ask for one as soon as it exists.
     installAccessibleValues();
-    applyDarkTheme();
     buildWindows();
     controller_ = std::make_unique<RZController>();
     fillOutlets();
