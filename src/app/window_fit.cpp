@@ -38,8 +38,7 @@ void WindowFit::fitToScreen() {
         screen = window_->screen();
     }
     area_->setLimit(QSize());
-    if (screen == nullptr || screen->availableGeometry().isEmpty() || window_->isMaximized() ||
-        window_->isFullScreen()) {
+    if (screen == nullptr || screen->availableGeometry().isEmpty()) {
         return;
     }
     const QRect usable = screen->availableGeometry();
@@ -53,7 +52,10 @@ void WindowFit::fitToScreen() {
     }
     // The window's minimum follows the new limit now, not at the next layout pass.
     window_->layout()->activate();
-    placeWithin(window_, window_->geometry(), usable);
+    // A maximised window is the desktop's to place; its frame for later is kept as it is.
+    if (!window_->isMaximized() && !window_->isFullScreen()) {
+        placeWithin(window_, window_->geometry(), usable);
+    }
 }
 
 bool WindowFit::eventFilter(QObject* watched, QEvent* event) {
