@@ -2,9 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAction>
 #include <QCoreApplication>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
+
+#include "app/accessible_values.h"
 
 namespace rz {
 namespace {
@@ -92,6 +97,9 @@ const Described kMainWindow[] = {
      QT_TRANSLATE_NOOP(
          "Accessibility",
          "Gain, bass, treble, balance, speed and pitch back to their starting values")},
+    // The strip and the loops list above the play list keep the names they were made with.
+    {"waveformStrip", "", ""},
+    {"loopList", "", ""},
     {"playList", QT_TRANSLATE_NOOP("Accessibility", "Play List"),
      QT_TRANSLATE_NOOP("Accessibility", "The tracks to practise; a double-click plays one")},
     {"addFilesButton", QT_TRANSLATE_NOOP("Accessibility", "Add Files to the Play List"), ""},
@@ -110,13 +118,30 @@ const Described kOtherWindows[] = {
     {"formatInInfo", QT_TRANSLATE_NOOP("Accessibility", "Format"), ""},
     {"copyright", QT_TRANSLATE_NOOP("Accessibility", "Copyright"), ""},
     {"movieSize", QT_TRANSLATE_NOOP("Accessibility", "Size"), ""},
+    // The level meters: each channel's bands, lowest first, and its level in decibels, which
+    // keeps the number it shows as its name.
+    {"meterView1", QT_TRANSLATE_NOOP("Accessibility", "Left Channel Bands"), ""},
+    {"meterView1Band3", QT_TRANSLATE_NOOP("Accessibility", "Left, Lowest Band"), ""},
+    {"meterView1Band2", QT_TRANSLATE_NOOP("Accessibility", "Left, Lower Middle Band"), ""},
+    {"meterView1Band1", QT_TRANSLATE_NOOP("Accessibility", "Left, Upper Middle Band"), ""},
+    {"meterView1Band0", QT_TRANSLATE_NOOP("Accessibility", "Left, Highest Band"), ""},
+    {"meterView2", QT_TRANSLATE_NOOP("Accessibility", "Right Channel Bands"), ""},
+    {"meterView2Band3", QT_TRANSLATE_NOOP("Accessibility", "Right, Lowest Band"), ""},
+    {"meterView2Band2", QT_TRANSLATE_NOOP("Accessibility", "Right, Lower Middle Band"), ""},
+    {"meterView2Band1", QT_TRANSLATE_NOOP("Accessibility", "Right, Upper Middle Band"), ""},
+    {"meterView2Band0", QT_TRANSLATE_NOOP("Accessibility", "Right, Highest Band"), ""},
+    {"audioLevelLeft", "", QT_TRANSLATE_NOOP("Accessibility", "Left channel level in dB")},
+    {"audioLevelRight", "", QT_TRANSLATE_NOOP("Accessibility", "Right channel level in dB")},
     // Qt's own: the buttons that show what does not fit, and the table's select-all corner.
     {"qt_menubar_ext_button", QT_TRANSLATE_NOOP("Accessibility", "More Menus"), ""},
     {"qt_toolbar_ext_button", QT_TRANSLATE_NOOP("Accessibility", "More Toolbar Items"), ""},
 };
 
+// An empty name keeps the one the widget has (its own, or the text it shows).
 void describe(QWidget* widget, const Described& entry) {
-    widget->setAccessibleName(tr(entry.name));
+    if (*entry.name != '\0') {
+        widget->setAccessibleName(tr(entry.name));
+    }
     if (*entry.description != '\0') {
         widget->setAccessibleDescription(tr(entry.description));
     }
@@ -125,6 +150,7 @@ void describe(QWidget* widget, const Described& entry) {
 }  // namespace
 
 void makeAccessible(const QList<QWidget*>& windows) {
+    installAccessibleValues();
     for (QWidget* window : windows) {
         for (const Described& entry : kOtherWindows) {
             for (QWidget* widget :
@@ -132,7 +158,22 @@ void makeAccessible(const QList<QWidget*>& windows) {
                 describe(widget, entry);
             }
         }
+        // A toolbar's buttons, at the top of their window, come first; Qt makes them take no
+        // focus at all.
         QWidget* previous = nullptr;
+        for (auto* bar : window->findChildren<QToolBar*>()) {
+            for (QAction* action : bar->actions()) {
+                QWidget* button = bar->widgetForAction(action);
+                if (qobject_cast<QToolButton*>(button) == nullptr) {
+                    continue;
+                }
+                button->setFocusPolicy(Qt::TabFocus);
+                if (previous != nullptr) {
+                    QWidget::setTabOrder(previous, button);
+                }
+                previous = button;
+            }
+        }
         for (const Described& entry : kMainWindow) {
             QWidget* widget = window->findChild<QWidget*>(QLatin1String(entry.objectName));
             if (widget == nullptr) {
@@ -148,6 +189,8 @@ void makeAccessible(const QList<QWidget*>& windows) {
             previous = widget;
         }
         for (auto* table : window->findChildren<QTableView*>()) {
+            // Tab leaves the table for the next control instead of walking its cells.
+            table->setTabKeyNavigation(false);
             for (auto* corner : table->findChildren<QAbstractButton*>()) {
                 if (QLatin1String(corner->metaObject()->className()) ==
                     QLatin1String("QTableCornerButton")) {

@@ -10,15 +10,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 
 #include "app/accessibility.h"
+#include "app/accessible_values.h"
 #include "app/action_table.h"
+#include "app/panel_placement.h"
 #include "app/waveform_panel.h"
+#include "app/window_fit.h"
+#include "app/window_keys.h"
 #include "controller/controller.h"
 #include "controller/playlist/play_list_model.h"
 #include "desktop/mpris_service.h"
@@ -28,7 +31,6 @@
 #include "ui/meter_view.h"
 #include "ui/number_field.h"
 #include "ui/radio_matrix.h"
-#include "ui/theme.h"
 #include "ui_about_panel.h"
 #include "ui_audio_default_pref_view.h"
 #include "ui_audio_levels_panel.h"
@@ -46,8 +48,6 @@
 
 namespace rz {
 namespace {
-
-constexpr int kPanelGap = 12;  // between the main window and the panels beside it
 
 // Each interface file builds one top-level window or one pane.
 template <typename Form, typename Window = QWidget>
@@ -101,7 +101,8 @@ private:
 
 MainInterface::MainInterface() {
     registerImages();
-    applyDarkTheme();
+    // Before any control is made: a screen reader may ask for one as soon as it exists.
+    installAccessibleValues();
     buildWindows();
     controller_ = std::make_unique<RZController>();
     fillOutlets();
@@ -129,6 +130,9 @@ MainInterface::MainInterface() {
     controller_->awakeFromNib();
     audioRecord_->awakeFromNib();
     makeAccessible(windows());
+    QList<QWidget*> panels = windows();
+    panels.removeOne(controller_->mainWindow);
+    new WindowKeys(controller_->mainWindow, panels);
 #if !REHEARZA_UPDATE_CHECK
     leaveOutUpdateCheck();
 #endif
@@ -179,6 +183,7 @@ QList<QWidget*> MainInterface::windows() const {
 void MainInterface::buildWindows() {
     windows_.push_back(build<Ui::MainWindow, QMainWindow>());
     addWaveformPanel(static_cast<QMainWindow*>(windows_.back().get()));
+    new WindowFit(static_cast<QMainWindow*>(windows_.back().get()));
     auto prefsWindow = build<Ui::PrefsWindow, QMainWindow>();
     buildPane<Ui::GeneralPrefView>(prefsWindow.get());
     buildPane<Ui::UpdatePrefView>(prefsWindow.get());
@@ -394,24 +399,13 @@ void MainInterface::connectActions() {
 }
 
 void MainInterface::placePanels() {
-    const QRect main = controller_->mainWindow->geometry();
-    const QScreen* screen = controller_->mainWindow->screen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
-    int top = main.top();
-    for (QWidget* panel : {controller_->audioLevelsPanel, controller_->trackInfoWindow,
-                           controller_->videoPanel, controller_->audioRecordingWindow,
-                           audioRecord_->recordingWindow, controller_->speedTrainerPanel}) {
-        int left = main.right() + kPanelGap;
-        if (!area.isEmpty() && left + panel->width() > area.right()) {
-            left = std::max(area.left(), area.right() - panel->width());
-        }
-        const int height = panel->frameGeometry().height();
-        const int y = !area.isEmpty() && top + height > area.bottom()
-                          ? std::max(area.top(), area.bottom() - height)
-                          : top;
-        panel->move(left, y);
-        top += height + kPanelGap;
-    }
+    RZController& c = *controller_;
+    QList<QWidget*> panels = windows();
+    panels.removeOne(c.mainWindow);
+    new PanelPlacement(c.mainWindow,
+                       {c.audioLevelsPanel, c.trackInfoWindow, c.videoPanel, c.audioRecordingWindow,
+                        audioRecord_->recordingWindow, c.speedTrainerPanel},
+                       panels);
 }
 
 bool MainInterface::eventFilter(QObject* watched, QEvent* event) {

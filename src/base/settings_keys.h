@@ -42,5 +42,7 @@ inline constexpr QLatin1String kResumeTrackPosition{"ResumeTrackPosition"};
 inline constexpr QLatin1String kWaveformOpen{"WaveformOpen"};
 // Number: the waveform panel's height in pixels, saved with the window frame.
 inline constexpr QLatin1String kWaveformHeight{"WaveformHeight"};
+// Boolean: the main window was maximised when its frame was last saved.
+inline constexpr QLatin1String kWindowMaximized{"WindowMaximized"};
 
 }  // namespace rz::settings

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -47,6 +48,15 @@ void FloatSlider::showValue() {
     settingValue_ = true;
     setValue(position);
     settingValue_ = false;
+    tellValue();
+}
+
+void FloatSlider::tellValue() {
+    // The real value, not the steps beneath it: a screen reader reads the speed, not 7000.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void FloatSlider::takeUserValue(int position) {
@@ -54,6 +64,7 @@ void FloatSlider::takeUserValue(int position) {
         return;
     }
     value_ = min_ + (max_ - min_) * static_cast<double>(position) / kSteps;
+    tellValue();
     emit activated();
 }
 

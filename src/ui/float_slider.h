@@ -44,6 +44,7 @@ private:
     QRect handleRect() const;
 
     void showValue();
+    void tellValue();
     void takeUserValue(int position);
 
     double min_ = 0.0;

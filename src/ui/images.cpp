@@ -1,6 +1,7 @@
 #include "ui/images.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
@@ -18,6 +19,8 @@ namespace rz {
 namespace {
 
 const char* const kImageNameProperty = "rzImageName";
+// The colour the single-colour artwork is drawn in for the dark panels.
+constexpr char kInk[] = "#e8eaed";
 
 // ":/images/NAME.svg" for a name given with or without the extension of a bitmap file.
 QString sourcePath(const QString& name) {
@@ -66,6 +69,24 @@ QPixmap imagePixmap(const QString& name, qreal devicePixelRatio) {
 QSize imageSize(const QString& name) {
     QSvgRenderer renderer(sourcePath(name));
     return renderer.isValid() ? renderer.defaultSize() : QSize();
+}
+
+QIcon inkedImage(const QString& name, const QColor& ink) {
+    QFile file(sourcePath(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray source = file.readAll();
+    source.replace(kInk, ink.name(QColor::HexRgb).toLatin1());
+    QSvgRenderer renderer(source);
+    QIcon icon;
+    if (renderer.isValid()) {
+        constexpr qreal kDensities[] = {1.0, 2.0};
+        for (const qreal ratio : kDensities) {
+            icon.addPixmap(render(renderer, ratio));
+        }
+    }
+    return icon;
 }
 
 QIcon imageNamed(const QString& name) {

@@ -4,6 +4,7 @@
 // ("db_Play_F_on.png", "default.tiff", "type_VIDEO"). Each is drawn from a vector source in
 // the resources, so it stays sharp at 1x and 2x. GUI thread.
 
+#include <QColor>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -15,6 +16,9 @@ namespace rz {
 
 // The image of that name, or a null icon when the resources have none.
 QIcon imageNamed(const QString& name);
+// The image with its light lines in another colour: the single-colour artwork drawn for the
+// dark panels, legible on a window of the desktop's palette.
+QIcon inkedImage(const QString& name, const QColor& ink);
 // Its natural size in points (the size it is drawn for); empty when there is no such image.
 QSize imageSize(const QString& name);
 // The image drawn for a device pixel ratio, at its natural size in points.

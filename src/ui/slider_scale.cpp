@@ -1,9 +1,12 @@
 #include "ui/slider_scale.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include <QChildEvent>
 #include <QLabel>
+#include <QList>
 #include <QVariant>
 
 namespace rz {
@@ -31,7 +34,29 @@ QSize SliderScale::sizeHint() const {
 }
 
 QSize SliderScale::minimumSizeHint() const {
-    return {60, fontMetrics().height() + 2};
+    // Narrow enough to sit under a slider, yet wide enough that no two neighbouring labels
+    // touch: each pair's distance along the travel holds their half widths and a gap.
+    constexpr int kNarrowest = 60;
+    constexpr int kGap = 2;
+    const double span = std::abs(max_ - min_);
+    QList<std::pair<double, int>> labels;  // value, width
+    for (auto* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant value = label->property("scaleValue");
+        if (value.isValid() && !label->isHidden()) {
+            labels.append({value.toDouble(), label->sizeHint().width()});
+        }
+    }
+    std::sort(labels.begin(), labels.end());
+    double travel = 0.0;
+    for (qsizetype i = 1; i < labels.size() && span > 0.0; ++i) {
+        const double apart = (labels[i].first - labels[i - 1].first) / span;
+        const double needed = (labels[i].second + labels[i - 1].second) / 2.0 + kGap;
+        if (apart > 0.0) {
+            travel = std::max(travel, needed / apart);
+        }
+    }
+    const int width = static_cast<int>(std::ceil(travel)) + 2 * kHandleInset;
+    return {std::max(kNarrowest, width), fontMetrics().height() + 2};
 }
 
 void SliderScale::resizeEvent(QResizeEvent* event) {

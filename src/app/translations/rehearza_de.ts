@@ -346,6 +346,96 @@
         <source>More Toolbar Items</source>
         <translation>Weitere Symbole der Werkzeugleiste</translation>
     </message>
+    <message>
+        <source>Left Channel Bands</source>
+        <translation>Bänder des linken Kanals</translation>
+    </message>
+    <message>
+        <source>Left, Lowest Band</source>
+        <translation>Links, tiefstes Band</translation>
+    </message>
+    <message>
+        <source>Left, Lower Middle Band</source>
+        <translation>Links, unteres mittleres Band</translation>
+    </message>
+    <message>
+        <source>Left, Upper Middle Band</source>
+        <translation>Links, oberes mittleres Band</translation>
+    </message>
+    <message>
+        <source>Left, Highest Band</source>
+        <translation>Links, höchstes Band</translation>
+    </message>
+    <message>
+        <source>Right Channel Bands</source>
+        <translation>Bänder des rechten Kanals</translation>
+    </message>
+    <message>
+        <source>Right, Lowest Band</source>
+        <translation>Rechts, tiefstes Band</translation>
+    </message>
+    <message>
+        <source>Right, Lower Middle Band</source>
+        <translation>Rechts, unteres mittleres Band</translation>
+    </message>
+    <message>
+        <source>Right, Upper Middle Band</source>
+        <translation>Rechts, oberes mittleres Band</translation>
+    </message>
+    <message>
+        <source>Right, Highest Band</source>
+        <translation>Rechts, höchstes Band</translation>
+    </message>
+    <message>
+        <source>Left channel level in dB</source>
+        <translation>Pegel des linken Kanals in dB</translation>
+    </message>
+    <message>
+        <source>Right channel level in dB</source>
+        <translation>Pegel des rechten Kanals in dB</translation>
+    </message>
+    <message>
+        <source>%1× backwards</source>
+        <extracomment>A speed read out: &quot;0.75×&quot;; backwards, &quot;0.75× backwards&quot;.</extracomment>
+        <translation>%1× rückwärts</translation>
+    </message>
+    <message>
+        <source>%1×</source>
+        <translation>%1×</translation>
+    </message>
+    <message>
+        <source>centre</source>
+        <translation>Mitte</translation>
+    </message>
+    <message>
+        <source>left %1</source>
+        <translation>links %1</translation>
+    </message>
+    <message>
+        <source>right %1</source>
+        <translation>rechts %1</translation>
+    </message>
+    <message>
+        <source>%1, silent</source>
+        <translation>%1, stumm</translation>
+    </message>
+    <message>
+        <source>%1, %2 dB</source>
+        <extracomment>A gain read out: the number shown, then the same in decibels.</extracomment>
+        <translation>%1, %2 dB</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <extracomment>A meter band read out: its lit segments of the whole scale.</extracomment>
+        <translation>%1 von %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n cent(s)</source>
+        <translation>
+            <numerusform>%n Cent</numerusform>
+            <numerusform>%n Cent</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>AudioDefaultPrefView</name>
@@ -1844,6 +1934,13 @@
     <message>
         <source>Click to go there, drag to set A and B; wheel to zoom, Shift+wheel to scroll</source>
         <translation>Klicken, um dorthin zu springen, ziehen, um A und B zu setzen; Mausrad zum Zoomen, Umschalt+Mausrad zum Blättern</translation>
+    </message>
+</context>
+<context>
+    <name>rz::WindowKeys</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 </TS>

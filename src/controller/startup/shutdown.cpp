@@ -66,6 +66,7 @@ void RZController::cleanupWhenClosing() {
         return;
     }
     saveWaveform();  // its height goes with the frame
+    rz::keepMaximized(*prefs, mainWindow);
     // Through a temporary file, so an interrupted write never leaves half a frame behind. A
     // frame that cannot be saved only costs the window its place at the next start.
     QString error;

@@ -1,13 +1,16 @@
 #include "controller/window/window_frame.h"
 
-#include <algorithm>
 #include <array>
 
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
 #include <QWidget>
+
+#include "base/settings_keys.h"
+#include "ui/window_placement.h"
 
 namespace rz {
 namespace {
@@ -66,17 +69,19 @@ bool setFrameFromString(QWidget* window, const QString& text) {
     if (frame.width() <= 0 || frame.height() <= 0) {
         return false;
     }
-    if (const QScreen* screen = screenFor(frame, savedScreen); screen != nullptr) {
-        const QRect area = screen->availableGeometry();
-        if (!area.isEmpty()) {
-            frame.setWidth(std::min(frame.width(), area.width()));
-            frame.setHeight(std::min(frame.height(), area.height()));
-            frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
-            frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
-        }
-    }
-    window->setGeometry(frame);
+    const QScreen* screen = screenFor(frame, savedScreen);
+    rz::placeWithin(window, frame, screen != nullptr ? screen->availableGeometry() : QRect());
     return true;
+}
+
+void keepMaximized(QSettings& settings, const QWidget* window) {
+    settings.setValue(settings::kWindowMaximized, window->isMaximized());
+}
+
+void restoreMaximized(const QSettings& settings, QWidget* window) {
+    if (settings.value(settings::kWindowMaximized, false).toBool()) {
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    }
 }
 
 }  // namespace rz

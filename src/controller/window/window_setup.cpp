@@ -22,6 +22,7 @@
 #include "controller/playlist/play_list_model.h"
 #include "controller/prefs/prefs_toolbar.h"
 #include "controller/prefs/text_color.h"
+#include "ui/background_view_black.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "ui/level_indicator.h"
@@ -29,6 +30,7 @@
 #include "ui/number_field.h"
 #include "ui/run_loop_mode.h"
 #include "ui/steady_layout.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -37,17 +39,14 @@ constexpr double kFadeInStep = 0.05;
 constexpr double kFadeInEnd = 1.1;  // a little past fully opaque, reached on the 22nd tick
 constexpr double kMeterRotation = 90.0;
 
-// The play list's look: a selection highlight in the style of a source list, and a dark,
-// low-key ("graphite") scroller.
+// The play list's look: a selection highlight in the style of a source list, and a low-key
+// ("graphite") scroller; its rows, texts and header are the desktop's.
 const char* const kPlayListStyle =
-    "QTableView { background: #15171a; alternate-background-color: #1b1e22; color: #e4e6ea;"
-    " border: 1px solid #2c3036; selection-background-color: transparent; }"
+    "QTableView { selection-background-color: transparent; }"
     "QTableView::item:selected { color: #ffffff; background: qlineargradient(x1:0, y1:0, x2:0,"
-    " y2:1, stop:0 #3d6f9e, stop:1 #2a5580); }"
-    "QHeaderView::section { background: #24272c; color: #aab0b8; border: none;"
-    " border-right: 1px solid #30343a; padding: 2px 6px; font-size: 9pt; }";
+    " y2:1, stop:0 #3d6f9e, stop:1 #2a5580); }";
 const char* const kGraphiteScroller =
-    "QScrollBar:vertical { background: #15171a; width: 11px; margin: 0; }"
+    "QScrollBar:vertical { background: transparent; width: 11px; margin: 0; }"
     "QScrollBar::handle:vertical { background: #5b6068; border-radius: 4px; min-height: 24px;"
     " margin: 2px; }"
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }";
@@ -60,6 +59,30 @@ void setBackground(QWidget* window, const QColor& colour, const QColor& text) {
     palette.setColor(QPalette::WindowText, text);
     window->setPalette(palette);
     window->setAutoFillBackground(true);
+}
+
+void inkPlainIcons(QMainWindow* mainWindow) {
+    // The single-colour artwork of the toolbar and the list's buttons, in the desktop's text
+    // colour: it stands on the desktop's window, light or dark, not on a black panel.
+    const struct {
+        const char* objectName;
+        const char* image;
+    } plain[] = {
+        {"openFileToolbarItem", "tb_open"},     {"clearListToolbarItem", "tb_clear"},
+        {"trackInfoToolbarItem", "tb_info"},    {"videoToolbarItem", "tb_video"},
+        {"prefsToolbarItem", "tb_prefs"},       {"addFilesButton", "tb_add"},
+        {"removeListEntryButton", "tb_remove"},
+    };
+    const QColor ink = mainWindow->palette().color(QPalette::ButtonText);
+    for (const auto& entry : plain) {
+        const QString name = QString::fromLatin1(entry.objectName);
+        const QIcon icon = rz::inkedImage(QString::fromLatin1(entry.image), ink);
+        if (auto* action = mainWindow->findChild<QAction*>(name)) {
+            action->setIcon(icon);
+        } else if (auto* button = mainWindow->findChild<QAbstractButton*>(name)) {
+            button->setIcon(icon);
+        }
+    }
 }
 
 }  // namespace
@@ -155,6 +178,13 @@ void RZController::awakeFromNib() {
     new rz::PlayListDropTarget(*this, playList);
 
     levelsBox->setStyleSheet(QString::fromLatin1(kLevelsBoxStyle));
+    // The black panels keep their light texts whatever the desktop's palette.
+    for (auto* panel : mainWindow->findChildren<BackgroundViewBlack*>()) {
+        rz::darkenPanel(panel);
+    }
+    rz::darkenPanel(levelsBox);
+    rz::darkenPanel(trackInfoWindow);
+    inkPlainIcons(mainWindow);
 
     setTextColor(rz::textColorForSetting(prefs->value(rz::settings::kTextColor, 0).toInt()));
 
@@ -198,7 +228,11 @@ bool RZController::restoreWindowFrame() {
     }
     // A saved frame is a short line; anything longer is not one.
     constexpr qint64 kMaxFrameText = 256;
-    return rz::setFrameFromString(mainWindow, QString::fromLatin1(file.read(kMaxFrameText)));
+    if (!rz::setFrameFromString(mainWindow, QString::fromLatin1(file.read(kMaxFrameText)))) {
+        return false;
+    }
+    rz::restoreMaximized(*prefs, mainWindow);
+    return true;
 }
 
 void RZController::fadeinMainWindow() {

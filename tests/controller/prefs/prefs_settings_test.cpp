@@ -91,9 +91,11 @@ TEST_F(PrefsTest, ColourCellsRecolourTheScalesAtOnceAndForTheNextStart) {
             EXPECT_EQ(colourOf(field), cell.colour) << field->objectName().toStdString();
         }
     }
-    // Nothing else takes the colour.
+    // Nothing else takes the colour: the time keeps its panel's.
+    const auto* panel = c().mainWindow->findChild<QWidget*>(QStringLiteral("controlPanel"));
+    ASSERT_NE(panel, nullptr);
     EXPECT_EQ(c().timecode->palette().color(QPalette::WindowText),
-              c().mainWindow->palette().color(QPalette::WindowText));
+              panel->palette().color(QPalette::WindowText));
 
     // A cell of a tag without a colour of its own counts as green.
     auto* extra = new QRadioButton(QStringLiteral("Other"), c().colorMatrix);
