@@ -75,4 +75,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal,
                                     (param.param.playFirst ? "WhilePlaying" : "BeforeAnySound");
                          });
 
+class QuitSignalBurst : public rz::test::RunningProgram {};
+
+TEST_F(QuitSignalBurst, ManySignalsAreOneQuit) {
+    start({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a.wav")});
+    ASSERT_TRUE(onBus(rz::test::kBusName)) << log_.toStdString();
+    ASSERT_TRUE(logged(QStringLiteral("loadFile: 3"))) << log_.toStdString();
+    constexpr int kBurst = 50;  // as a desktop's logout and a service manager may send them
+    for (int i = 0; i < kBurst; ++i) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(program_.processId()), SIGHUP), 0);
+    }
+    ASSERT_TRUE(program_.waitForFinished(kWaitMs)) << log_.toStdString();
+    log_ += QString::fromUtf8(program_.readAllStandardError());
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit) << log_.toStdString();
+    EXPECT_EQ(log_.count(QStringLiteral("Quitting on SIGHUP.")), 1) << log_.toStdString();
+    EXPECT_TRUE(savedList().contains(path("a.wav"))) << log_.toStdString();
+}
+
 }  // namespace
