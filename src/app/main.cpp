@@ -5,17 +5,19 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QTimer>
 
 #include "app/command_line.h"
-#include "controller/controller.h"
 #include "app/files_lock.h"
 #include "app/main_interface.h"
 #include "app/quit_signals.h"
 #include "app/translations.h"
 #include "base/support_folder_move.h"
 #include "base/system_log.h"
+#include "controller/controller.h"
 #include "desktop/one_instance.h"
 #include "desktop/raise_window.h"
+#include "ui/notice.h"
 
 namespace {
 
@@ -58,12 +60,18 @@ int main(int argc, char* argv[]) {
     }
     // Before the window, so that a signal at any time after this saves what quitting saves.
     const rz::QuitSignals quitSignals;
-    rz::moveOldSupportFolder();
+    const rz::SupportFolderMove moved = rz::moveOldSupportFolder();
     const rz::FilesLock filesLock;
     try {
         rz::MainInterface interface;
         RZController& controller = interface.controller();
-        controller.anotherPlayerKeepsFiles = !filesLock.held();
+        // Old files left where they were must not be shadowed by new ones saved at the end.
+        controller.anotherPlayerKeepsFiles = !filesLock.held() || !moved.complete;
+        if (!moved.notice.isEmpty()) {
+            QTimer::singleShot(0, controller.mainWindow, [&controller, &moved] {
+                rz::showNotice(controller.mainWindow, moved.notice, moved.noticeDetail);
+            });
+        }
         controller.openFiles(files);
         oneInstance.setOpener([&controller](const QStringList& handed) {
             controller.openFiles(handed);

@@ -540,8 +540,9 @@ public:
     QAbstractButton* audioRecordingRecordButton = nullptr;
     QLabel* audioRecordingTime = nullptr;
 
-    // Another running player keeps the play list and the window frame: this one must not
-    // write its own copy over them when it ends.
+    // Another running player keeps the play list and the window frame, or the earlier
+    // version's copies of them could not be moved yet: this one must not write its own copy
+    // over them when it ends.
     bool anotherPlayerKeepsFiles = false;
 
 private:
