@@ -53,9 +53,26 @@ int main(int argc, char* argv[]) {
             qPrintable(QCoreApplication::translate("CommandLine", "Try 'rehearza --help'.")));
         return 2;
     }
+    RZController::OpeningBatch given;
+    for (const QString& name : absolutePaths(rz::undecodableArguments(argc, argv))) {
+        given.undecodable.insert(name);
+    }
     const QStringList files = absolutePaths(line.files);
     rz::OneInstance oneInstance;
-    if (oneInstance.start(files) == rz::OneInstance::Start::HandedOver) {
+    // Names that lead nowhere are not handed over: the running player would only call them
+    // missing.
+    QStringList handed = files;
+    for (const QString& name : given.undecodable) {
+        handed.removeAll(name);
+    }
+    if (oneInstance.start(handed) == rz::OneInstance::Start::HandedOver) {
+        for (const QString& name : given.undecodable) {
+            std::fprintf(stderr, "rehearza: %s: %s\n", qPrintable(name),
+                         qPrintable(QCoreApplication::translate(
+                             "RZController",
+                             "its name is not valid UTF-8 text, so Rehearza "
+                             "cannot find it; renaming the file will help")));
+        }
         return EXIT_SUCCESS;
     }
     // Before the window, so that a signal at any time after this saves what quitting saves.
@@ -72,10 +89,13 @@ int main(int argc, char* argv[]) {
                 rz::showNotice(controller.mainWindow, moved.notice, moved.noticeDetail);
             });
         }
-        controller.openFiles(files);
-        oneInstance.setOpener([&controller](const QStringList& handed) {
-            controller.openFiles(handed);
-            rz::raiseWindow(controller.mainWindow);
+        controller.openFilesInBatch(given, files, true);
+        RZController::OpeningBatch handedOver;
+        oneInstance.setOpener([&controller, &handedOver](const QStringList& slice, bool last) {
+            if (!handedOver.started) {
+                rz::raiseWindow(controller.mainWindow);
+            }
+            controller.openFilesInBatch(handedOver, slice, last);
         });
         return QApplication::exec();
     } catch (const rz::InterfaceError& error) {

@@ -35,5 +35,12 @@
             <numerusform>%n items</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n files in all:</source>
+        <translation>
+            <numerusform>%n file in all:</numerusform>
+            <numerusform>%n files in all:</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
