@@ -22,9 +22,9 @@ const QString kPath = QStringLiteral("/org/rehearza/Rehearza");
 // may take seconds to get to the call. Past this the call is still in the player's queue, and
 // the player takes the files when it gets to it.
 constexpr int kHandOverTimeoutMs = 10000;
-// How long one slice of handed files may hold the event loop: a frame at 60 Hz and a little.
-// A file that takes longer to load is its own slice.
-constexpr qint64 kSliceMs = 20;
+// How long one slice of handed files may hold the event loop: half a frame at 60 Hz, so that
+// a slice that ends with a track to load still holds it little more than the load does.
+constexpr qint64 kSliceMs = 8;
 
 // The working folder of the process behind a bus name, or empty when the system hides it.
 QString callerFolder(const QDBusConnection& bus, const QString& service) {
