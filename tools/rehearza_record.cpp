@@ -67,12 +67,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     setSystemLogProcessName("rehearza-record");
-    std::optional<double> seconds;
-    if (argc == 4 && std::string(argv[2]) == "--seconds") {
-        seconds = parseSeconds(argv[3]);
+    if (argc != 4 || std::string(argv[2]) != "--seconds") {
+        std::fprintf(stderr, "rehearza-record: a file and --seconds N are needed\n%s", kUsage);
+        return 2;
     }
+    const std::optional<double> seconds = parseSeconds(argv[3]);
     if (!seconds) {
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, "rehearza-record: bad value for --seconds: %s (0 < N <= 86400)\n%s",
+                     argv[3], kUsage);
         return 2;
     }
     const std::string path = argv[1];

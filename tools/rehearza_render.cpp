@@ -18,6 +18,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/system_log.h"
 #include "media/writing/movie_writer.h"
 #include "tools/tool_help.h"
 
@@ -139,6 +140,9 @@ int main(int argc, char** argv) {
     if (!options) {
         return 2;
     }
+    // Every failure is told below in one line naming the files; the writer's log would say it
+    // a second time.
+    setSystemLogMuted(true);
     std::string error;
     if (!rz::media::outputFormatFor(options->out, &error)) {
         std::fprintf(stderr, "rehearza-render: %s\n", error.c_str());
@@ -169,7 +173,8 @@ int main(int argc, char** argv) {
         endBySignal(stopSignal.load());
     }
     if (!written) {
-        std::fprintf(stderr, "rehearza-render: %s\n", error.c_str());
+        std::fprintf(stderr, "rehearza-render: cannot render %s into %s: %s\n", options->in.c_str(),
+                     options->out.c_str(), error.c_str());
         return 1;
     }
     return 0;
