@@ -183,6 +183,21 @@ bool anyExists(const QString& folder, const QStringList& names) {
     return false;
 }
 
+// Whether the new folder holds the family under `as` (its own name or a dated one), exactly:
+// every old member there the same, and nothing of the family that the old folder lacks.
+bool heldAs(const QString& oldFolder, const QString& newFolder, const QString& head,
+            const QStringList& members, const QString& as) {
+    for (const QString& name : familyNames(head)) {
+        const QString there = newFolder + u'/' + as + name.mid(head.size());
+        const bool old = members.contains(name);
+        if (old != QFileInfo::exists(there) ||
+            (old && !(contentOf(oldFolder + u'/' + name) == contentOf(there)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // What the move of the old folder found and did, file by file, for the log and the notice.
 struct Plan {
     std::vector<Placement> placements;
@@ -202,28 +217,25 @@ Plan planMove(const QString& oldFolder, const QString& newFolder, const QStringL
     for (auto family = families.cbegin(); family != families.cend(); ++family) {
         const QString& head = family.key();
         const QStringList& members = family.value();
-        bool same = true;
-        for (const QString& name : familyNames(head)) {
-            const QString there = newFolder + u'/' + name;
-            const bool old = members.contains(name);
-            if (old != QFileInfo::exists(there) ||
-                (old && !(contentOf(oldFolder + u'/' + name) == contentOf(there)))) {
-                same = false;
-            }
-        }
-        if (same) {
+        if (heldAs(oldFolder, newFolder, head, members, head)) {
             plan.alreadyThere += members;
             continue;
         }
         QString target = head;
         if (anyExists(newFolder, familyNames(head))) {
             int number = 1;
-            while (anyExists(newFolder, familyNames(datedName(head, number)))) {
+            while (anyExists(newFolder, familyNames(datedName(head, number))) &&
+                   !heldAs(oldFolder, newFolder, head, members, datedName(head, number))) {
                 ++number;
             }
             target = datedName(head, number);
             plan.keptBeside.append(
                 QStringLiteral("\u201c%1\u201d as \u201c%2\u201d").arg(head, target));
+            // Kept so by a move that stopped before the old files went: once is enough.
+            if (heldAs(oldFolder, newFolder, head, members, target)) {
+                plan.alreadyThere += members;
+                continue;
+            }
         }
         for (const QString& name : members) {
             const QString to = newFolder + u'/' + target + name.mid(head.size());

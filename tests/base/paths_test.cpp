@@ -157,6 +157,23 @@ TEST_F(SupportFolderMove, AFileInBothPlacesKeepsBoth) {
         << log.text();
 }
 
+TEST_F(SupportFolderMove, AMoveStoppedBeforeTheOldFilesWentKeepsNothingTwice) {
+    // As a kill leaves it: every copy made under its name, dated or not, the old files still
+    // there.
+    writeFile(newFile("Rehearza.xml"), "new list");
+    writeFile(home_.supportFolder() + u'/' + dated("Rehearza", ".xml"), "old Rehearza.xml");
+    writeFile(newFile("windowposition"), "old windowposition");
+    const rz::SupportFolderMove moved = rz::moveOldSupportFolder();
+    EXPECT_EQ(QDir(home_.supportFolder()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{dated("Rehearza", ".xml"), QStringLiteral("Rehearza.mov"),
+                           QStringLiteral("Rehearza.xml"), QStringLiteral("windowposition")}));
+    EXPECT_EQ(readFile(newFile("Rehearza.xml")), QByteArray("new list"));
+    EXPECT_FALSE(QFileInfo::exists(rz::oldApplicationSupportFolder()));
+    // The user is still told where the older list is.
+    EXPECT_TRUE(moved.noticeDetail.contains(dated("Rehearza", ".xml")))
+        << moved.noticeDetail.toStdString();
+}
+
 TEST_F(SupportFolderMove, AFailedCopyLosesNothingAndIsTriedAgain) {
     // A folder where a copy's temporary must go makes that copy fail.
     writeFile(newFile("windowposition.moving") + QStringLiteral("/in-the-way"), "");
