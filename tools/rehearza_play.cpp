@@ -30,7 +30,14 @@ constexpr const char* kUsage =
     "usage: rehearza-play FILE [--rate R] [--cents C] [--bass B] [--treble T] [--balance X]\n"
     "                     [--volume V] [--loop A:B] [--from S] [--seconds N]\n"
     "       rehearza-play --info FILE\n"
+    "  rate 0.35..2.5 either way (negative plays backwards); cents -1200..1200;\n"
     "  times in seconds; bass and treble 0..256 (128 flat); balance -1..1; volume 0..1\n";
+
+// The player's own ranges: slower than the dead zone the sound falls apart, and the pitch
+// goes an octave either way.
+constexpr double kSlowestRate = 0.35;
+constexpr double kFastestRate = 2.5;
+constexpr double kPitchLimitCents = 1200;
 
 constexpr auto kPoll = std::chrono::milliseconds(20);  // how soon the end is noticed
 constexpr auto kReportEvery = std::chrono::seconds(1);
@@ -68,6 +75,10 @@ std::optional<Options> parse(int argc, char** argv) {
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // "-V" is an option the tool does not know, not a file; "-" alone is a name.
+        if (arg.size() > 1 && arg[0] == '-' && !arg.starts_with("--")) {
+            return fail("unknown option " + std::string(arg));
+        }
         if (!arg.starts_with("--")) {
             if (!options.path.empty()) {
                 return fail("more than one file given: " + std::string(arg));
@@ -92,9 +103,10 @@ std::optional<Options> parse(int argc, char** argv) {
         };
         const double kAny = 1e9;  // a bound no sensible value reaches
         std::optional<double> value;
-        if (arg == "--rate" && (value = number(-kAny, kAny))) {
+        if (arg == "--rate" && (value = number(-kFastestRate, kFastestRate)) &&
+            std::fabs(*value) >= kSlowestRate) {
             options.rate = static_cast<float>(*value);
-        } else if (arg == "--cents" && (value = number(-kAny, kAny))) {
+        } else if (arg == "--cents" && (value = number(-kPitchLimitCents, kPitchLimitCents))) {
             options.cents = static_cast<float>(*value);
         } else if (arg == "--bass" && (value = number(0, 256)) && *value == std::floor(*value)) {
             options.bass = static_cast<int>(*value);
@@ -195,7 +207,10 @@ void printInfo(const QTMovie& movie) {
 
 int run(const Options& options) {
     std::string error;
+    // A file that does not open is told below, once; the log would say it first.
+    setSystemLogMuted(true);
     std::unique_ptr<QTMovie> movie = QTMovie::movieWithFile(options.path, &error);
+    setSystemLogMuted(false);
     if (!movie) {
         std::fprintf(stderr, "rehearza-play: cannot open %s: %s\n", options.path.c_str(),
                      error.c_str());

@@ -1,8 +1,10 @@
 // rehearza-record OUT.mov --seconds N
 //
 // Records N seconds from the default sound input into a new movie file through the media
-// layer's capture chain, the same way the recorder window does. SIGINT or SIGTERM finish the
-// file early. Exit status: 0 recorded, 1 the recording failed, 2 bad arguments.
+// layer's capture chain, the same way the recorder window does. SIGINT, SIGTERM or SIGHUP finish
+// the file early; until its first second is on disk the take is a hidden temporary, so that a
+// kill leaves either no file under OUT or a playable one. Exit status: 0 recorded, 1 the
+// recording failed, 2 bad arguments.
 
 #include <atomic>
 #include <chrono>
@@ -65,12 +67,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     setSystemLogProcessName("rehearza-record");
-    std::optional<double> seconds;
-    if (argc == 4 && std::string(argv[2]) == "--seconds") {
-        seconds = parseSeconds(argv[3]);
+    if (argc != 4 || std::string(argv[2]) != "--seconds") {
+        std::fprintf(stderr, "rehearza-record: a file and --seconds N are needed\n%s", kUsage);
+        return 2;
     }
+    const std::optional<double> seconds = parseSeconds(argv[3]);
     if (!seconds) {
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, "rehearza-record: bad value for --seconds: %s (0 < N <= 86400)\n%s",
+                     argv[3], kUsage);
         return 2;
     }
     const std::string path = argv[1];
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
+    std::signal(SIGHUP, onStopSignal);  // a closed terminal finishes the take as Ctrl+C does
     session->startRunning();
     if (!session->isRunning()) {
         output->recordToOutputFileURL(std::nullopt);

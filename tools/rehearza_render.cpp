@@ -1,18 +1,24 @@
 // rehearza-render: the player's movie writer from the command line. Writes IN rendered at a
 // speed, pitch, tone, balance and gain into OUT, whose extension picks the container and codecs,
-// with a progress bar when standard error is a terminal.
+// with a progress bar when standard error is a terminal. SIGTERM, SIGINT and SIGHUP stop the
+// render and remove its temporary, so that nothing half-written is left beside OUT.
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "base/system_log.h"
 #include "media/writing/movie_writer.h"
 #include "tools/tool_help.h"
 
@@ -26,6 +32,33 @@ constexpr const char* kUsage =
 
 constexpr auto kPoll = std::chrono::milliseconds(100);  // the bar moves ten times a second
 constexpr int kBarWidth = 40;
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The signal that asked the render to stop, or 0; lock-free, so the handler may set it.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void onStopSignal(int number) {
+    stopSignal.store(number);
+}
+
+// The writer is cancelled from the poll loop, outside the handler; its temporary goes with it.
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : kStopSignals) {
+        sigaction(number, &action, nullptr);
+    }
+}
+
+// Ends the process by the signal that stopped it, as its sender expects.
+[[noreturn]] void endBySignal(int number) {
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+    std::_Exit(128 + number);
+}
 
 struct Options {
     std::string in;
@@ -107,14 +140,22 @@ int main(int argc, char** argv) {
     if (!options) {
         return 2;
     }
+    // Every failure is told below in one line naming the files; the writer's log would say it
+    // a second time.
+    setSystemLogMuted(true);
     std::string error;
     if (!rz::media::outputFormatFor(options->out, &error)) {
         std::fprintf(stderr, "rehearza-render: %s\n", error.c_str());
         return 1;
     }
     const bool bar = ::isatty(STDERR_FILENO) != 0;
+    // Before the writer makes its temporary, so that no signal can come between the two.
+    catchStopSignals();
     auto writer = rz::media::MovieWriter::start(options->in, options->out, options->settings);
     while (!writer->isFinished()) {
+        if (stopSignal.load() != 0) {
+            writer->cancel();
+        }
         if (bar) {
             drawBar(writer->progress());
         }
@@ -125,8 +166,15 @@ int main(int argc, char** argv) {
         drawBar(written ? 1.0 : writer->progress());
         std::fputc('\n', stderr);
     }
+    // A signal that came after the movie took its name stops nothing: the file is whole.
+    if (!written && stopSignal.load() != 0) {
+        std::fprintf(stderr, "rehearza-render: stopped by signal %d; %s was not written\n",
+                     stopSignal.load(), options->out.c_str());
+        endBySignal(stopSignal.load());
+    }
     if (!written) {
-        std::fprintf(stderr, "rehearza-render: %s\n", error.c_str());
+        std::fprintf(stderr, "rehearza-render: cannot render %s into %s: %s\n", options->in.c_str(),
+                     options->out.c_str(), error.c_str());
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QUtf8StringView>
 
 namespace rz {
 namespace {
@@ -63,6 +64,16 @@ CommandLine readCommandLine(const QStringList& arguments) {
     }
     line.files = reading.parser.positionalArguments();
     return line;
+}
+
+QStringList undecodableArguments(int argc, char* argv[]) {
+    QStringList names;
+    for (int i = 1; i < argc; ++i) {
+        if (!QUtf8StringView(argv[i]).isValidUtf8()) {
+            names.append(QString::fromLocal8Bit(argv[i]));
+        }
+    }
+    return names;
 }
 
 }  // namespace rz

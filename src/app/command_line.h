@@ -22,4 +22,9 @@ struct CommandLine {
 // The arguments QApplication left, read as files and options.
 CommandLine readCommandLine(const QStringList& arguments);
 
+// The arguments whose bytes are not UTF-8, as QCoreApplication::arguments() gives them (with
+// U+FFFD for what could not be read); such a name no longer leads to its file. A name that
+// holds U+FFFD itself is valid and is not among them.
+QStringList undecodableArguments(int argc, char* argv[]);
+
 }  // namespace rz

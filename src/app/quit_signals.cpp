@@ -79,7 +79,12 @@ QuitSignals::~QuitSignals() {
 void QuitSignals::readSignal() {
     unsigned char byte = 0;
     while (::read(signalPipe[1], &byte, 1) == 1) {
-        systemLog("Quitting on " + signalName(byte) + ".");
+        // A burst of signals (a desktop's logout sends several) is one quit: the ones after the
+        // first are read and dropped, so that the log tells of it once.
+        if (!quitting_) {
+            systemLog("Quitting on " + signalName(byte) + ".");
+            quitting_ = true;
+        }
     }
     // As the Quit menu item ends the run: quit() would close the windows first, and closing
     // the main window is the other road out, which keeps less.

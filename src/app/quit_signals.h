@@ -26,6 +26,7 @@ private:
 
     QSocketNotifier* notifier_ = nullptr;  // child of this object
     bool installed_ = false;
+    bool quitting_ = false;  // a signal has been read: the quit is under way
 };
 
 }  // namespace rz

@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kMaxProcessName = 63;
 char processName[kMaxProcessName + 1] = "rehearza";
+std::atomic<bool> muted{false};
 
 void writeAll(const std::string& line) {
     const char* data = line.data();
@@ -38,7 +39,14 @@ void setSystemLogProcessName(std::string_view name) {
     processName[length] = '\0';
 }
 
+void setSystemLogMuted(bool mute) {
+    muted.store(mute, std::memory_order_relaxed);
+}
+
 void systemLog(std::string_view message) {
+    if (muted.load(std::memory_order_relaxed)) {
+        return;
+    }
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =

@@ -10,3 +10,7 @@ void systemLog(std::string_view message);
 
 // The process name shown before each message; "rehearza" unless set (tools set their own).
 void setSystemLogProcessName(std::string_view name);
+
+// A command-line tool that tells of every failure in a line of its own mutes the log, so that
+// each is said once. Any thread.
+void setSystemLogMuted(bool muted);

@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -154,6 +155,15 @@ public:
     // types it offers is loaded and added at the top, so the last stays loaded. A path that is
     // not such a file is logged and left out.
     void openFiles(const QStringList& paths);
+    // The same for files that come a few at a time (thousands handed over by another start):
+    // one batch across the calls, whose notice of the files not opened comes with the last.
+    struct OpeningBatch {
+        bool started = false;
+        int nextRow = 0;            // where the next file that loads goes
+        QStringList unopened;       // lines of the notice so far
+        QSet<QString> undecodable;  // names given as bytes that are not UTF-8
+    };
+    void openFilesInBatch(OpeningBatch& batch, const QStringList& paths, bool last);
     void removeListEntry(QObject* sender);
     void clearList(QObject* sender);
     void selectTrack(QObject* sender);
@@ -544,8 +554,9 @@ public:
     QAbstractButton* audioRecordingRecordButton = nullptr;
     QLabel* audioRecordingTime = nullptr;
 
-    // Another running player keeps the play list and the window frame: this one must not
-    // write its own copy over them when it ends.
+    // Another running player keeps the play list and the window frame, or the earlier
+    // version's copies of them could not be moved yet: this one must not write its own copy
+    // over them when it ends.
     bool anotherPlayerKeepsFiles = false;
 
 private:
@@ -566,6 +577,8 @@ private:
     void relocateRows(const QString& path, const QString& found);
     // Files brought in that could not be opened: one notice lists them, a line each.
     static QString unopenedLine(const QString& path, const QString& why);
+    // A name cut in the middle when too long to show or log whole.
+    static QString shortenedName(const QString& path);
     void noticeUnopened(const QStringList& lines);
     // Play started with no sound output to be heard on: the user is told once, until the sound
     // is heard again.

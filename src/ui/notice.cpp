@@ -1,5 +1,6 @@
 #include "ui/notice.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QMessageBox>
 
@@ -53,6 +54,23 @@ QMessageBox* showNotice(QWidget* parent, const QString& text, const QString& det
     QWidget* window = parent != nullptr ? parent->window() : nullptr;
     if (window != nullptr && window->windowOpacity() < 1.0) {
         new ForwardAfterFade(notice, window);
+    }
+    return notice;
+}
+
+QMessageBox* showListNotice(QWidget* parent, const QString& text, const QStringList& lines,
+                            const QString& count) {
+    constexpr qsizetype kListedInText = 10;  // as many lines as a notice holds comfortably
+    if (lines.size() <= kListedInText) {
+        return showNotice(parent, text, lines.join(u'\n'));
+    }
+    QMessageBox* notice = showNotice(parent, text, count);
+    notice->setDetailedText(lines.join(u'\n'));
+    // Open from the start: the list is what the notice is about.
+    for (QAbstractButton* button : notice->buttons()) {
+        if (notice->buttonRole(button) == QMessageBox::ActionRole) {
+            button->click();
+        }
     }
     return notice;
 }

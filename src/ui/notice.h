@@ -5,6 +5,7 @@
 // GUI thread.
 
 #include <QString>
+#include <QStringList>
 
 class QMessageBox;
 class QWidget;
@@ -15,5 +16,11 @@ namespace rz {
 inline constexpr const char* kNoticeName = "notice";
 
 QMessageBox* showNotice(QWidget* parent, const QString& text, const QString& detail);
+
+// A notice about many items (files not opened, say): a few are listed in it as lines; more go
+// into a scrollable list shown open below the text, with `count` (how many there are) above
+// it, so that the notice and its button stay on the screen however many there are.
+QMessageBox* showListNotice(QWidget* parent, const QString& text, const QStringList& lines,
+                            const QString& count);
 
 }  // namespace rz

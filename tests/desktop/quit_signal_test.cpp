@@ -2,8 +2,10 @@
 // the way Quit does: within 3 s, with exit status 0, and with the play list saved, whether or
 // not any sound has played (SDL's audio start used to take the signals for itself).
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include <signal.h>
 
@@ -74,5 +76,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal,
                              return std::string(name) +
                                     (param.param.playFirst ? "WhilePlaying" : "BeforeAnySound");
                          });
+
+class QuitSignalBurst : public rz::test::RunningProgram {};
+
+TEST_F(QuitSignalBurst, ManySignalsAreOneQuit) {
+    // Long, so that the player is busy loading it while the signals come.
+    rz::test::ffmpeg(
+        {"-f", "lavfi", "-i", "sine=f=440:r=8000:d=3600", "-b:a", "8k", media_.file("long.mp3")});
+    start({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a.wav")});
+    ASSERT_TRUE(onBus(rz::test::kBusName)) << log_.toStdString();
+    ASSERT_TRUE(logged(QStringLiteral("loadFile: 3"))) << log_.toStdString();
+    QDBusConnection::sessionBus().asyncCall(
+        QDBusMessage::createMethodCall(
+            rz::test::kBusName, QStringLiteral("/org/mpris/MediaPlayer2"),
+            QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("OpenUri"))
+        << QUrl::fromLocalFile(path("long.mp3")).toString());
+    QThread::msleep(20);  // the call on its way: the signals come before, during or after
+    // As a desktop's logout and a service manager may send them: one after another, each
+    // delivered on its own (signals sent at once merge into one), while the player is busy.
+    constexpr int kBurst = 50;
+    int sent = 0;
+    while (sent < kBurst && ::kill(static_cast<pid_t>(program_.processId()), SIGHUP) == 0) {
+        ++sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf("%d SIGHUPs sent before the player ended\n", sent);
+    ASSERT_TRUE(program_.waitForFinished(kWaitMs)) << log_.toStdString();
+    log_ += QString::fromUtf8(program_.readAllStandardError());
+    EXPECT_EQ(log_.count(QStringLiteral("Quitting on SIGHUP.")), 1) << log_.toStdString();
+    EXPECT_TRUE(savedList().contains(path("a.wav"))) << log_.toStdString();
+}
 
 }  // namespace

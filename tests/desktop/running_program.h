@@ -85,14 +85,17 @@ protected:
         }
         return bus != nullptr && bus->isServiceRegistered(name);
     }
-    // A property of the running player's MPRIS player interface.
+    // A property of the running player's MPRIS player interface. The calls wait in an event
+    // loop, which goes on reading the player's standard error: a player that logs much while
+    // it answers would otherwise fill the pipe and stop.
     QVariant playerProperty(const QString& property, const QString& busName = kBusName) {
         const QDBusMessage get =
             QDBusMessage::createMethodCall(busName, QStringLiteral("/org/mpris/MediaPlayer2"),
                                            QStringLiteral("org.freedesktop.DBus.Properties"),
                                            QStringLiteral("Get"))
             << QStringLiteral("org.mpris.MediaPlayer2.Player") << property;
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kWaitMs);
+        const QDBusMessage reply =
+            QDBusConnection::sessionBus().call(get, QDBus::BlockWithGui, kWaitMs);
         if (reply.type() != QDBusMessage::ReplyMessage) {
             return {};
         }
@@ -103,7 +106,7 @@ protected:
         return QDBusConnection::sessionBus().call(
             QDBusMessage::createMethodCall(kBusName, QStringLiteral("/org/mpris/MediaPlayer2"),
                                            interface, method),
-            QDBus::Block, kWaitMs);
+            QDBus::BlockWithGui, kWaitMs);
     }
     // The saved play list's text, empty when there is none.
     QString savedList() const {

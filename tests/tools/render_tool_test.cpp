@@ -3,13 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
+
+extern char** environ;
 
 namespace {
 
@@ -62,6 +70,48 @@ TEST(RenderTool, WritesTheFileAndRefusesBadInput) {
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary was left behind";
+    }
+}
+
+// The hidden files of `folder`: what a render writes before its movie takes its name.
+std::vector<std::string> hiddenFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string()[0] == '.') {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+TEST(RenderTool, AStopSignalLeavesNoTemporary) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("tone.wav");
+    // Slowed to a quarter, long enough to be half-way when each signal comes.
+    rz::test::makeTone(source, 440, 120.0);
+    const std::string out = dir.file("slow.m4a");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::vector<std::string> arguments = {kRenderTool, source, out, "--speed", "0.25"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        pid_t render = -1;
+        ASSERT_EQ(posix_spawn(&render, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (hiddenFiles(dir.path()).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(hiddenFiles(dir.path()).empty()) << "no temporary was made";
+        ASSERT_EQ(::kill(render, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(render, &status, 0), render);
+        // Ended by the signal, as its sender expects, with nothing left behind.
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(hiddenFiles(dir.path()), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
 

@@ -1390,6 +1390,17 @@
         <source>Pass –</source>
         <translation>Durchgang –</translation>
     </message>
+    <message>
+        <source>its name is longer than the system allows</source>
+        <translation>sein Name ist länger, als das System erlaubt</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files in all:</source>
+        <translation>
+            <numerusform>%n Datei insgesamt:</numerusform>
+            <numerusform>%n Dateien insgesamt:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Recorder</name>
@@ -1584,6 +1595,17 @@
     <message>
         <source> s</source>
         <translation> s</translation>
+    </message>
+</context>
+<context>
+    <name>SupportFolderMove</name>
+    <message>
+        <source>Rehearza found older copies of its files beside newer ones and kept both.</source>
+        <translation>Rehearza hat ältere Kopien seiner Dateien neben neueren gefunden und beide behalten.</translation>
+    </message>
+    <message>
+        <source>In %1 the older ones are kept: %2.</source>
+        <translation>In %1 sind die älteren behalten: %2.</translation>
     </message>
 </context>
 <context>

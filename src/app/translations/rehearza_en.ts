@@ -45,6 +45,13 @@
             <numerusform>%n items</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n files in all:</source>
+        <translation>
+            <numerusform>%n file in all:</numerusform>
+            <numerusform>%n files in all:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>rz::TrackStoreNotice</name>

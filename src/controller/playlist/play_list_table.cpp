@@ -1,6 +1,9 @@
 // The play-list table: its data source, the open panel, removing, clearing and loading entries.
 
+#include <climits>
+
 #include <QAbstractButton>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -189,17 +192,34 @@ void RZController::chooseRow(int row) {
 }
 
 void RZController::openFiles(const QStringList& paths) {
-    QStringList unopened;
-    const auto refuse = [&unopened](const QString& path, const QString& logged,
-                                    const QString& told) {
-        systemLog(QStringLiteral("openFiles: %1 %2.").arg(path, logged).toStdString());
-        unopened.append(unopenedLine(path, told));
+    OpeningBatch batch;
+    openFilesInBatch(batch, paths, true);
+}
+
+void RZController::openFilesInBatch(OpeningBatch& batch, const QStringList& paths, bool last) {
+    batch.started = true;
+    const auto refuse = [&batch](const QString& path, const QString& logged, const QString& told) {
+        systemLog(
+            QStringLiteral("openFiles: %1 %2.").arg(shortenedName(path), logged).toStdString());
+        batch.unopened.append(unopenedLine(path, told));
     };
-    // The files go in at the top in the order given, each below the one before.
-    int nextRow = 0;
     for (const QString& given : paths) {
+        // Refused before any look at the disk: the system would refuse it at every step.
+        if (QFile::encodeName(given).size() >= PATH_MAX) {
+            refuse(given, QStringLiteral("has a name longer than the system allows"),
+                   tr("its name is longer than the system allows"));
+            continue;
+        }
         const QFileInfo file(given);
         const QString path = file.absoluteFilePath();
+        if (batch.undecodable.contains(given)) {
+            // A byte that is not UTF-8 was lost when the name became text, so the name no
+            // longer leads to the file.
+            refuse(path, QStringLiteral("has a name that is not valid UTF-8"),
+                   tr("its name is not valid UTF-8 text, so Rehearza cannot find it; "
+                      "renaming the file will help"));
+            continue;
+        }
         // A name typed into the panel, or given on the command line, can bypass the filter.
         if (!isOpenPanelType(pathExtension(path))) {
             refuse(path, QStringLiteral("is not a type that Rehearza opens"),
@@ -216,39 +236,49 @@ void RZController::openFiles(const QStringList& paths) {
         if (!file.isFile() || !file.isReadable()) {
             if (file.exists()) {
                 refuse(path, QStringLiteral("cannot be read"), tr("cannot be read"));
-            } else if (path.contains(QChar::ReplacementCharacter)) {
-                // A byte that is not UTF-8 was lost when the name became text, so the name
-                // no longer leads to the file.
-                refuse(path, QStringLiteral("has a name that is not valid UTF-8"),
-                       tr("its name is not valid UTF-8 text, so Rehearza cannot find it; "
-                          "renaming the file will help"));
             } else {
                 refuse(path, QStringLiteral("does not exist"), tr("not found"));
             }
             continue;
         }
-        loadFile(path, true, nextRow);
+        // The files go in at the top in the order given, each below the one before.
+        loadFile(path, true, batch.nextRow);
         if (!qtMovie || loadedPath != path) {
-            unopened.append(unopenedLine(path, tr("holds no sound or video Rehearza can play")));
+            batch.unopened.append(
+                unopenedLine(path, tr("holds no sound or video Rehearza can play")));
             continue;
         }
-        ++nextRow;
+        ++batch.nextRow;
     }
-    noticeUnopened(unopened);
+    if (last) {
+        noticeUnopened(batch.unopened);
+        batch = {};
+    }
+}
+
+QString RZController::shortenedName(const QString& path) {
+    // Long enough for any real name (255 bytes), short enough that a line of the notice or
+    // the log stays a line.
+    constexpr qsizetype kShown = 300;
+    if (path.size() <= kShown) {
+        return path;
+    }
+    return path.left(kShown / 2) + QChar(0x2026) + path.right(kShown / 2);
 }
 
 QString RZController::unopenedLine(const QString& path, const QString& why) {
-    return tr("\u201c%1\u201d: %2").arg(QFileInfo(path).fileName(), why);
+    return tr("\u201c%1\u201d: %2").arg(shortenedName(QFileInfo(path).fileName()), why);
 }
 
 void RZController::noticeUnopened(const QStringList& lines) {
     if (lines.isEmpty()) {
         return;
     }
-    rz::showNotice(mainWindow,
-                   lines.size() == 1 ? tr("This file could not be opened.")
-                                     : tr("These files could not be opened."),
-                   lines.join(QLatin1Char('\n')));
+    const int count = static_cast<int>(lines.size());
+    rz::showListNotice(
+        mainWindow,
+        count == 1 ? tr("This file could not be opened.") : tr("These files could not be opened."),
+        lines, tr("%n files in all:", nullptr, count));
 }
 
 void RZController::removeListEntry(QObject*) {

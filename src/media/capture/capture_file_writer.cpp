@@ -14,7 +14,9 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "media/common/ffmpeg_handles.h"
@@ -65,6 +67,30 @@ std::string createError(const std::string& path, int code) {
     }
 }
 
+// The hidden name a take is written under until its first second is on disk: a take killed
+// before that is no movie at all, and must not stand under the name the user chose.
+std::string temporaryOf(const std::string& path) {
+    const std::filesystem::path whole(path);
+    return (whole.parent_path() / ("." + whole.filename().string() + ".recording")).string();
+}
+
+// A live take writes and syncs its file every second; one unchanged this long was killed
+// before its first second was whole, and holds nothing to keep.
+constexpr time_t kAbandonedAfterSeconds = 10;
+
+// Makes the temporary for `path`, taking the place of one a killed take left behind.
+int createTemporary(const std::string& temporary) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    struct stat status {};
+    if (fd >= 0 || errno != EEXIST || ::lstat(temporary.c_str(), &status) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        status.st_mtime >= std::time(nullptr) - kAbandonedAfterSeconds) {
+        return fd;
+    }
+    ::unlink(temporary.c_str());
+    return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
 // Syncs the folder holding `path`, so that the new file's name is on disk as well as its data.
 void syncFolder(const std::string& path) {
     const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -77,7 +103,8 @@ void syncFolder(const std::string& path) {
 }  // namespace
 
 struct CaptureFileWriter::Codec {
-    std::string path;
+    std::string target;  // the take's name
+    std::string path;    // what is being written: the temporary, then the target
     int fd = -1;
     std::string closedAt;  // where the file was when it was closed; empty when it was gone
     int64_t bytesWritten = 0;
@@ -147,7 +174,7 @@ struct CaptureFileWriter::Codec {
 
     std::string writeFailure(int code) const {
         const std::string reason = writeErrno != 0 ? std::strerror(writeErrno) : ffmpegError(code);
-        return "Writing \"" + path + "\" failed: " + reason + ".";
+        return "Writing \"" + target + "\" failed: " + reason + ".";
     }
 
     // Everything up to the last write is in the file and on the disk.
@@ -252,11 +279,15 @@ std::unique_ptr<CaptureFileWriter> CaptureFileWriter::create(const std::string& 
                                                              std::string* error) {
     std::string reason;
     auto codec = std::make_unique<Codec>();
-    codec->path = path;
+    codec->target = path;
+    codec->path = temporaryOf(path);
     codec->channels = channels;
-    // Exclusive: a recording never replaces a file, so an earlier take cannot be lost here.
-    codec->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (codec->fd < 0) {
+    // A recording never replaces a file, so an earlier take cannot be lost here; the name is
+    // checked again when the take takes it.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) {
+        reason = createError(path, EEXIST);
+    } else if ((codec->fd = createTemporary(codec->path)) < 0) {
         reason = createError(path, errno);
     } else if (codec->openEncoder(sampleRate, &reason) && codec->openMuxer(&reason)) {
         syncFolder(path);
@@ -264,7 +295,7 @@ std::unique_ptr<CaptureFileWriter> CaptureFileWriter::create(const std::string& 
         writer->durableBytes_ = writer->codec_->bytesWritten;
         return writer;
     } else {
-        ::unlink(path.c_str());  // a failed start leaves nothing behind
+        ::unlink(codec->path.c_str());  // a failed start leaves nothing behind
     }
     if (error) {
         *error = reason;
@@ -354,6 +385,25 @@ bool CaptureFileWriter::writeFragment(std::string* error) {
     durableFrames_ += c.pendingFrames;
     durableBytes_ = c.bytesWritten;
     c.pendingFrames = 0;
+    return takeName(error);
+}
+
+bool CaptureFileWriter::takeName(std::string* error) {
+    Codec& c = *codec_;
+    if (c.path == c.target) {
+        return true;
+    }
+    // Never over a file made under the name during the take.
+    if (::renameat2(AT_FDCWD, c.path.c_str(), AT_FDCWD, c.target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == ENOENT) {
+            return true;  // its folder went; the recording says so when it ends
+        }
+        const std::string reason =
+            createError(c.target, errno) + " The take so far is in \"" + c.path + "\".";
+        return fail(reason, error);
+    }
+    c.path = c.target;
+    syncFolder(c.path);
     return true;
 }
 
@@ -387,6 +437,10 @@ bool CaptureFileWriter::finish(std::string* error) {
     const int synced = trailer < 0 ? trailer : c.syncToDisk();
     if (synced < 0) {
         return fail(c.writeFailure(synced), error);
+    }
+    // A take stopped before its first second still gets its name.
+    if (!takeName(error)) {
+        return false;
     }
     durableBytes_ = c.bytesWritten;
     c.close();

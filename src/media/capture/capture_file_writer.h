@@ -4,7 +4,10 @@
 // machine losing power or the disk filling up: AAC in a fragmented movie, one fragment per
 // second of sound, each written out and synced to the disk before the next one starts. A
 // reader sees a complete movie of every fragment on disk, whether or not the trailer was
-// written. Private to the capture classes; used by one thread at a time (the writer thread).
+// written. Until its first fragment is on disk the movie is written under a hidden temporary
+// beside its name (".NAME.recording"), so that a take killed before then leaves no empty movie
+// under the name; the next take of that name removes such a leftover. Private to the capture
+// classes; used by one thread at a time (the writer thread).
 
 #include <cstdint>
 #include <memory>
@@ -16,9 +19,9 @@ class CaptureFileWriter {
     struct Codec;
 
 public:
-    // Creates `path` (never over an existing file) and writes the movie's header, so that a
-    // failure here leaves nothing behind. None, with the reason in `error`, when the folder is
-    // missing or not writable, the file exists, or the encoder cannot start.
+    // Starts a movie for `path` (never over an existing file) and writes the movie's header, so
+    // that a failure here leaves nothing behind. None, with the reason in `error`, when the folder
+    // is missing or not writable, the file exists, or the encoder cannot start.
     static std::unique_ptr<CaptureFileWriter> create(const std::string& path, int sampleRate,
                                                      int channels, std::string* error);
     ~CaptureFileWriter();
@@ -51,6 +54,8 @@ public:
 private:
     bool encodePending(bool draining, std::string* error);
     bool writeFragment(std::string* error);
+    // Renames the temporary to the take's name, once (no-op after).
+    bool takeName(std::string* error);
     bool fail(const std::string& reason, std::string* error);
 
     std::unique_ptr<Codec> codec_;

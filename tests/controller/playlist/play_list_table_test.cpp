@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -15,8 +16,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -441,6 +444,26 @@ TEST_F(PlayListWithMedia, FilesThatCannotBeOpenedAreListedInOneNotice) {
 
     c().openFiles({path("B.wav")});
     EXPECT_TRUE(notices().isEmpty());
+
+    // Thousands of them (a file manager's selection handed over) make a notice that still fits
+    // on the screen, its list scrolling, and tells how many there are.
+    constexpr int kMany = 3000;
+    QStringList missing;
+    for (int i = 0; i < kMany; ++i) {
+        missing.append(path(qPrintable(QStringLiteral("missing-%1.wav").arg(i))));
+    }
+    c().openFiles(missing);
+    ASSERT_EQ(notices().size(), 1);
+    QMessageBox* many = notices()[0];
+    EXPECT_EQ(many->informativeText(), QStringLiteral("3000 files in all:"));
+    EXPECT_EQ(many->detailedText().count(u'\n') + 1, kMany);
+    auto* list = many->findChild<QTextEdit*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(many->sizeHint().height(), screen.height());
+    EXPECT_LE(many->sizeHint().width(), screen.width());
+    many->close();
 }
 
 // What a strict XML reader finds wrong with the bytes; empty when nothing.
@@ -482,7 +505,8 @@ TEST_F(PlayListWithMedia, TheSavedListIsAlwaysWellFormedXml) {
 }
 
 // A name holding a byte that is not UTF-8 loses it on becoming text, as the command line's do;
-// the user is told that, not that the file is missing.
+// the user is told that, not that the file is missing. A name that holds U+FFFD itself is a
+// valid name, and is missing when it leads to no file.
 TEST_F(PlayListWithMedia, ANameThatIsNotUtf8IsSaidToBeSo) {
     start();
     const QByteArray raw = QFile::encodeName(folder_) + "/bad\xffname.wav";
@@ -493,13 +517,29 @@ TEST_F(PlayListWithMedia, ANameThatIsNotUtf8IsSaidToBeSo) {
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file);
     std::fclose(file);
+    const QString name = QString::fromLocal8Bit(raw);
 
-    c().openFiles({QString::fromLocal8Bit(raw)});
-    EXPECT_TRUE(c().trackArray.isEmpty());
-    ASSERT_EQ(notices().size(), 1);
-    EXPECT_EQ(notices()[0]->informativeText(),
-              QStringLiteral("\u201cbad\ufffdname.wav\u201d: its name is not valid UTF-8 text, "
-                             "so Rehearza cannot find it; renaming the file will help"));
+    const struct {
+        bool givenAsBytes;
+        const char* told;
+    } cases[] = {
+        {true,
+         "its name is not valid UTF-8 text, so Rehearza cannot find it; renaming the file "
+         "will help"},
+        {false, "not found"},
+    };
+    for (const auto& given : cases) {
+        RZController::OpeningBatch batch;
+        if (given.givenAsBytes) {
+            batch.undecodable.insert(name);
+        }
+        c().openFilesInBatch(batch, {name}, true);
+        EXPECT_TRUE(c().trackArray.isEmpty());
+        ASSERT_EQ(notices().size(), 1);
+        EXPECT_EQ(notices()[0]->informativeText(),
+                  QStringLiteral("\u201cbad\ufffdname.wav\u201d: ") + QLatin1String(given.told));
+        notices()[0]->close();
+    }
 }
 
 TEST_F(PlayListWithMedia, ADoubleClickWithNoSelectionDoesNothing) {

@@ -2,6 +2,7 @@
 // by decoding the movie again with ffmpeg.
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -319,6 +321,36 @@ TEST_F(CaptureTest, AKilledRecordingKeepsAllButItsLastSecond) {
     const ToneSpan tone = findTone(sound);
     EXPECT_NEAR(tone.hz, kToneHz, 1.0);
     EXPECT_GE(static_cast<double>(tone.frames()) / kRate, 4.0 - 2.0 * kPriming / kRate);
+}
+
+TEST_F(CaptureTest, AKillBeforeTheFirstSecondLeavesNoMovieUnderTheName) {
+    useToneInput(60);
+    const std::string movie = dir_.file("early.mov");
+    const std::string hidden = dir_.file(".early.mov.recording");
+    const pid_t recorder = startRecorder(movie);
+    ASSERT_GT(recorder, 0);
+    // Killed as soon as its take is begun: a second of sound is far from whole yet.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(hidden) && !std::filesystem::exists(movie) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(recorder, SIGKILL);
+    waitFor(recorder, std::chrono::seconds(10));
+    // Either nothing under the name or a take that plays: never a header with no sound in it.
+    if (std::filesystem::exists(movie)) {
+        EXPECT_GE(static_cast<double>(decodeLeft(movie).size()) / kRate, 0.9);
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(hidden));
+
+    // The next take of the name clears the leftover once it is clearly abandoned.
+    const timespec aMinuteAgo[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, hidden.c_str(), aMinuteAgo, 0), 0);
+    const std::string command = "exec '" + kRecordTool + "' '" + movie + "' --seconds 1.5";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(hidden));
+    EXPECT_NEAR(static_cast<double>(decodeLeft(movie).size()) / kRate, 1.5, 0.4);
 }
 
 TEST_F(CaptureTest, CtrlCFinishesTheRecordingWithAllItHeard) {
