@@ -15,6 +15,7 @@ extern "C" {
 #include "media/common/ffmpeg_log.h"
 #include "media/source/media_input.h"
 #include "media/writing/movie_video.h"
+#include "media/writing/video_fit.h"
 
 namespace rz::media {
 
@@ -267,9 +268,7 @@ std::string videoRefusal(const AVOutputFormat* output, AVCodecID codec) {
             continue;  // sound only, or a second extension of a container already asked
         }
         asked.push_back(muxer);
-        const AVOutputFormat* container = av_guess_format(muxer.c_str(), nullptr, nullptr);
-        if (container != nullptr &&
-            avformat_query_codec(container, codec, FF_COMPLIANCE_NORMAL) == 1) {
+        if (carriesAsItIs(muxer, codec)) {
             fitting.push_back(std::string(".") + row.extension);
         }
     }
@@ -304,9 +303,9 @@ std::string openVideo(const std::string& sourcePath, AVFormatContext* output, fl
         *video = openReversedVideo(std::move(opened.input), index, output, rate, &error);
         return error;
     }
-    if (avformat_query_codec(output->oformat, format->streams[index]->codecpar->codec_id,
-                             FF_COMPLIANCE_NORMAL) != 1) {
-        return videoRefusal(output->oformat, format->streams[index]->codecpar->codec_id);
+    if (!carriesAsItIs(output->oformat->name, format->streams[index]->codecpar->codec_id)) {
+        *video = openEncodedVideo(std::move(opened.input), index, output, rate, &error);
+        return error;
     }
     auto copy = std::make_unique<VideoCopy>();
     error = copy->open(std::move(opened.input), index, output, rate);
