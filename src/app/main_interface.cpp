@@ -17,10 +17,10 @@
 #include <QToolBar>
 
 #include "app/accessibility.h"
-#include "controller/controller.h"
 #include "app/waveform_panel.h"
-#include "desktop/mpris_service.h"
+#include "controller/controller.h"
 #include "controller/playlist/play_list_model.h"
+#include "desktop/mpris_service.h"
 #include "record/audio_record.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
@@ -38,10 +38,12 @@
 #include "ui_recording_window.h"
 #include "ui_speed_trainer_panel.h"
 #include "ui_track_info_window.h"
-#include "ui_update_pref_view.h"
 #include "ui_video_panel.h"
-#include "update/software_updater.h"
 #include "waveform/waveform_strip.h"
+#if REHEARZA_UPDATE_CHECK
+#include "ui_update_pref_view.h"
+#include "update/software_updater.h"
+#endif
 
 namespace rz {
 namespace {
@@ -102,6 +104,9 @@ MainInterface::MainInterface() {
     registerImages();
     applyDarkTheme();
     buildWindows();
+#if !REHEARZA_UPDATE_CHECK
+    leaveOutUpdateCheck();
+#endif
     controller_ = std::make_unique<RZController>();
     fillOutlets();
     makeAudioRecord();
@@ -121,16 +126,18 @@ MainInterface::MainInterface() {
             &RZController::saveForNextStart);
 #if REHEARZA_UPDATE_CHECK
     // The automatic update check lives with the main window; it asks the server only when the
-    // user has not switched the check off.
-    auto* updater = new SoftwareUpdater(controller_->mainWindow, controller_->mainWindow);
+    // user has not switched the check off. Each check the user asks for is a new updater,
+    // living with the main window to the end of the run and showing its own panel.
+    QWidget* window = controller_->mainWindow;
+    auto* updater = new SoftwareUpdater(window, window);
     updater->init();
+    controller_->startUpdateCheck = [window] {
+        (new SoftwareUpdater(window, window))->initManual();
+    };
 #endif
     controller_->awakeFromNib();
     audioRecord_->awakeFromNib();
     makeAccessible(windows());
-#if !REHEARZA_UPDATE_CHECK
-    leaveOutUpdateCheck();
-#endif
     placePanels();
     controller_->mainWindow->show();
     // Desktop media controls send the same actions as the window's controls.
@@ -148,11 +155,14 @@ MainInterface::~MainInterface() = default;
 
 #if !REHEARZA_UPDATE_CHECK
 void MainInterface::leaveOutUpdateCheck() {
+    // The Update pane is never built; the menu's item goes, before any action is connected,
+    // so that nothing sends the check.
     for (QWidget* window : windows()) {
         for (QAction* action : window->findChildren<QAction*>()) {
-            if (action->property("action").toString() == QLatin1String("checkSoftwareUpdate:") ||
-                action->objectName() == QLatin1String("UpdateItem")) {
+            if (action->property("action").toString() == QLatin1String("checkSoftwareUpdate:")) {
                 action->setVisible(false);
+                action->setProperty("action", QVariant());
+                action->deleteLater();
             }
         }
     }
@@ -172,7 +182,9 @@ void MainInterface::buildWindows() {
     addWaveformPanel(static_cast<QMainWindow*>(windows_.back().get()));
     auto prefsWindow = build<Ui::PrefsWindow, QMainWindow>();
     buildPane<Ui::GeneralPrefView>(prefsWindow.get());
+#if REHEARZA_UPDATE_CHECK
     buildPane<Ui::UpdatePrefView>(prefsWindow.get());
+#endif
     buildPane<Ui::AudioDefaultPrefView>(prefsWindow.get());
     windows_.push_back(std::move(prefsWindow));
     windows_.push_back(build<Ui::AboutPanel>(Qt::Dialog));
@@ -297,11 +309,13 @@ void MainInterface::fillOutlets() {
 
     outlet("colorMatrix", c.colorMatrix);
     outlet("audioLevelsPref", c.audioLevelsPref);
+#if REHEARZA_UPDATE_CHECK
     outlet("autoCheckForUpdatesPref", c.autoCheckForUpdatesPref);
+    outlet("updatePrefView", c.updatePrefView);
+#endif
     outlet("rememberTrackSettingsPref", c.rememberTrackSettingsPref);
     outlet("resumeTrackPositionPref", c.resumeTrackPositionPref);
     outlet("generalPrefView", c.generalPrefView);
-    outlet("updatePrefView", c.updatePrefView);
     outlet("audioDefaultPrefView", c.audioDefaultPrefView);
     outlet("activePrefContentView", c.activePrefContentView);
 
@@ -350,14 +364,16 @@ void MainInterface::connectActions() {
     // Preferences.
     row("openPrefsWindow:", [c](QObject* sender) { c->openPrefsWindow(sender); });
     row("toggleTextColor:", [c](QObject* sender) { c->toggleTextColor(sender); });
+#if REHEARZA_UPDATE_CHECK
     row("toggleSoftwareUpdateCheck:",
         [c](QObject* sender) { c->toggleSoftwareUpdateCheck(sender); });
+    row("checkSoftwareUpdate:", [c](QObject* sender) { c->checkSoftwareUpdate(sender); });
+#endif
     row("updateDefaultAudioPref:", [c](QObject* sender) { c->updateDefaultAudioPref(sender); });
     row("toggleRememberTrackSettings:",
         [c](QObject* sender) { c->toggleRememberTrackSettings(sender); });
     row("toggleResumeTrackPosition:",
         [c](QObject* sender) { c->toggleResumeTrackPosition(sender); });
-    row("checkSoftwareUpdate:", [c](QObject* sender) { c->checkSoftwareUpdate(sender); });
 
     // Practice controls.
     row("markAUpdate:", [c](QObject* sender) { c->markAUpdate(sender); });
