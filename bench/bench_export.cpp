@@ -2,6 +2,8 @@
 // the export writes it (.mov with AAC), against the rubberband command-line tool doing the same
 // stretch with -3 into a WAV file, measured in the same run. Figures are times real time.
 // Export memory: the peak resident memory of the rehearza-render tool writing the same movie.
+// Export at 1x and 0 cents, where nothing is stretched: the tool's CPU time and peak memory
+// writing the song to .m4a, against ffmpeg encoding it to .m4a with the same encoder.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -33,6 +35,30 @@ double renderToolPeakMb(const std::string& song, const std::string& movie) {
     return use.ran ? use.peakMb : 0;
 }
 
+// The row of the export at normal speed: the render tool's CPU time and peak memory against
+// ffmpeg's writing the same AAC file.
+void printNormalSpeedRow(const std::string& song, const std::string& dir) {
+    const rz::bench::ChildUse ours =
+        rz::bench::runChild({REHEARZA_RENDER_PATH, song, dir + "/normal.m4a", "--speed", "1"});
+    const rz::bench::ChildUse peer =
+        rz::bench::runChild({"ffmpeg", "-v", "error", "-y", "-i", song, "-c:a", "aac", "-b:a",
+                             "256k", dir + "/peer.m4a"});
+    char oursText[64] = "failed";
+    char peerText[64] = "n/a";
+    if (ours.ran) {
+        std::snprintf(oursText, sizeof oursText, "%.1f s CPU, %.0f MB", ours.cpuSeconds,
+                      ours.peakMb);
+    }
+    if (peer.ran) {
+        std::snprintf(peerText, sizeof peerText, "%.1f s CPU, %.0f MB (ffmpeg)", peer.cpuSeconds,
+                      peer.peakMb);
+    }
+    std::printf(
+        "export 4.5 min stereo at 1x, 0 cents to .m4a: CPU and peak memory\t%s\t%s\t"
+        "<= 2 x peer's CPU, <= 64 MB at any length\n",
+        oursText, peerText);
+}
+
 }  // namespace
 
 int main() {
@@ -51,6 +77,11 @@ int main() {
         std::fprintf(stderr, "bench_export: sox could not make the song\n");
         return 1;
     }
+
+    // The children first: a child's peak memory counts the parent's it was forked from, which
+    // the export written in this process below raises to its own peak.
+    const double peakMb = renderToolPeakMb(song, dir + "/tool.mov");
+    printNormalSpeedRow(song, dir);
 
     rz::media::RenderSettings settings;
     settings.rate = kSpeed;
@@ -71,7 +102,6 @@ int main() {
     const int peerStatus = std::system(peerCommand.c_str());
     const double peer = kSongSeconds / secondsOf(std::chrono::steady_clock::now() - peerStart);
 
-    const double peakMb = renderToolPeakMb(song, dir + "/tool.mov");
     std::filesystem::remove_all(dir);
     char peerText[32] = "n/a";
     if (peerStatus == 0) {

@@ -23,11 +23,15 @@ const Action kActions[] = {
     // Preferences.
     {"openPrefsWindow:", &RZController::openPrefsWindow},
     {"toggleTextColor:", &RZController::toggleTextColor},
+#if REHEARZA_UPDATE_CHECK
     {"toggleSoftwareUpdateCheck:", &RZController::toggleSoftwareUpdateCheck},
+#endif
     {"updateDefaultAudioPref:", &RZController::updateDefaultAudioPref},
     {"toggleRememberTrackSettings:", &RZController::toggleRememberTrackSettings},
     {"toggleResumeTrackPosition:", &RZController::toggleResumeTrackPosition},
+#if REHEARZA_UPDATE_CHECK
     {"checkSoftwareUpdate:", &RZController::checkSoftwareUpdate},
+#endif
     // Practice controls.
     {"markAUpdate:", &RZController::markAUpdate},
     {"markBUpdate:", &RZController::markBUpdate},

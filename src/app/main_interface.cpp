@@ -41,10 +41,12 @@
 #include "ui_recording_window.h"
 #include "ui_speed_trainer_panel.h"
 #include "ui_track_info_window.h"
-#include "ui_update_pref_view.h"
 #include "ui_video_panel.h"
-#include "update/software_updater.h"
 #include "waveform/waveform_strip.h"
+#if REHEARZA_UPDATE_CHECK
+#include "ui_update_pref_view.h"
+#include "update/software_updater.h"
+#endif
 
 namespace rz {
 namespace {
@@ -104,6 +106,9 @@ MainInterface::MainInterface() {
     // Before any control is made: a screen reader may ask for one as soon as it exists.
     installAccessibleValues();
     buildWindows();
+#if !REHEARZA_UPDATE_CHECK
+    leaveOutUpdateCheck();
+#endif
     controller_ = std::make_unique<RZController>();
     fillOutlets();
     makeAudioRecord();
@@ -123,9 +128,14 @@ MainInterface::MainInterface() {
             &RZController::saveForNextStart);
 #if REHEARZA_UPDATE_CHECK
     // The automatic update check lives with the main window; it asks the server only when the
-    // user has not switched the check off.
-    auto* updater = new SoftwareUpdater(controller_->mainWindow, controller_->mainWindow);
+    // user has not switched the check off. Each check the user asks for is a new updater,
+    // living with the main window to the end of the run and showing its own panel.
+    QWidget* window = controller_->mainWindow;
+    auto* updater = new SoftwareUpdater(window, window);
     updater->init();
+    controller_->startUpdateCheck = [window] {
+        (new SoftwareUpdater(window, window))->initManual();
+    };
 #endif
     controller_->awakeFromNib();
     audioRecord_->awakeFromNib();
@@ -133,9 +143,6 @@ MainInterface::MainInterface() {
     QList<QWidget*> panels = windows();
     panels.removeOne(controller_->mainWindow);
     new WindowKeys(controller_->mainWindow, panels);
-#if !REHEARZA_UPDATE_CHECK
-    leaveOutUpdateCheck();
-#endif
     placePanels();
     controller_->mainWindow->show();
     // Desktop media controls send the same actions as the window's controls.
@@ -153,11 +160,14 @@ MainInterface::~MainInterface() = default;
 
 #if !REHEARZA_UPDATE_CHECK
 void MainInterface::leaveOutUpdateCheck() {
+    // The Update pane is never built; the menu's item goes, before any action is connected,
+    // so that nothing sends the check.
     for (QWidget* window : windows()) {
         for (QAction* action : window->findChildren<QAction*>()) {
-            if (action->property("action").toString() == QLatin1String("checkSoftwareUpdate:") ||
-                action->objectName() == QLatin1String("UpdateItem")) {
+            if (action->property("action").toString() == QLatin1String("checkSoftwareUpdate:")) {
                 action->setVisible(false);
+                action->setProperty("action", QVariant());
+                action->deleteLater();
             }
         }
     }
@@ -186,7 +196,9 @@ void MainInterface::buildWindows() {
     new WindowFit(static_cast<QMainWindow*>(windows_.back().get()));
     auto prefsWindow = build<Ui::PrefsWindow, QMainWindow>();
     buildPane<Ui::GeneralPrefView>(prefsWindow.get());
+#if REHEARZA_UPDATE_CHECK
     buildPane<Ui::UpdatePrefView>(prefsWindow.get());
+#endif
     buildPane<Ui::AudioDefaultPrefView>(prefsWindow.get());
     windows_.push_back(std::move(prefsWindow));
     windows_.push_back(build<Ui::AboutPanel>(Qt::Dialog));
@@ -311,11 +323,13 @@ void MainInterface::fillOutlets() {
 
     outlet("colorMatrix", c.colorMatrix);
     outlet("audioLevelsPref", c.audioLevelsPref);
+#if REHEARZA_UPDATE_CHECK
     outlet("autoCheckForUpdatesPref", c.autoCheckForUpdatesPref);
+    outlet("updatePrefView", c.updatePrefView);
+#endif
     outlet("rememberTrackSettingsPref", c.rememberTrackSettingsPref);
     outlet("resumeTrackPositionPref", c.resumeTrackPositionPref);
     outlet("generalPrefView", c.generalPrefView);
-    outlet("updatePrefView", c.updatePrefView);
     outlet("audioDefaultPrefView", c.audioDefaultPrefView);
     outlet("activePrefContentView", c.activePrefContentView);
 

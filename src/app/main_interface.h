@@ -57,7 +57,8 @@ private:
     void placePanels();
 #if !REHEARZA_UPDATE_CHECK
     // Built without the update check (a distribution's package, which the archive updates):
-    // its menu item and its preference pane are hidden, and nothing asks the server.
+    // its menu item goes and its preference pane is never built; no updater is made, so
+    // nothing asks the server.
     void leaveOutUpdateCheck();
 #endif
 

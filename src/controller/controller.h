@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -295,7 +296,8 @@ public:
     void displayLevels(QObject* sender);
     // ---- Preferences window, its toolbar and the settings (prefs/) ----
     // The preferences toolbar's questions. For prefsToolbar each list is "GeneralItem",
-    // "UpdateItem", "VolumeItem"; any other toolbar gets no list and no item.
+    // "UpdateItem", "VolumeItem" ("UpdateItem" only where startUpdateCheck is set); any other
+    // toolbar gets no list and no item.
     std::optional<QStringList> toolbarDefaultItemIdentifiers(const QToolBar* asking) const;
     std::optional<QStringList> toolbarAllowedItemIdentifiers(const QToolBar* asking) const;
     std::optional<QStringList> toolbarSelectableItemIdentifiers(const QToolBar* asking) const;
@@ -363,10 +365,16 @@ public:
     std::unique_ptr<VolumeLevels> pPeakHoldLevels;
     bool audioLevelIndicatorsState = false;
 
-    // Preferences toolbar, made at window set-up.
+    // Preferences toolbar, made at window set-up (the update item only where the update check
+    // was built).
     QAction* audioDefaultToolbarItem = nullptr;
     QAction* generalToolbarItem = nullptr;
     QAction* updateToolbarItem = nullptr;
+    // Set by the interface loader, before awakeFromNib, in a build with the update check: asks
+    // the update server now, with the update panel. Empty in a build without it (a
+    // distribution's package, which the archive updates), whose preferences have no Update
+    // pane and which never asks the server.
+    std::function<void()> startUpdateCheck;
     QToolBar* prefsToolbar = nullptr;  // owned by prefsWindow once attached
     // Preferences window: its resize between panes, made at the first switch; owned by
     // prefsWindow.

@@ -8,13 +8,6 @@
 
 #include "controller/controller.h"
 
-namespace {
-
-const QStringList kPrefsItems = {QStringLiteral("GeneralItem"), QStringLiteral("UpdateItem"),
-                                 QStringLiteral("VolumeItem")};
-
-}  // namespace
-
 namespace rz {
 
 void loadToolbarItems(QToolBar* toolbar, RZController& delegate) {
@@ -51,7 +44,11 @@ std::optional<QStringList> RZController::toolbarDefaultItemIdentifiers(
     if (asking != prefsToolbar) {
         return std::nullopt;
     }
-    return kPrefsItems;
+    if (!startUpdateCheck) {
+        return QStringList{QStringLiteral("GeneralItem"), QStringLiteral("VolumeItem")};
+    }
+    return QStringList{QStringLiteral("GeneralItem"), QStringLiteral("UpdateItem"),
+                       QStringLiteral("VolumeItem")};
 }
 
 std::optional<QStringList> RZController::toolbarAllowedItemIdentifiers(

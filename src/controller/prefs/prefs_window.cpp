@@ -5,8 +5,8 @@
 #include <QPropertyAnimation>
 #include <QSettings>
 
-#include "controller/controller.h"
 #include "base/settings_keys.h"
+#include "controller/controller.h"
 #include "ui/radio_matrix.h"
 
 namespace {
@@ -26,8 +26,10 @@ void RZController::openPrefsWindow(QObject*) {
         return;
     }
     using rz::settings::onUnlessStoredOff;
-    autoCheckForUpdatesPref->setChecked(
-        onUnlessStoredOff(*prefs, rz::settings::kSoftwareUpdateCheck));
+    if (autoCheckForUpdatesPref != nullptr) {  // only where the update check was built
+        autoCheckForUpdatesPref->setChecked(
+            onUnlessStoredOff(*prefs, rz::settings::kSoftwareUpdateCheck));
+    }
     audioLevelsPref->setChecked(onUnlessStoredOff(*prefs, rz::settings::kAudioLevels));
     rememberTrackSettingsPref->setChecked(remembersTrackSettings());
     resumeTrackPositionPref->setChecked(
@@ -46,7 +48,9 @@ void RZController::toggleGeneralPreferenceView(QObject*) {
 }
 
 void RZController::toggleUpdatePreferenceView(QObject*) {
-    setActivePrefView(updatePrefView, true);
+    if (updatePrefView != nullptr) {
+        setActivePrefView(updatePrefView, true);
+    }
 }
 
 void RZController::toggleAudioDefaultPreferenceView(QObject*) {

@@ -7,12 +7,11 @@
 #include <QMainWindow>
 #include <QSettings>
 
-#include "controller/controller.h"
 #include "base/settings_keys.h"
+#include "controller/controller.h"
 #include "controller/prefs/text_color.h"
 #include "ui/float_slider.h"
 #include "ui/radio_matrix.h"
-#include "update/software_updater.h"
 
 void RZController::toggleTextColor(QObject*) {
     constexpr int kOrange = 2;  // the highest tag with a colour of its own; above it, green
@@ -30,6 +29,9 @@ void RZController::toggleTextColor(QObject*) {
 }
 
 void RZController::toggleSoftwareUpdateCheck(QObject*) {
+    if (autoCheckForUpdatesPref == nullptr) {
+        return;  // a build without the update check keeps no such setting
+    }
     // Decided by the stored setting, not by the check box: an absent value counts as on, so
     // the first use turns the check off.
     const QLatin1String key = rz::settings::kSoftwareUpdateCheck;
@@ -76,8 +78,7 @@ void RZController::toggleResumeTrackPosition(QObject*) {
 }
 
 void RZController::checkSoftwareUpdate(QObject*) {
-    // The updater lives with the main window to the end of the run, showing its own panel;
-    // each check is a new one.
-    auto* updater = new rz::SoftwareUpdater(mainWindow, mainWindow);
-    updater->initManual();
+    if (startUpdateCheck) {
+        startUpdateCheck();
+    }
 }

@@ -13,15 +13,15 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "controller/controller.h"
-#include "controller/window/window_frame.h"
 #include "base/paths.h"
 #include "base/settings_keys.h"
-#include "controls/value_rules.h"
+#include "controller/controller.h"
 #include "controller/playlist/play_list_drop.h"
 #include "controller/playlist/play_list_model.h"
 #include "controller/prefs/prefs_toolbar.h"
 #include "controller/prefs/text_color.h"
+#include "controller/window/window_frame.h"
+#include "controls/value_rules.h"
 #include "ui/background_view_black.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
@@ -150,7 +150,9 @@ void RZController::awakeFromNib() {
         return item;
     };
     generalToolbarItem = makeItem("GeneralItem", "preficon_general.png", tr("General"));
-    updateToolbarItem = makeItem("UpdateItem", "preficon_SWUpdate.png", tr("Software Update"));
+    if (startUpdateCheck) {
+        updateToolbarItem = makeItem("UpdateItem", "preficon_SWUpdate.png", tr("Software Update"));
+    }
     audioDefaultToolbarItem = makeItem("VolumeItem", "default.tiff", tr("Volume"));
 
     prefsToolbar = new QToolBar(prefsWindow);

@@ -18,6 +18,9 @@ constexpr int kMaxConsecutiveReadErrors = 64;
 // before it (several frames at low rates), and every transform codec overlaps a frame with the
 // one before.
 constexpr int kPrimingDivisor = 4;  // a quarter of a second
+// A frame without a timestamp that counts samples at the store's rate (stamps may be negative:
+// the priming of AAC and Opus comes before zero).
+constexpr int64_t kNoStamp = INT64_MIN;
 
 AVChannelLayout layoutOf(const AVChannelLayout& given) {
     AVChannelLayout layout{};
@@ -139,6 +142,10 @@ AudioDecoder::Step AudioDecoder::drain() {
     if (receiveFrames() == Step::kStoreFull) {
         return Step::kStoreFull;
     }
+    // The run's last frame, with nothing after it to confirm its stamp.
+    if (heldFrames_ > 0 && !placeHeld()) {
+        return Step::kStoreFull;
+    }
     if (resampler_) {
         // Whatever the resampler still holds (only when the rate changed midway).
         const int pending = swr_get_out_samples(resampler_.get(), 0);
@@ -146,10 +153,9 @@ AudioDecoder::Step AudioDecoder::drain() {
             converted_.resize(static_cast<size_t>(pending) * FrameSink::kChannels);
             auto* out = reinterpret_cast<uint8_t*>(converted_.data());
             const int got = swr_convert(resampler_.get(), &out, pending, nullptr, 0);
-            if (got > 0 && !writeConverted(nextPosition_, 0, got)) {
+            if (got > 0 && !writeRun(nextPosition_, converted_.data(), got)) {
                 return Step::kStoreFull;
             }
-            nextPosition_ += std::max(0, got);
         }
     }
     return Step::kEnd;
@@ -193,10 +199,14 @@ void AudioDecoder::seek(int64_t position) {
     runStart_ = position;
     nextPosition_ = position;
     consecutiveReadErrors_ = 0;
+    previousStamp_ = kNoStamp;
+    heldFrames_ = 0;
     avcodec_flush_buffers(codec_.get());
     resampler_.reset();
     AVFormatContext* format = input_->format();
     const AVStream* stream = format->streams[streamIndex_];
+    countedFromStart_ = !placedByTime_;
+    runPlaced_ = !placedByTime_;
     if (placedByTime_) {
         if (!indexed_ && indexMpegAudioFrames(format, streamIndex_)) {
             // The frames' headers alone, read once: this seek and every later one go straight
@@ -229,6 +239,7 @@ bool AudioDecoder::indexWholeStream() {
     }
     runStart_ = -1;  // no run is under way
     nextPosition_ = -1;
+    heldFrames_ = 0;
     if (indexMpegAudioFrames(format, streamIndex_)) {
         return true;
     }
@@ -237,23 +248,19 @@ bool AudioDecoder::indexWholeStream() {
     return true;
 }
 
-int64_t AudioDecoder::positionOf(const AVFrame* frame) {
+int64_t AudioDecoder::stampOf(const AVFrame* frame) {
     const int rate = store_->sampleRate();
     const AVRational base = codec_->pkt_timebase;
     const bool exact = frame->pts != AV_NOPTS_VALUE && frame->sample_rate == rate &&
                        base.num == 1 && base.den > 0 && base.den % rate == 0;
+    const int64_t stamp = exact ? frame->pts / (base.den / rate) : kNoStamp;
     if (!originKnown_) {
-        // The first frame of the track: whether its timestamps can place the frames after it.
+        // The first frame of the track: whether timestamps can place a run that starts midway.
         originKnown_ = true;
         placedByTime_ = exact;
-        if (exact) {
-            originFrames_ = frame->pts / (base.den / rate);
-        }
+        originFrames_ = exact ? stamp : 0;
     }
-    if (!placedByTime_ || !exact) {
-        return nextPosition_;
-    }
-    return frame->pts / (base.den / rate) - originFrames_;
+    return stamp;
 }
 
 bool AudioDecoder::convertAndWrite(const AVFrame* frame) {
@@ -269,28 +276,72 @@ bool AudioDecoder::convertAndWrite(const AVFrame* frame) {
     }
     converted_.resize(static_cast<size_t>(capacity) * FrameSink::kChannels);
     auto* out = reinterpret_cast<uint8_t*>(converted_.data());
-    const int64_t position = positionOf(frame);
+    const int64_t stamp = stampOf(frame);
     const int got =
         swr_convert(resampler_.get(), &out, capacity,
                     const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
     if (got <= 0) {
         return true;
     }
-    // What lies before the run's start only primed the codec (or, counted from the start of
-    // the track, led up to it).
-    const int64_t skip = std::clamp<int64_t>(runStart_ - position, 0, got);
-    if (skip < got && !writeConverted(position + skip, skip, got - skip)) {
-        return false;
-    }
-    nextPosition_ = position + got;
-    return true;
+    return place(stamp, got);
 }
 
-bool AudioDecoder::writeConverted(int64_t position, int64_t offset, int64_t frames) {
+bool AudioDecoder::place(int64_t stamp, int64_t frames) {
+    const bool agrees = stamp != kNoStamp && previousStamp_ != kNoStamp &&
+                        stamp == previousStamp_ + previousFrames_;
+    bool written = true;
+    if (runPlaced_) {
+        if (countedFromStart_ && agrees) {
+            checkStamps(stamp);
+        }
+        written = writeRun(nextPosition_, converted_.data(), frames);
+    } else if (heldFrames_ > 0 && agrees) {
+        // Two stamps in a row agree: the run starts where they say, and counts on from there.
+        runPlaced_ = true;
+        heldFrames_ = 0;
+        written = writeRun(previousStamp_ - originFrames_, held_.data(), previousFrames_) &&
+                  writeRun(nextPosition_, converted_.data(), frames);
+    } else {
+        written = heldFrames_ == 0 || placeHeld();
+        held_.assign(converted_.begin(),
+                     converted_.begin() + static_cast<ptrdiff_t>(frames) * FrameSink::kChannels);
+        heldFrames_ = frames;
+    }
+    previousStamp_ = stamp;
+    previousFrames_ = frames;
+    return written;
+}
+
+void AudioDecoder::checkStamps(int64_t stamp) {
+    if (!placedByTime_) {
+        return;
+    }
+    const int64_t origin = stamp - nextPosition_;
+    if (!originConfirmed_) {
+        originConfirmed_ = true;
+        originFrames_ = origin;
+    } else if (origin != originFrames_) {
+        placedByTime_ = false;
+    }
+}
+
+bool AudioDecoder::placeHeld() {
+    const int64_t frames = heldFrames_;
+    heldFrames_ = 0;
+    const int64_t at = previousStamp_ != kNoStamp ? previousStamp_ - originFrames_ : nextPosition_;
+    return writeRun(at, held_.data(), frames);
+}
+
+bool AudioDecoder::writeRun(int64_t position, float* samples, int64_t frames) {
     // The one door by which decoded sound enters a store, for playback and export alike.
-    float* samples = converted_.data() + offset * FrameSink::kChannels;
-    keepSamplesFinite(samples, static_cast<size_t>(frames) * FrameSink::kChannels);
-    return store_->write(position, samples, frames);
+    const int64_t skip = std::clamp<int64_t>(runStart_ - position, 0, frames);
+    nextPosition_ = position + frames;  // a frame the store refuses still counts
+    if (skip == frames) {
+        return true;
+    }
+    float* kept = samples + skip * FrameSink::kChannels;
+    keepSamplesFinite(kept, static_cast<size_t>(frames - skip) * FrameSink::kChannels);
+    return store_->write(position + skip, kept, frames - skip);
 }
 
 }  // namespace rz::media

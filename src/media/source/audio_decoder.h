@@ -6,11 +6,15 @@
 // stored as silence, and samples far beyond full scale are clamped (see finite_samples.h).
 //
 // Positions in the store count exactly the frames the codec produces from the start of the
-// track. Where the container's timestamps count samples exactly and no resampling is needed,
-// each decoded frame is placed by its timestamp, so a run of decoding may start anywhere: it
-// seeks to a little before its first frame (the codec needs the packets before it to decode it
-// right) and keeps only what lies from there on. Elsewhere a run starts from the beginning and
-// counts its way to where it was sent.
+// track. Within a run of decoding each frame goes where the one before it ended. Where the
+// container's timestamps count samples and no resampling is needed, a run may start anywhere:
+// it seeks to a little before its first frame (the codec needs the packets before it to decode
+// it right), takes its place from the first two frames whose timestamps agree with each other,
+// and keeps only what lies from there on. A single frame's timestamp is not trusted alone: Ogg
+// stamps the first Vorbis packet of a page that changes the block size a few hundred samples
+// off. Elsewhere, and in a file whose timestamps turn out to disagree with the count (a chained
+// Ogg stream, lost packets), a run starts from the beginning and counts its way to where it was
+// sent.
 
 #include <algorithm>
 #include <cstdint>
@@ -83,9 +87,21 @@ private:
     Step receiveFrames();
     Step drain();
     bool convertAndWrite(const AVFrame* frame);
-    int64_t positionOf(const AVFrame* frame);
-    // `frames` of converted_ from `offset` on, made finite, into the store at `position`.
-    bool writeConverted(int64_t position, int64_t offset, int64_t frames);
+    // Where the frame's timestamp puts it, in frames from the stream's zero; -1 when it does not
+    // count samples at the store's rate.
+    int64_t stampOf(const AVFrame* frame);
+    // Places the `frames` just converted, stamped `stamp`, in the run; false when the store
+    // took no more.
+    bool place(int64_t stamp, int64_t frames);
+    // The run counted from the track's start reaches a frame whose stamp the one before it
+    // confirms: the first such pair tells where the stream's zero is, a later one that puts it
+    // elsewhere tells that the stamps do not count the frames.
+    void checkStamps(int64_t stamp);
+    // The held frame, whose stamp no neighbour confirmed, placed by that stamp alone.
+    bool placeHeld();
+    // `frames` of `samples` made finite and written at `position` (what lies before the run's
+    // start only primed the codec); the run goes on after them.
+    bool writeRun(int64_t position, float* samples, int64_t frames);
     bool configureResampler(const AVFrame* frame);
 
     std::unique_ptr<MediaInput> input_;
@@ -104,13 +120,24 @@ private:
     bool decodedAny_ = false;
     bool damagedSinceLastFrame_ = false;
     int damagedPackets_ = 0;
-    // Whether frames are placed by their timestamps; known from the first frame on, which is
-    // where the track starts (`originFrames_` in samples of the stream's time base).
+    // Whether a run may start where the timestamps put it; known from the first frame on, which
+    // is where the track starts (`originFrames_`, in samples at the store's rate, is its stamp,
+    // until the first two stamps that agree confirm where the stream's zero is).
     bool placedByTime_ = false;
     bool originKnown_ = false;
+    bool originConfirmed_ = false;
     int64_t originFrames_ = 0;
     int64_t runStart_ = 0;      // frames before it are only decoded to prime the codec
-    int64_t nextPosition_ = 0;  // where the next frame goes if it has no timestamp
+    int64_t nextPosition_ = 0;  // where the run's next frame goes, once it is placed
+    // The run counts from the track's first frame; else it waits for two stamps that agree.
+    bool countedFromStart_ = true;
+    bool runPlaced_ = true;
+    // The stamp and length of the run's frame before, -1 when it had no stamp.
+    int64_t previousStamp_ = -1;
+    int64_t previousFrames_ = 0;
+    // A run not yet placed holds its latest frame until the next one confirms its stamp.
+    std::vector<float> held_;
+    int64_t heldFrames_ = 0;
     bool indexed_ = false;
 };
 

@@ -94,10 +94,15 @@ SoundRender::SoundRender(Key, std::unique_ptr<RenderSource> source, const Render
       cancelled_(cancelled),
       timeRatio_(1.0 / std::fabs(static_cast<double>(settings.rate))),
       pitchScale_(std::pow(2.0, static_cast<double>(settings.pitchCents) / 1200.0)),
+      direct_(timeRatio_ == 1.0 && pitchScale_ == 1.0),
       geometry_(pieces.value_or(PieceGeometry::forStretch(source_->sampleRate(), timeRatio_))),
       maxWorkers_(workerCount()),
       tone_(source_->sampleRate(), settings),
       join_(source_->sampleRate(), timeRatio_) {
+    if (direct_) {
+        expectedWork_ = std::max<int64_t>(1, source_->expectedFrames());
+        return;
+    }
     int64_t frames = 0;
     for (const Piece& piece : planPieces(geometry_, source_->expectedFrames())) {
         frames += piece.inputEnd - piece.inputStart;
@@ -140,6 +145,9 @@ int64_t SoundRender::read(float* out, int64_t frames) {
         if (!error_.empty()) {
             return -1;
         }
+        if (direct_) {
+            return readDirect(out, frames);
+        }
         const int64_t taken = join_.take(out, frames);
         if (taken > 0) {
             tone_.apply(out, taken);
@@ -152,6 +160,17 @@ int64_t SoundRender::read(float* out, int64_t frames) {
             return -1;
         }
     }
+}
+
+int64_t SoundRender::readDirect(float* out, int64_t frames) {
+    const int64_t got = source_->read(out, frames);
+    if (got < 0) {
+        error_ = source_->error();
+        return -1;
+    }
+    tone_.apply(out, got);
+    work_.fetch_add(got, std::memory_order_relaxed);
+    return got;
 }
 
 bool SoundRender::readInputTo(int64_t frames) {

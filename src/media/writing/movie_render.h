@@ -5,7 +5,9 @@
 // pitch-shifted by Rubber Band in its offline mode (each piece studied before it is processed,
 // which a real-time stretcher cannot do; see movie_render_pieces.h), then bass and treble,
 // balance and gain. The result is the sound a written movie carries, at the file's own sample
-// rate. Memory is bounded by the pieces in flight, whatever the track's length.
+// rate. Memory is bounded by the pieces in flight, whatever the track's length. At normal speed
+// and pitch, forwards or reversed, nothing is stretched: the decoded sound goes straight to the
+// tone and gain, as playback's direct lane plays it.
 
 #include <atomic>
 #include <condition_variable>
@@ -107,12 +109,15 @@ private:
     // Hands the first piece in flight to the join once it is stretched.
     bool joinNextPiece();
     bool stopping() const;
+    // The source's next frames as they are, at normal speed and pitch.
+    int64_t readDirect(float* out, int64_t frames);
     void work();
 
     std::unique_ptr<RenderSource> source_;
     const std::atomic<bool>& cancelled_;
     const double timeRatio_;
     const double pitchScale_;
+    const bool direct_;  // at ratio and pitch 1: the source as it is, no stretcher
     const PieceGeometry geometry_;
     const size_t maxWorkers_;
     int64_t expectedWork_ = 1;  // frames the stretchers will study and process, estimated

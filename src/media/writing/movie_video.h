@@ -1,8 +1,8 @@
 #pragma once
 
 // The video stream of a written movie, as packets for its container: copied from the source
-// with stretched timestamps, or decoded and encoded again where a copy cannot do (reversed
-// pictures: a compressed stream only decodes forwards).
+// with stretched timestamps, or decoded and encoded again where a copy cannot do (a codec the
+// container does not carry; reversed pictures: a compressed stream only decodes forwards).
 
 #include <memory>
 #include <string>
@@ -22,9 +22,22 @@ public:
     virtual double done() const = 0;  // 0..1
 };
 
+// The writer's worker. An encoder for the pictures of `source`, each lasting 1/|rate| of its
+// time, and its new stream in `output`: H.264 where the container takes it, else MPEG-4, in the
+// picture format every player decodes. Empty on success, else why not.
+std::string openPictureEncoder(const AVStream* source, AVFormatContext* output, float rate,
+                               CodecContextPtr* encoder, AVStream** stream);
+
+// The writer's worker. The pictures of stream `index` of `input` in their order, each lasting
+// 1/|rate| of its time, decoded and encoded again for a container that cannot carry their codec
+// as it is; empty with `error` set when the stream cannot be decoded or no encoder fits.
+std::unique_ptr<VideoPackets> openEncodedVideo(std::unique_ptr<MediaInput> input, int index,
+                                               AVFormatContext* output, float rate,
+                                               std::string* error);
+
 // The writer's worker. Stream `index` of `input` copied into a new stream of `output`, each
-// picture lasting 1/|rate| of its time; empty with `error` set when `output` cannot carry the
-// stream as it is (the error names the kinds of file that can).
+// picture lasting 1/|rate| of its time, or its pictures encoded again where `output` cannot
+// carry the stream as it is (openEncodedVideo).
 std::unique_ptr<VideoPackets> openCopiedVideo(std::unique_ptr<MediaInput> input, int index,
                                               AVFormatContext* output, float rate,
                                               std::string* error);

@@ -7,6 +7,7 @@
 
 #include "media/writing/movie_video.h"
 #include "media/writing/movie_writer.h"
+#include "media/writing/video_fit.h"
 
 namespace rz::media {
 
@@ -58,9 +59,7 @@ std::string videoRefusal(const AVOutputFormat* output, AVCodecID codec) {
             continue;  // sound only, or a second extension of a container already asked
         }
         asked.push_back(muxer);
-        const AVOutputFormat* container = av_guess_format(muxer.c_str(), nullptr, nullptr);
-        if (container != nullptr &&
-            avformat_query_codec(container, codec, FF_COMPLIANCE_NORMAL) == 1) {
+        if (carriesAsItIs(muxer, codec)) {
             fitting.push_back(std::string(".") + row.extension);
         }
     }
@@ -193,9 +192,9 @@ std::unique_ptr<VideoPackets> openCopiedVideo(std::unique_ptr<MediaInput> input,
                                               AVFormatContext* output, float rate,
                                               std::string* error) {
     const AVCodecID codec = input->format()->streams[index]->codecpar->codec_id;
-    if (avformat_query_codec(output->oformat, codec, FF_COMPLIANCE_NORMAL) != 1) {
-        *error = videoRefusal(output->oformat, codec);
-        return nullptr;
+    if (!carriesAsItIs(output->oformat->name, codec)) {
+        // A codec the container does not carry: its pictures are encoded again.
+        return openEncodedVideo(std::move(input), index, output, rate, error);
     }
     auto copy = std::make_unique<VideoCopy>();
     *error = copy->open(std::move(input), index, output, rate);

@@ -15,8 +15,6 @@ namespace {
 
 // Decoded frames held at once: 32 frames of 1080p video are about 100 MB.
 constexpr size_t kWindowFrames = 32;
-// Enough for practice video at any size; the encoder's quality setting decides the rest.
-constexpr int64_t kVideoBitRate = 4000000;
 
 struct Group {
     int64_t keyDts = 0;
@@ -105,38 +103,13 @@ std::string ReversedVideo::open(std::unique_ptr<MediaInput> input, int index,
         return "The track's video has no pictures to write.";
     }
 
-    // H.264 where the container takes it (every one that carries video here), else MPEG-4.
-    const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
-    if (!encoder ||
-        avformat_query_codec(output->oformat, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) != 1) {
-        encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVStream* stream = nullptr;
+    if (std::string error = openPictureEncoder(source, output, rate, &encoder_, &stream);
+        !error.empty()) {
+        return error;
     }
-    stream_ = avformat_new_stream(output, nullptr);
-    encoder_.reset(encoder ? avcodec_alloc_context3(encoder) : nullptr);
-    if (!stream_ || !encoder_) {
-        return "This system has no video encoder to write reversed pictures with.";
-    }
-    AVCodecContext* c = encoder_.get();
-    const AVRational frameRate =
-        source->avg_frame_rate.num > 0 ? source->avg_frame_rate : AVRational{25, 1};
-    const AVRational outRate =
-        av_mul_q(frameRate, av_d2q(std::fabs(static_cast<double>(rate)), 1 << 16));
-    c->width = source->codecpar->width;
-    c->height = source->codecpar->height;
-    c->pix_fmt = AV_PIX_FMT_YUV420P;  // what every player decodes
-    c->sample_aspect_ratio = source->codecpar->sample_aspect_ratio;
-    c->time_base = av_inv_q(outRate);
-    c->framerate = outRate;
-    c->bit_rate = kVideoBitRate;
-    if (output->oformat->flags & AVFMT_GLOBALHEADER) {
-        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    if (avcodec_open2(c, encoder, nullptr) < 0 ||
-        avcodec_parameters_from_context(stream_->codecpar, c) < 0) {
-        return "The video encoder cannot be set up.";
-    }
-    stream_->time_base = c->time_base;
-    stream_->avg_frame_rate = outRate;
+    stream_ = stream;
+    const AVCodecContext* c = encoder_.get();
     scaler_.reset(sws_getContext(c->width, c->height, decoder_->pix_fmt, c->width, c->height,
                                  c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler_) {

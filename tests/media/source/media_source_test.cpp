@@ -346,7 +346,12 @@ struct SeekCase {
     std::string name;
     std::string extension;
     std::vector<std::string> encoding;
+    std::string sound = "anoisesrc=d=150:c=pink:seed=7:a=0.4";
 };
+
+void PrintTo(const SeekCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SeekDecoding : public ::testing::TestWithParam<SeekCase> {};
 
@@ -354,8 +359,7 @@ TEST_P(SeekDecoding, PutsEveryFrameWhereTheWholeDecodingDoes) {
     TempDir dir;
     const SeekCase& c = GetParam();
     const std::string path = dir.file("noise." + c.extension);
-    std::vector<std::string> args{"-f",  "lavfi", "-i",  "anoisesrc=d=150:c=pink:seed=7:a=0.4",
-                                  "-ac", "2",     "-ar", "44100"};
+    std::vector<std::string> args{"-f", "lavfi", "-i", c.sound, "-ac", "2", "-ar", "44100"};
     args.insert(args.end(), c.encoding.begin(), c.encoding.end());
     args.push_back(path);
     ffmpeg(args);
@@ -387,8 +391,42 @@ INSTANTIATE_TEST_SUITE_P(Formats, SeekDecoding,
                              SeekCase{"mp3_vbr", "mp3", {"-q:a", "2"}},
                              SeekCase{"m4a", "m4a", {"-c:a", "aac", "-b:a", "128k"}},
                              SeekCase{"flac", "flac", {}}, SeekCase{"ogg", "ogg", {}},
+                             // Clicks over a tone make Vorbis switch to short blocks; Ogg
+                             // stamps a page's first packet after a switch some hundred samples
+                             // off, which neither the run nor a seek may follow.
+                             SeekCase{"ogg_clicks",
+                                      "ogg",
+                                      {"-c:a", "libvorbis"},
+                                      "aevalsrc='0.2*sin(2*PI*220*t)+if(lt(mod(t,0.37),0.002),"
+                                      "0.8,0)':s=44100:d=150"},
+
                              SeekCase{"mka", "mka", {"-c:a", "pcm_s16le"}}),
                          [](const auto& param) { return param.param.name; });
+
+// Two Ogg streams one after the other (a chained file, as streamed radio is saved), the second
+// stamped from zero again: heard one after the other, as a decoding from the start hears them.
+TEST(MediaSource, AChainedOggIsHeardLinkAfterLink) {
+    TempDir dir;
+    ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-ac", "2", "-c:a", "libvorbis",
+            dir.file("first.ogg")});
+    ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=4:c=pink:seed=3:a=0.3", "-ac", "2", "-ar", "44100",
+            "-c:a", "libvorbis", dir.file("second.ogg")});
+    writeBytes(dir.file("chained.ogg"),
+               readBytes(dir.file("first.ogg")) + readBytes(dir.file("second.ogg")));
+    const std::vector<float> whole = decodeWhole(dir, dir.file("chained.ogg"));
+    const auto wholeFrames = static_cast<int64_t>(whole.size() / PcmStore::kChannels);
+    ASSERT_GT(wholeFrames, 7 * 44100 - 2048);
+
+    auto opened = MediaSource::open(dir.file("chained.ogg"));
+    ASSERT_TRUE(opened.source) << opened.error;
+    auto store = opened.source->store();
+    constexpr int64_t kBlock = 44100 / 2;
+    for (int64_t at = 0; at + kBlock <= wholeFrames; at += kBlock) {
+        ASSERT_TRUE(sameFrames(readAt(*store, at, kBlock, +1), whole, at));
+    }
+    ASSERT_TRUE(waitUntilFinished(*store));
+    EXPECT_EQ(store->lengthFrames(), wholeFrames);
+}
 
 // However long the track, the store holds no more than its budget and nothing on disk, and
 // reads back exactly wherever the playhead goes, forwards over the whole track and back.

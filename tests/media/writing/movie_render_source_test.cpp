@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,13 +67,29 @@ std::vector<float> turnedRound(const std::vector<float>& interleaved) {
     return out;
 }
 
+// Six seconds of a sweep, different in each ear, so that a frame out of place or a channel
+// swapped shows.
+constexpr const char* kSweep =
+    "aevalsrc=0.5*sin(2*PI*(300*t+100*t*t))|0.4*sin(2*PI*(700*t-40*t*t)):s=44100:d=6";
+// A tone with a click every 0.37 s: Vorbis switches to short blocks at each, and Ogg stamps the
+// first packet of a page after a switch a few hundred samples off.
+std::string clicks(int seconds) {
+    return "aevalsrc='0.2*sin(2*PI*220*t)+if(lt(mod(t,0.37),0.002),0.8,0)':s=44100:d=" +
+           std::to_string(seconds);
+}
+
 struct Case {
     const char* name;
     const char* file;
     std::vector<std::string> codec;
     int64_t passageStart;
     int64_t passageEnd;  // -1: the track's end
+    std::string sound = kSweep;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReversedSource : public testing::TestWithParam<Case> {};
 
@@ -80,12 +97,8 @@ TEST_P(ReversedSource, IsTheForwardDecodingTurnedRoundInABoundedSpill) {
     const Case& c = GetParam();
     rz::test::TempDir dir;
     const std::string path = dir.file(c.file);
-    // Six seconds of a sweep, different in each ear, so that a frame out of place or a channel
-    // swapped shows.
     rz::test::ffmpeg([&] {
-        std::vector<std::string> args = {
-            "-f", "lavfi", "-i",
-            "aevalsrc=0.5*sin(2*PI*(300*t+100*t*t))|0.4*sin(2*PI*(700*t-40*t*t)):s=44100:d=6"};
+        std::vector<std::string> args = {"-f", "lavfi", "-i", c.sound, "-ac", "2"};
         args.insert(args.end(), c.codec.begin(), c.codec.end());
         args.push_back(path);
         return args;
@@ -120,9 +133,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"aac_m4a", "sweep.m4a", {"-c:a", "aac", "-b:a", "128k", "-aac_pns", "0"}, 0, -1},
         // Millisecond timestamps: each window is counted to from the start.
         Case{"flac_mka", "sweep.mka", {"-c:a", "flac"}, 0, -1},
+        Case{"vorbis_clicks", "clicks.ogg", {"-c:a", "libvorbis"}, 0, -1, clicks(6)},
         // A passage: its own windows, nothing of the track around it.
         Case{"wav_passage", "sweep.wav", {}, kRate * 13 / 10, kRate * 41 / 10},
         Case{"mp3_passage", "sweep.mp3", {"-c:a", "libmp3lame"}, kRate * 13 / 10, kRate * 41 / 10}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Forwards, the source hands on what a decoding of the whole file from its start gives, frame
+// for frame, however long the track is beside the few seconds its store keeps.
+TEST(ForwardSource, IsTheWholeDecodingOfAnOggVorbisWithClicks) {
+    rz::test::TempDir dir;
+    const std::string path = dir.file("clicks.ogg");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", clicks(40), "-ac", "2", "-c:a", "libvorbis", path});
+    const std::string raw = dir.file("whole.f32");
+    rz::test::ffmpeg({"-i", path, "-f", "f32le", "-c:a", "pcm_f32le", "-ac", "2", raw});
+    const std::vector<float> whole = rz::test::readFloats(raw);
+    const Read forwards = readAll(path, false, 0, -1, RenderSource::kSpillBytes);
+    ASSERT_EQ(forwards.samples.size(), whole.size());
+    size_t firstDifference = 0;
+    while (firstDifference < whole.size() &&
+           std::abs(whole[firstDifference] - forwards.samples[firstDifference]) < 1e-6f) {
+        ++firstDifference;
+    }
+    EXPECT_EQ(firstDifference, whole.size())
+        << "first differs at frame " << firstDifference / kChannels;
+}
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,66 @@ TEST(MovieRenderTest, AReversedRenderInPiecesIsTheSourceBackwards) {
         EXPECT_GT(
             rz::test::bestLag(expected, heard.slice(0, at, kRate / 2), kRate / 40).correlation,
             0.9);
+    }
+}
+
+// The threads of this process with a given name.
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        std::getline(comm, text);
+        count += text == name ? 1 : 0;
+    }
+    return count;
+}
+
+// At normal speed and pitch, forwards and reversed, nothing is stretched: the written sound is
+// the source's, frame for frame (a stretcher at ratio 1 is not bit-exact), and no stretching
+// worker starts.
+TEST(MovieRenderTest, AtNormalSpeedAndPitchTheSoundIsTheSourceAsItIs) {
+    rz::test::TempDir dir;
+    const std::string source = dir.file("noise.wav");
+    rz::test::ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=5:c=pink:seed=11:a=0.4", "-ac", "2", "-ar",
+                      "44100", "-c:a", "pcm_f32le", source});
+    const std::string raw = dir.file("noise.f32");
+    rz::test::ffmpeg({"-i", source, "-f", "f32le", "-c:a", "pcm_f32le", raw});
+    const std::vector<float> whole = rz::test::readFloats(raw);
+    ASSERT_EQ(whole.size(), size_t{5 * kRate * 2});
+    for (const float rate : {1.0F, -1.0F}) {
+        SCOPED_TRACE(testing::Message() << "rate " << rate);
+        RenderSettings settings;
+        settings.rate = rate;
+        std::atomic<bool> cancelled{false};
+        SoundRender::OpenResult opened = SoundRender::open(source, settings, cancelled);
+        ASSERT_TRUE(opened.render) << opened.error;
+        std::vector<float> all;
+        std::vector<float> block(4096 * 2);
+        for (;;) {
+            const int64_t got = opened.render->read(block.data(), 4096);
+            ASSERT_GE(got, 0) << opened.render->error();
+            if (got == 0) {
+                break;
+            }
+            all.insert(all.end(), block.begin(), block.begin() + got * 2);
+        }
+        EXPECT_EQ(threadsNamed("rz-stretch"), 0);
+        EXPECT_EQ(opened.render->done(), 1.0);
+        std::vector<float> expected = whole;
+        if (rate < 0) {
+            for (size_t front = 0, back = expected.size() - 2; front < back;
+                 front += 2, back -= 2) {
+                std::swap(expected[front], expected[back]);
+                std::swap(expected[front + 1], expected[back + 1]);
+            }
+        }
+        ASSERT_EQ(all.size(), expected.size());
+        size_t first = 0;
+        while (first < all.size() && all[first] == expected[first]) {
+            ++first;
+        }
+        EXPECT_EQ(first, all.size()) << "first differs at frame " << first / 2;
     }
 }
 

@@ -300,28 +300,32 @@ double pictureDifference(const std::string& a, const std::string& b) {
     return sum / double(a.size());
 }
 
-TEST(MovieWriterTest, VideoAContainerCannotCarryNamesOnlyThoseThatCan) {
+TEST(MovieWriterTest, VideoAContainerCannotCarryIsEncodedAgain) {
     rz::test::TempDir dir;
-    // DV as cameras record it: QuickTime and AVI carry it, MPEG-4 does not.
+    // DV as cameras record it: QuickTime and AVI carry it as it is, MPEG-4 does not.
     const std::string source = dir.file("clip.dv");
     rz::test::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=1", "-f", "lavfi",
                       "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "dvvideo",
                       "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ac", "2", "-shortest", source});
     auto movie = open(source);
     ASSERT_TRUE(movie);
-    for (const char* name : {"clip.mp4", "clip.m4v"}) {
-        SCOPED_TRACE(name);
+    movie->setPreferredRate(0.5F);
+    struct Case {
+        const char* name;
+        const char* codec;
+    };
+    for (const Case& c : {Case{"clip.mp4", "h264"}, Case{"clip.m4v", "h264"},
+                          Case{"clip.mov", "dvvideo"}, Case{"clip.avi", "dvvideo"}}) {
+        SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(write(*movie, dir.file(name), &error));
-        EXPECT_EQ(error,
-                  "The track's video cannot be carried in this kind of file; choose .mov or .avi.");
-        EXPECT_FALSE(fs::exists(dir.file(name)));
-    }
-    for (const char* name : {"clip.mov", "clip.avi"}) {
-        SCOPED_TRACE(name);
-        std::string error;
-        EXPECT_TRUE(write(*movie, dir.file(name), &error)) << error;
-        EXPECT_EQ(probe(dir.file(name), "stream=codec_name", "v:0"), "dvvideo");
+        ASSERT_TRUE(write(*movie, dir.file(c.name), &error)) << error;
+        EXPECT_EQ(probe(dir.file(c.name), "stream=codec_name", "v:0"), c.codec);
+        // The same 25 pictures at half speed, beside the sound.
+        const rz::test::ToolResult frames = rz::test::runTool(
+            {"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+             "stream=nb_read_frames", "-of", "default=nw=1:nk=1", dir.file(c.name)});
+        EXPECT_EQ(frames.output, "25\n");
+        EXPECT_NEAR(std::stod(probe(dir.file(c.name), "format=duration", "v:0")), 2.0, 0.1);
     }
 }
 
