@@ -7,8 +7,8 @@
 #include <QSettings>
 #include <QTimer>
 
-#include "base/settings_keys.h"
 #include "controller/controller.h"
+#include "base/settings_keys.h"
 #include "ui/level_indicator.h"
 
 using rz::media::QTMeterReading;

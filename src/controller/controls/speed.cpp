@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 
 #include "controller/controller.h"
-#include "controller/transport/transport.h"
 #include "controls/value_rules.h"
+#include "controller/transport/transport.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "ui/text_attributes.h"
