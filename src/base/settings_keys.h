@@ -43,4 +43,8 @@ inline constexpr QLatin1String kWaveformOpen{"WaveformOpen"};
 // Number: the waveform panel's height in pixels, saved with the window frame.
 inline constexpr QLatin1String kWaveformHeight{"WaveformHeight"};
 
+// The group of the speed trainer's and count-in's fields, each kept under its field's object
+// name ("SpeedTrainer/trainerStartField"): a number, or a choice's index.
+inline constexpr QLatin1String kSpeedTrainerGroup{"SpeedTrainer"};
+
 }  // namespace rz::settings

@@ -624,6 +624,8 @@ private:
     // The feature objects, made with what they read of the player and wired to what shows
     // them (controls/speed_trainer.cpp, count_in.cpp, features.cpp).
     std::unique_ptr<rz::SpeedTrainer> makeSpeedTrainer();
+    // The trainer's and count-in's fields come back as the user left them, and are kept.
+    void connectTrainerPanel();
     std::unique_ptr<rz::CountIn> makeCountIn();
     void connectFeatures();
     void applyCountIn();

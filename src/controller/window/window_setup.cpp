@@ -147,6 +147,7 @@ void RZController::awakeFromNib() {
     openTrackDatabase();
     connectWaveform();
     connectLoopList();
+    connectTrainerPanel();
 
     playList->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kGraphiteScroller));
     movieSize->setNumberFormat(QStringLiteral("#,###"));
