@@ -158,9 +158,13 @@ TEST_F(SpeedTrainer, StartPlaysFromAWithTheWholeCountIn) {
         [&] { return device_->written() >= from + size_t(seconds * deviceRate()); }, kDeadlineMs));
     const rz::test::StereoSound sound =
         device_->captured(deviceRate(), from, size_t(seconds * deviceRate()));
-    // Four clicks a beat apart, then the burst at A a beat after the last.
+    // Four clicks a beat apart, then the burst at A a beat after the last. The very first
+    // block of a voice glides its gain up from silence, which softens the first click: the
+    // threshold is low, and silence is all there is besides.
+    constexpr float kClickOnset = 0.02F;
     const std::vector<long> heard =
-        rz::test::onsetsAbove(sound.left, kOnset, size_t(deviceRate() / 10));
+        rz::test::onsetsAbove(sound.left, kClickOnset, size_t(deviceRate() / 10));
+    EXPECT_LT(double(heard.at(0)) / deviceRate(), 0.1);  // the first click at once
     ASSERT_GE(heard.size(), 5U);
     const double beat = 0.5 * deviceRate();
     for (size_t i = 1; i < 5; ++i) {
