@@ -175,8 +175,7 @@ void RZController::awakeFromNib() {
     if (const std::optional<float> startLevel = storedStartUpGain()) {
         gainSlider->setDoubleValue(*startLevel);
         gain = *startLevel;
-        rz::setAttributedTitle(gainResetButton, QString::asprintf("%1.2f", gain).left(4),
-                               controlColorAttributes);
+        rz::setAttributedTitle(gainResetButton, rz::gainTitleText(gain), controlColorAttributes);
     } else {
         gainSlider->setDoubleValue(rz::kStartGain);
         gain = rz::kStartGain;
