@@ -375,6 +375,7 @@ private:
     bool primed_ = false;  // the active lane holds a started stream
     bool playing_ = false;
     bool audible_ = false;     // the last block carried sound (a stop or a start is faded)
+    bool started_ = false;     // asked to play since the last block that moved
     bool seekPending_ = true;  // the first block that moves starts the stream here
     int64_t seekPosition_ = 0;
     bool preparing_ = false;        // the idle lane is with the preparing thread

@@ -92,13 +92,15 @@ void Voice::writeHold(float* left, float* right, int frames, double deviceRate) 
 bool Voice::mixCounted(float* left, float* right, int frames, const Block& k) {
     const bool counting = countInKind_.load(std::memory_order_relaxed) != 0;
     if (!counting) {
+        started_ = false;
         cancelCountIn();
         mixLanes(left, right, frames, k.bounds);
         return false;
     }
-    if (!audible_ && k.bounds.looping && holdLeft_ == 0) {
+    if ((!audible_ || started_) && k.bounds.looping && holdLeft_ == 0) {
         startHold(k, false);  // before the first pass of this start
     }
+    started_ = false;
     const bool beginsHeld = holdLeft_ > 0;
     int done = 0;
     while (done < frames) {

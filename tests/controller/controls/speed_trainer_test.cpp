@@ -144,13 +144,19 @@ TEST_F(SpeedTrainer, StoppingTheTrainerKeepsTheSpeedAndTheLoop) {
     EXPECT_EQ(c().qtMovie->rate(), 0.7F);
 }
 
-TEST_F(SpeedTrainer, StartPlaysFromAWithTheWholeCountIn) {
+class SpeedTrainerStart : public SpeedTrainer, public testing::WithParamInterface<bool> {};
+
+TEST_P(SpeedTrainerStart, PlaysFromAWithTheWholeCountIn) {
     setTrainer(80, 5, 1, 100);
     c().countInModeField->setCurrentIndex(1);  // clicks
     c().countInClicksField->setValue(4);
     c().countInTempoField->setValue(120);  // a click every half second
+    if (GetParam()) {
+        c().playForward(nullptr);  // already playing, in the middle of the track
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c().qtMovie->timeValue() > 0; }, kDeadlineMs));
+    }
     const size_t from = device_->written();
-    c().trainerButton->click();  // alone: no Play after it
+    c().trainerButton->click();  // and no Play after it
     ASSERT_TRUE(c().isTraining);
     EXPECT_TRUE(c().isPlaying);
     const double seconds = 4 * 0.5 + 0.5;
@@ -173,6 +179,8 @@ TEST_F(SpeedTrainer, StartPlaysFromAWithTheWholeCountIn) {
     c().trainerButton->click();
     c().pause(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(StoppedOrPlaying, SpeedTrainerStart, testing::Bool());
 
 TEST_F(SpeedTrainer, ItsFieldsAreKeptForTheNextStart) {
     setTrainer(55, 3, 4, 95);
