@@ -38,6 +38,8 @@ const Action kActions[] = {
     {"loopSwitch:", &RZController::loopSwitch},
     {"resetMarks:", &RZController::resetMarks},
     {"saveLoop:", &RZController::saveLoop},
+    {"undo:", &RZController::undo},
+    {"redo:", &RZController::redo},
     {"addMarker:", &RZController::addMarker},
     {"recallSavedLoop:", &RZController::recallSavedLoop},
     {"previousMarker:", &RZController::previousMarker},

@@ -45,4 +45,8 @@ inline constexpr QLatin1String kWaveformHeight{"WaveformHeight"};
 // Boolean: the main window was maximised when its frame was last saved.
 inline constexpr QLatin1String kWindowMaximized{"WindowMaximized"};
 
+// The group of the speed trainer's and count-in's fields, each kept under its field's object
+// name ("SpeedTrainer/trainerStartField"): a number, or a choice's index.
+inline constexpr QLatin1String kSpeedTrainerGroup{"SpeedTrainer"};
+
 }  // namespace rz::settings

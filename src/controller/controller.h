@@ -27,6 +27,7 @@
 #include <QVariant>
 
 #include "controller/features/count_in.h"
+#include "controller/features/mark_history.h"
 #include "controller/features/speed_trainer.h"
 #include "controller/features/track_marks.h"
 #include "controller/features/track_settings.h"
@@ -232,6 +233,9 @@ public:
     void deleteMarker(int index);
     // The list beside the strip: the named loops in their order, then the markers in time.
     void showLoopList();
+    // Edit > Undo and Redo: the last edit of the loaded track's loops, markers, A or B.
+    void undo(QObject* sender);
+    void redo(QObject* sender);
 
     // Speed: `rate` is the signed speed, its sign the direction.
     void speedUpdate(QObject* sender);
@@ -432,6 +436,7 @@ public:
     const std::unique_ptr<rz::CountIn> countIn;
     const std::unique_ptr<rz::TrackMarks> trackMarks;  // the loaded track's loops and markers
     const std::unique_ptr<rz::TrackSettingsKeeper> trackSettingsKeeper;
+    const std::unique_ptr<rz::MarkHistory> markHistory;  // the edits of the marks above, and A-B
     // Their state under the names the controller reads it by; owned by the objects above.
     const bool& isTraining;
     const QList<rz::SavedLoop>& namedLoops;
@@ -613,7 +618,7 @@ private:
     // The slider and the time fields show where the movie is now, also while the cue timer
     // waits (paused, or stopped at the end).
     void showPosition();
-    // The marks of the selected row, scaled to the movie's units; none without both.
+    // The marks of the loaded track's row, scaled to the movie's units; none without one.
     bool rowMarks(int64_t* a, int64_t* b) const;
     void openTrackDatabase();
     // The store and the loaded track's place in it, made for a first loop or marker; false
@@ -636,6 +641,14 @@ private:
     void connectLoopList();
     // The named loop chosen in the list beside the strip, or -1.
     int chosenLoop() const;
+    // The edits of marks, each recorded in the history (controls/mark_edits.cpp).
+    rz::MarkPlace markPlace();
+    void renameMark(rz::MarkKind kind, int index, const QString& name);
+    void deleteMark(rz::MarkKind kind, int index);
+    rz::PassageMarks passageMarks() const;
+    // A and B were moved from `before` (nothing is recorded when they stayed).
+    void passageMoved(const QString& text, const rz::PassageMarks& before);
+    void applyPassage(const rz::PassageMarks& marks);
     void restoreWaveform();
     void showLoadedPeaks();
     void saveWaveform();
@@ -646,6 +659,8 @@ private:
     // The feature objects, made with what they read of the player and wired to what shows
     // them (controls/speed_trainer.cpp, count_in.cpp, features.cpp).
     std::unique_ptr<rz::SpeedTrainer> makeSpeedTrainer();
+    // The trainer's and count-in's fields come back as the user left them, and are kept.
+    void connectTrainerPanel();
     std::unique_ptr<rz::CountIn> makeCountIn();
     void connectFeatures();
     void applyCountIn();

@@ -68,6 +68,10 @@ public:
     void setLoops(const QList<Loop>& loops);
 
     const WaveformView& view() const { return view_; }
+    // The A-B marks as shown, and whether they are.
+    int64_t markA() const { return markA_; }
+    int64_t markB() const { return markB_; }
+    bool marksShown() const { return marksShown_; }
     const media::Peaks* peaks() const { return peaks_.get(); }
     // The stripes of the strip: the loop names along the top, the envelope, the overview below.
     QRect envelopeRect() const;

@@ -1174,6 +1174,18 @@
         <source>&amp;Speed Trainer and Count-In</source>
         <translation>&amp;Geschwindigkeitstrainer und Einzähler</translation>
     </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
 </context>
 <context>
     <name>PrefsWindow</name>
@@ -1400,6 +1412,66 @@
             <numerusform>%n Datei insgesamt:</numerusform>
             <numerusform>%n Dateien insgesamt:</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Set A</source>
+        <translation>A setzen</translation>
+    </message>
+    <message>
+        <source>Set B</source>
+        <translation>B setzen</translation>
+    </message>
+    <message>
+        <source>Reset A and B</source>
+        <translation>A und B zurücksetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo %1</source>
+        <translation>&amp;Rückgängig: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo %1</source>
+        <translation>&amp;Wiederholen: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Delete Loop</source>
+        <translation>Schleife löschen</translation>
+    </message>
+    <message>
+        <source>Delete Marker</source>
+        <translation>Marker löschen</translation>
+    </message>
+    <message>
+        <source>Add Marker</source>
+        <translation>Marker hinzufügen</translation>
+    </message>
+    <message>
+        <source>Recall Loop</source>
+        <translation>Schleife abrufen</translation>
+    </message>
+    <message>
+        <source>Move Loop</source>
+        <translation>Schleife verschieben</translation>
+    </message>
+    <message>
+        <source>Set A and B</source>
+        <translation>A und B setzen</translation>
+    </message>
+    <message>
+        <source>Move A</source>
+        <translation>A verschieben</translation>
+    </message>
+    <message>
+        <source>Move B</source>
+        <translation>B verschieben</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 // keeps its own; and the reset of every practice setting.
 
 #include <QAbstractButton>
+#include <QLocale>
 
 #include "controller/controller.h"
 #include "controls/value_rules.h"
@@ -18,11 +19,11 @@ QString balanceTitleText(float balance) {
     const double value = balance;
     //: The balance on its reset button: R (right) or L (left) and the amount, "R0.25".
     const QString side = value >= 0.0 ? RZController::tr("R%1") : RZController::tr("L%1");
-    return side.arg(QString::asprintf("%1.2f", value >= 0.0 ? value : -value)).left(kTitleChars);
+    return side.arg(QLocale().toString(value >= 0.0 ? value : -value, 'f', 2)).left(kTitleChars);
 }
 
 QString gainTitleText(float gain) {
-    return QString::asprintf("%1.2f", static_cast<double>(gain)).left(kTitleChars);
+    return QLocale().toString(static_cast<double>(gain), 'f', 2).left(kTitleChars);
 }
 
 }  // namespace rz

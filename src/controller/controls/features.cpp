@@ -9,6 +9,8 @@ void RZController::connectFeatures() {
         showLoopList();
         showMarksOnStrip();
     });
+    connect(trackMarks.get(), &rz::TrackMarks::replaced, markHistory.get(),
+            &rz::MarkHistory::clear);
     connect(trackSettingsKeeper.get(), &rz::TrackSettingsKeeper::writeDue, this,
             &RZController::keepTrackSettings);
 }

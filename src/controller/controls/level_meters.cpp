@@ -4,11 +4,12 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLocale>
 #include <QSettings>
 #include <QTimer>
 
-#include "controller/controller.h"
 #include "base/settings_keys.h"
+#include "controller/controller.h"
 #include "ui/level_indicator.h"
 
 using rz::media::QTMeterReading;
@@ -63,7 +64,7 @@ void RZController::audioLevelFireMethod() {
                                     mFreqResults->level[c * mFreqResults->numBands + b]);
         }
         QLabel* field = c == 0 ? audioLevelLeft : audioLevelRight;
-        field->setText(QString::number(pAveragePowerLevels->level[c], 'f', 1));
+        field->setText(QLocale().toString(pAveragePowerLevels->level[c], 'f', 1));
     }
 }
 

@@ -12,18 +12,22 @@ using rz::media::QTTime;
 using rz::media::QTTimeDecrement;
 
 void RZController::markAUpdate(QObject* /*sender*/) {
+    const rz::PassageMarks before = passageMarks();
     if (setMark(markAarray, markAButton, QStringLiteral("db_set_in_on.png"))) {
         rearmLoop();
         displayLoopFields();
+        passageMoved(tr("Set A"), before);
     }
 }
 
 void RZController::markBUpdate(QObject* /*sender*/) {
+    const rz::PassageMarks before = passageMarks();
     if (setMark(markBarray, markBButton, QStringLiteral("db_set_out_on.png"))) {
         // From now on, while looping, the position slider leaves the passage alone.
         markBset = true;
         rearmLoop();
         displayLoopFields();
+        passageMoved(tr("Set B"), before);
     }
 }
 
@@ -91,6 +95,7 @@ void RZController::resetMarks(QObject* /*sender*/) {
     if (!qtMovie) {
         return;
     }
+    const rz::PassageMarks before = passageMarks();
     // A loop that was on keeps repeating, now over the whole track.
     markBset = false;
     qtMovie->setPlaysSelectionOnly(false);
@@ -104,4 +109,5 @@ void RZController::resetMarks(QObject* /*sender*/) {
     rz::setButtonImage(markAButton, QStringLiteral("db_set_in_off.png"));
     rz::setButtonImage(markBButton, QStringLiteral("db_set_out_off.png"));
     displayLoopFields();
+    passageMoved(tr("Reset A and B"), before);
 }

@@ -22,10 +22,16 @@ void RZController::addMarker(QObject*) {
         return;
     }
     const QTTime heard = qtMovie->currentTime();
-    const bool kept = keepTrack();
-    trackMarks->addMarker(
-        {0, tr("Marker %1").arg(markers.size() + 1), heard.timeValue, heard.timeScale},
-        {trackStore.get(), kept ? loadedTrack : std::nullopt});
+    if (trackMarks->markerNear(heard.timeValue, heard.timeScale, kSameSpotSeconds) >= 0) {
+        return;  // one marker a spot: a second one there would only hide the first's name
+    }
+    const rz::SavedMarker marker{0, tr("Marker %1").arg(markers.size() + 1), heard.timeValue,
+                                 heard.timeScale};
+    const int index = trackMarks->addMarker(marker, markPlace());
+    markHistory->done(
+        tr("Add Marker"),
+        [this, index] { trackMarks->remove(rz::MarkKind::kMarker, index, trackStore.get()); },
+        [this, marker] { trackMarks->addMarker(marker, markPlace()); });
 }
 
 void RZController::goToMarker(int index) {
@@ -69,9 +75,9 @@ void RZController::nextMarker(QObject*) {
 }
 
 void RZController::renameMarker(int index, const QString& name) {
-    trackMarks->rename(rz::MarkKind::kMarker, index, name, trackStore.get());
+    renameMark(rz::MarkKind::kMarker, index, name);
 }
 
 void RZController::deleteMarker(int index) {
-    trackMarks->remove(rz::MarkKind::kMarker, index, trackStore.get());
+    deleteMark(rz::MarkKind::kMarker, index);
 }

@@ -24,10 +24,13 @@ void RZController::saveLoop(QObject*) {
     if (!accepted) {
         return;
     }
-    const bool kept = keepTrack();
-    trackMarks->addLoop(
-        {0, rz::markName(name, fallback), std::min(a, b), std::max(a, b), qtMovie->timeScale()},
-        {trackStore.get(), kept ? loadedTrack : std::nullopt});
+    const rz::SavedLoop loop{0, rz::markName(name, fallback), std::min(a, b), std::max(a, b),
+                             qtMovie->timeScale()};
+    const int index = trackMarks->addLoop(loop, markPlace());
+    markHistory->done(
+        tr("Save Loop"),
+        [this, index] { trackMarks->remove(rz::MarkKind::kLoop, index, trackStore.get()); },
+        [this, loop, index] { trackMarks->insertLoop(loop, index, markPlace()); });
 }
 
 void RZController::recallLoop(int index) {
@@ -39,6 +42,7 @@ void RZController::recallLoop(int index) {
     if (row < 0 || row >= markAarray.size()) {
         return;
     }
+    const rz::PassageMarks before = passageMarks();
     const int32_t scale = timescaleArray[row];
     const auto inRow = [&](int64_t v) {
         return loop.timeScale == scale || loop.timeScale <= 0
@@ -54,6 +58,7 @@ void RZController::recallLoop(int index) {
     } else {
         loopSwitch(this);
     }
+    passageMoved(tr("Recall Loop"), before);
 }
 
 void RZController::recallSavedLoop(QObject* sender) {
@@ -63,15 +68,35 @@ void RZController::recallSavedLoop(QObject* sender) {
 }
 
 void RZController::renameLoop(int index, const QString& name) {
-    trackMarks->rename(rz::MarkKind::kLoop, index, name, trackStore.get());
+    renameMark(rz::MarkKind::kLoop, index, name);
 }
 
 void RZController::deleteLoop(int index) {
-    trackMarks->remove(rz::MarkKind::kLoop, index, trackStore.get());
+    deleteMark(rz::MarkKind::kLoop, index);
 }
 
 void RZController::orderLoops(const QList<int64_t>& ids) {
-    if (!trackMarks->orderLoops(ids, {trackStore.get(), loadedTrack})) {
-        showLoopList();  // the dragged row goes back to its place
+    // The new order as the old index of each loop, which stays true when a deleted loop comes
+    // back with a new id.
+    QList<int> from;
+    for (const int64_t id : ids) {
+        for (int i = 0; i < namedLoops.size(); ++i) {
+            if (namedLoops[i].id == id) {
+                from.append(i);
+            }
+        }
     }
+    if (!trackMarks->permuteLoops(from, {trackStore.get(), loadedTrack})) {
+        showLoopList();  // the dragged row goes back to its place
+        return;
+    }
+    QList<int> back(from.size());
+    for (int i = 0; i < from.size(); ++i) {
+        back[from[i]] = i;
+    }
+    const auto permute = [this](const QList<int>& order) {
+        trackMarks->permuteLoops(order, {trackStore.get(), loadedTrack});
+    };
+    markHistory->done(
+        tr("Move Loop"), [permute, back] { permute(back); }, [permute, from] { permute(from); });
 }

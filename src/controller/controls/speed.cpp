@@ -1,10 +1,11 @@
 // Speed: the signed rate, its rules, its title and when the movie gets it.
 
 #include <QAbstractButton>
+#include <QLocale>
 
 #include "controller/controller.h"
-#include "controls/value_rules.h"
 #include "controller/transport/transport.h"
+#include "controls/value_rules.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "ui/text_attributes.h"
@@ -41,7 +42,7 @@ float speedStep(float rate, bool faster, double step) {
 }
 
 QString speedTitleText(float rate) {
-    return QString::asprintf("%1.2f", static_cast<double>(rate));
+    return QLocale().toString(static_cast<double>(rate), 'f', 2);  // "0,75" in German
 }
 
 }  // namespace rz

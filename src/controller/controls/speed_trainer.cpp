@@ -5,10 +5,15 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QSettings>
 #include <QSpinBox>
 
+#include "base/settings_keys.h"
 #include "controller/controller.h"
+#include "controller/transport/transport.h"
 #include "controls/value_rules.h"
 
 namespace rz {
@@ -66,6 +71,37 @@ std::unique_ptr<rz::SpeedTrainer> RZController::makeSpeedTrainer() {
     return trainer;
 }
 
+void RZController::connectTrainerPanel() {
+    const auto key = [](const QWidget* field) {
+        return rz::settings::kSpeedTrainerGroup + QLatin1Char('/') + field->objectName();
+    };
+    for (QSpinBox* field : {trainerStartField, trainerStepField, trainerPassesField,
+                            trainerTargetField, countInClicksField, countInTempoField}) {
+        bool isNumber = false;
+        const int kept = prefs->value(key(field)).toInt(&isNumber);
+        if (isNumber) {
+            field->setValue(kept);  // bounded by the field
+        }
+        connect(field, &QSpinBox::valueChanged, this,
+                [this, field, key](int value) { prefs->setValue(key(field), value); });
+    }
+    bool isNumber = false;
+    const double gap = prefs->value(key(countInGapField)).toDouble(&isNumber);
+    if (isNumber) {
+        countInGapField->setValue(gap);
+    }
+    connect(countInGapField, &QDoubleSpinBox::valueChanged, this,
+            [this, key](double value) { prefs->setValue(key(countInGapField), value); });
+    for (QComboBox* field : {countInModeField, countInWhenField}) {
+        const int kept = prefs->value(key(field)).toInt(&isNumber);
+        if (isNumber && kept >= 0 && kept < field->count()) {
+            field->setCurrentIndex(kept);
+        }
+        connect(field, &QComboBox::currentIndexChanged, this,
+                [this, field, key](int index) { prefs->setValue(key(field), index); });
+    }
+}
+
 void RZController::displaySpeedTrainer(QObject* /*sender*/) {
     if (speedTrainerPanel->isVisible()) {
         speedTrainerPanel->hide();
@@ -90,6 +126,21 @@ void RZController::speedTrainerSwitch(QObject* sender) {
         }
     }
     speedTrainer->start();
+    // Each pass is heard whole from its start, the count-in first: from A, playing.
+    int64_t a = 0;
+    int64_t b = 0;
+    if (!isTraining || !rowMarks(&a, &b)) {
+        return;
+    }
+    // The loaded movie plays, in the trainer's direction; the row chosen is not loaded again.
+    qtMovie->stop();  // started again below, so that the count-in plays before the pass
+    qtMovie->setTimeValue(rate < 0.0F ? std::max(a, b) : std::min(a, b));
+    isPlaying = true;
+    rz::showTransportImages(
+        *this, rate < 0.0F ? rz::TransportImages::Backward : rz::TransportImages::Forward);
+    startMovieAtRate();
+    startCueTimer();
+    movieTimeChanged();
 }
 
 void RZController::stopSpeedTrainer() {

@@ -2,12 +2,14 @@
 // and a drag sets the marks, each through the same rules as the keys and the position slider.
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QSettings>
 #include <QSplitter>
+#include <QTableView>
 #include <QTimer>
 
-#include "controller/controller.h"
 #include "base/settings_keys.h"
+#include "controller/controller.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
 #include "waveform/waveform_strip.h"
@@ -40,6 +42,9 @@ void RZController::connectWaveform() {
     connect(waveformStrip, &rz::WaveformStrip::passageSelected, this, &RZController::setPassage);
     connect(waveformStrip, &rz::WaveformStrip::markAMoved, this, &RZController::moveMarkA);
     connect(waveformStrip, &rz::WaveformStrip::markBMoved, this, &RZController::moveMarkB);
+    // The row chosen after a load (files added, a row removed) may be the loaded one only now.
+    connect(playList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &RZController::showMarksOnStrip);
     restoreWaveform();
 }
 
@@ -95,6 +100,7 @@ void RZController::seekFromStrip(int64_t position) {
 }
 
 void RZController::setPassage(int64_t a, int64_t b) {
+    const rz::PassageMarks before = passageMarks();
     if (!setMark(markAarray, markAButton, QStringLiteral("db_set_in_on.png"), a)) {
         return;
     }
@@ -102,26 +108,41 @@ void RZController::setPassage(int64_t a, int64_t b) {
     markBset = true;
     rearmLoop();
     displayLoopFields();
+    passageMoved(tr("Set A and B"), before);
 }
 
 void RZController::moveMarkA(int64_t position) {
+    const rz::PassageMarks before = passageMarks();
     if (setMark(markAarray, markAButton, QStringLiteral("db_set_in_on.png"), position)) {
         rearmLoop();
         displayLoopFields();
+        passageMoved(tr("Move A"), before);
     }
 }
 
 void RZController::moveMarkB(int64_t position) {
+    const rz::PassageMarks before = passageMarks();
     if (setMark(markBarray, markBButton, QStringLiteral("db_set_out_on.png"), position)) {
         markBset = true;
         rearmLoop();
         displayLoopFields();
+        passageMoved(tr("Move B"), before);
     }
 }
 
 bool RZController::rowMarks(int64_t* a, int64_t* b) const {
-    const int row = selectedRow();
-    if (!qtMovie || row < 0 || row >= markAarray.size()) {
+    // The loaded track's row: the chosen one when it holds the loaded file (the same file may
+    // be listed twice), else the one loaded last, else the first that holds it. While files are
+    // being added the highlight can be on another track, whose marks are of another length.
+    const auto holdsLoaded = [this](int row) {
+        return row >= 0 && row < markAarray.size() && trackArray[row] == loadedPath;
+    };
+    int row = selectedRow();
+    if (!holdsLoaded(row)) {
+        row = holdsLoaded(mostRecentlySelected) ? mostRecentlySelected
+                                                : static_cast<int>(trackArray.indexOf(loadedPath));
+    }
+    if (!qtMovie || !holdsLoaded(row)) {
         return false;
     }
     *a = inScale(markAarray[row], timescaleArray[row], qtMovie->timeScale());

@@ -21,6 +21,7 @@
 #include "ui/text_attributes.h"
 
 using rz::media::QTMakeTime;
+using rz::media::QTMakeTimeScaled;
 using rz::media::QTMakeTimeRange;
 using rz::media::QTMovie;
 using rz::media::QTTimeRange;
@@ -143,6 +144,19 @@ void RZController::exportLoop(QObject*) {
         scale = loop.timeScale;
     } else if (!rowMarks(&a, &b)) {
         return;
+    } else {
+        // A and B at a named loop's passage (recalled by its key, or double-clicked): its name.
+        for (const rz::SavedLoop& loop : namedLoops) {
+            const auto inMovie = [&](int64_t v) {
+                return loop.timeScale == scale || loop.timeScale <= 0
+                           ? v
+                           : QTMakeTimeScaled(QTMakeTime(v, loop.timeScale), scale).timeValue;
+            };
+            if (inMovie(loop.a) == std::min(a, b) && inMovie(loop.b) == std::max(a, b)) {
+                name = loop.name;
+                break;
+            }
+        }
     }
     const QString path =
         exportPath(mainWindow, tr("Export Loop"), rz::proposedLoopExportName(loadedPath, name));

@@ -1,6 +1,7 @@
 #include "controller/features/track_marks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -101,20 +102,45 @@ QString TrackMarks::name(MarkKind kind, int index) const {
 void TrackMarks::reset(const QList<SavedLoop>& loops, const QList<SavedMarker>& markers) {
     loops_ = loops;
     markers_ = markers;
+    emit replaced();
     emit changed();
 }
 
-void TrackMarks::addLoop(SavedLoop loop, const MarkPlace& place) {
-    addTo(loopKind(loops_), std::move(loop), loops_.size(), place);
+int TrackMarks::addLoop(SavedLoop loop, const MarkPlace& place) {
+    const auto index = static_cast<int>(loops_.size());
+    addTo(loopKind(loops_), std::move(loop), index, place);
     emit changed();
+    return index;
 }
 
-void TrackMarks::addMarker(SavedMarker marker, const MarkPlace& place) {
+int TrackMarks::addMarker(SavedMarker marker, const MarkPlace& place) {
     const auto after =
         std::upper_bound(markers_.cbegin(), markers_.cend(), marker.at,
                          [](int64_t value, const SavedMarker& m) { return value < m.at; });
-    addTo(markerKind(markers_), std::move(marker), after - markers_.cbegin(), place);
+    const auto index = static_cast<int>(after - markers_.cbegin());
+    addTo(markerKind(markers_), std::move(marker), index, place);
     emit changed();
+    return index;
+}
+
+void TrackMarks::insertLoop(SavedLoop loop, int index, const MarkPlace& place) {
+    loop.id = 0;  // the store gives it a new one
+    const int at = std::clamp(index, 0, static_cast<int>(loops_.size()));
+    addTo(loopKind(loops_), std::move(loop), at, place);
+    writeLoopOrder(place);
+    emit changed();
+}
+
+int TrackMarks::markerNear(int64_t at, int32_t timeScale, double toleranceSeconds) const {
+    const double seconds = static_cast<double>(at) / std::max(timeScale, 1);
+    for (int i = 0; i < markers_.size(); ++i) {
+        const SavedMarker& m = markers_[i];
+        if (std::abs(static_cast<double>(m.at) / std::max(m.timeScale, 1) - seconds) <=
+            toleranceSeconds) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void TrackMarks::rename(MarkKind kind, int index, const QString& name, TrackStore* store) {
@@ -147,11 +173,41 @@ bool TrackMarks::orderLoops(const QList<int64_t>& ids, const MarkPlace& place) {
         return false;
     }
     loops_ = ordered;
+    writeLoopOrder(place);
+    emit changed();
+    return true;
+}
+
+bool TrackMarks::permuteLoops(const QList<int>& from, const MarkPlace& place) {
+    QList<bool> taken(loops_.size(), false);
+    QList<SavedLoop> ordered;
+    for (const int index : from) {
+        if (index < 0 || index >= loops_.size() || taken[index]) {
+            return false;
+        }
+        taken[index] = true;
+        ordered.append(loops_[index]);
+    }
+    if (ordered.size() != loops_.size()) {
+        return false;
+    }
+    loops_ = ordered;
+    writeLoopOrder(place);
+    emit changed();
+    return true;
+}
+
+void TrackMarks::writeLoopOrder(const MarkPlace& place) const {
+    QList<int64_t> ids;
+    for (const SavedLoop& loop : loops_) {
+        if (loop.id == 0) {
+            return;  // kept only for this run: the store has no order to keep
+        }
+        ids.append(loop.id);
+    }
     if (place.store != nullptr && place.track && !place.store->orderLoops(*place.track, ids)) {
         systemLog("orderLoops: " + place.store->lastError().toStdString());
     }
-    emit changed();
-    return true;
 }
 
 }  // namespace rz

@@ -20,6 +20,7 @@ RZController::RZController()
       countIn(makeCountIn()),
       trackMarks(std::make_unique<rz::TrackMarks>()),
       trackSettingsKeeper(std::make_unique<rz::TrackSettingsKeeper>()),
+      markHistory(std::make_unique<rz::MarkHistory>()),
       isTraining(speedTrainer->isRunning()),
       namedLoops(trackMarks->loops()),
       markers(trackMarks->markers()) {

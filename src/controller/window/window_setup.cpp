@@ -172,6 +172,7 @@ void RZController::awakeFromNib() {
     openTrackDatabase();
     connectWaveform();
     connectLoopList();
+    connectTrainerPanel();
 
     playList->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kGraphiteScroller));
     movieSize->setNumberFormat(QStringLiteral("#,###"));
@@ -206,8 +207,7 @@ void RZController::awakeFromNib() {
     if (const std::optional<float> startLevel = storedStartUpGain()) {
         gainSlider->setDoubleValue(*startLevel);
         gain = *startLevel;
-        rz::setAttributedTitle(gainResetButton, QString::asprintf("%1.2f", gain).left(4),
-                               controlColorAttributes);
+        rz::setAttributedTitle(gainResetButton, rz::gainTitleText(gain), controlColorAttributes);
     } else {
         gainSlider->setDoubleValue(rz::kStartGain);
         gain = rz::kStartGain;

@@ -325,7 +325,8 @@ private:
     // The count-in (voice_count_in.cpp), audio thread: the lanes mixed into a block, held where
     // a count-in plays; true when the block begins in one (it brings its own ramp in).
     bool mixCounted(float* left, float* right, int frames, const Block& block);
-    void startHold(const Block& block);
+    // `afterPass`: between two passes, where the clicks wait for the gap first.
+    void startHold(const Block& block, bool afterPass);
     void writeHold(float* left, float* right, int frames, double deviceRate);
     void cancelCountIn();
 
@@ -374,6 +375,7 @@ private:
     bool primed_ = false;  // the active lane holds a started stream
     bool playing_ = false;
     bool audible_ = false;     // the last block carried sound (a stop or a start is faded)
+    bool started_ = false;     // asked to play since the last block that moved
     bool seekPending_ = true;  // the first block that moves starts the stream here
     int64_t seekPosition_ = 0;
     bool preparing_ = false;        // the idle lane is with the preparing thread
@@ -395,6 +397,7 @@ private:
     int64_t holdDone_ = 0;
     int64_t holdBeat_ = 1;
     int holdClicks_ = 0;
+    int64_t holdGap_ = 0;  // the silent frames before the first click
     double holdAtStream_ = -1;
     int holdLane_ = 0;
     bool holdEnded_ = false;  // the sound comes back in the next frames, ramped

@@ -46,14 +46,20 @@ void Voice::cancelCountIn() {
     holdEnded_ = false;
 }
 
-void Voice::startHold(const Block& k) {
+void Voice::startHold(const Block& k, bool afterPass) {
     const auto kind = static_cast<QTCountIn::Kind>(countInKind_.load(std::memory_order_relaxed));
     holdDone_ = 0;
+    holdGap_ = 0;
     if (kind == QTCountIn::Kind::kClicks) {
         holdBeat_ = std::max<int64_t>(
             1, std::llround(countInBeatSeconds_.load(std::memory_order_relaxed) * k.deviceRate));
         holdClicks_ = countInClicks_.load(std::memory_order_relaxed);
-        holdLeft_ = holdBeat_ * holdClicks_;
+        // A rest after each pass, then the clicks; none before the first, which a start begins.
+        if (afterPass) {
+            holdGap_ =
+                std::llround(countInGapSeconds_.load(std::memory_order_relaxed) * k.deviceRate);
+        }
+        holdLeft_ = holdGap_ + holdBeat_ * holdClicks_;
     } else if (kind == QTCountIn::Kind::kGap) {
         holdLeft_ = std::llround(countInGapSeconds_.load(std::memory_order_relaxed) * k.deviceRate);
         holdBeat_ = std::max<int64_t>(1, holdLeft_);
@@ -66,11 +72,11 @@ void Voice::startHold(const Block& k) {
 void Voice::writeHold(float* left, float* right, int frames, double deviceRate) {
     const auto clickFrames = static_cast<int64_t>(kClickSeconds * deviceRate);
     for (int i = 0; i < frames; ++i) {
-        const int64_t at = holdDone_ + i;
+        const int64_t at = holdDone_ + i - holdGap_;
         const int64_t beat = at / holdBeat_;
         const int64_t into = at % holdBeat_;
         float value = 0.0F;
-        if (beat < holdClicks_ && into < clickFrames) {
+        if (at >= 0 && beat < holdClicks_ && into < clickFrames) {
             const double t = static_cast<double>(into) / deviceRate;
             const double hz = beat == 0 ? kFirstClickHz : kClickHz;
             value = kClickLevel * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * t) *
@@ -86,13 +92,15 @@ void Voice::writeHold(float* left, float* right, int frames, double deviceRate) 
 bool Voice::mixCounted(float* left, float* right, int frames, const Block& k) {
     const bool counting = countInKind_.load(std::memory_order_relaxed) != 0;
     if (!counting) {
+        started_ = false;
         cancelCountIn();
         mixLanes(left, right, frames, k.bounds);
         return false;
     }
-    if (!audible_ && k.bounds.looping && holdLeft_ == 0) {
-        startHold(k);  // before the first pass of this start
+    if ((!audible_ || started_) && k.bounds.looping && holdLeft_ == 0) {
+        startHold(k, false);  // before the first pass of this start
     }
+    started_ = false;
     const bool beginsHeld = holdLeft_ > 0;
     int done = 0;
     while (done < frames) {
@@ -124,7 +132,7 @@ bool Voice::mixCounted(float* left, float* right, int frames, const Block& k) {
             const int m = std::min(n, k.fade);
             fade(left + done + n - m, right + done + n - m, m, m, false);
             holdAtStream_ = -1;
-            startHold(k);
+            startHold(k, true);
         }
         done += n;
     }

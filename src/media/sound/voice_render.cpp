@@ -47,6 +47,9 @@ void Voice::takeCommands() {
     while (commands_.pop(&command)) {
         switch (command.kind) {
             case Command::Kind::kPlay:
+                // A start, also when a stop came just before it in the same batch: the
+                // count-in plays before its first pass even where no block was silent.
+                started_ = started_ || !playing_;
                 playing_ = true;
                 break;
             case Command::Kind::kStop:

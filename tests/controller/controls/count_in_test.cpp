@@ -93,10 +93,13 @@ std::unique_ptr<rz::test::DiskDevice> CountIn::device_;
 TEST_F(CountIn, ClicksBeforeEachPassFallOnTheBeatToTheFrame) {
     c().countInModeField->setCurrentIndex(1);  // clicks
     c().countInWhenField->setCurrentIndex(0);  // before each pass
+    constexpr double kGap = 0.5;               // the rest after a pass, before its clicks
+    c().countInGapField->setValue(kGap);
     seek(0.5 + kPassSeconds / 2);
-    // At the start, half a pass, then at the wrap again, a pass, and at the next wrap.
+    // At the start, half a pass, then at the wrap the gap and the clicks again, a pass, and
+    // at the next wrap.
     const double group = kClicks * 60.0 / kTempo;
-    const rz::test::StereoSound sound = play(3 * group + 1.5 * kPassSeconds + 0.2);
+    const rz::test::StereoSound sound = play(3 * group + 2 * kGap + 1.5 * kPassSeconds + 0.2);
     const std::vector<long> heard = onsets(sound.left);
     ASSERT_EQ(heard.size(), size_t(3 * kClicks));
     for (size_t i = 0; i < heard.size(); ++i) {
@@ -107,9 +110,11 @@ TEST_F(CountIn, ClicksBeforeEachPassFallOnTheBeatToTheFrame) {
             EXPECT_EQ(size_t(heard[i] - heard[i - 1]), beat()) << "click " << i;
         }
     }
-    // From the last click to the first of the next count-in: its beat, then the pass.
+    // From the last click to the first of the next count-in: its beat, the pass, the gap.
     const double between = double(heard[2 * kClicks] - heard[2 * kClicks - 1]) / deviceRate();
-    EXPECT_NEAR(between, 60.0 / kTempo + kPassSeconds, 0.005 * kPassSeconds);
+    EXPECT_NEAR(between, 60.0 / kTempo + kPassSeconds + kGap, 0.005 * kPassSeconds);
+    // No gap before the first count-in of a start: its first click comes at once.
+    EXPECT_LT(double(heard[0]) / deviceRate(), 0.05);
     std::printf("beat %zu frames at %d Hz; clicks at", beat(), deviceRate());
     for (const long at : heard) {
         std::printf(" %ld", at);

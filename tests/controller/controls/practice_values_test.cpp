@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
+#include <QSettings>
 
 #include "support/interface_fixture.h"
 #include "ui/float_slider.h"
@@ -261,6 +264,22 @@ TEST_F(PracticeValues, ResetAllPutsEverySettingBack) {
     EXPECT_EQ(c().speedResetButton->text(), QLatin1String("1.0"));
     EXPECT_EQ(c().pitchResetButton->text(), QLatin1String("0"));
     EXPECT_EQ(c().gainResetButton->text(), QLatin1String("0.5"));
+}
+
+TEST_F(PracticeValues, TitlesFollowTheUsersLocaleAndTheSettingsFileDoesNot) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    c().speedX(0.75F);
+    c().balanceReset(nullptr);
+    drag(c().balanceSlider, 0.25);
+    drag(c().gainSlider, 0.35);
+    EXPECT_EQ(c().speedResetButton->text(), QStringLiteral("0,75"));
+    EXPECT_EQ(c().balanceResetButton->text(), QStringLiteral("R0,2"));
+    EXPECT_EQ(c().gainResetButton->text(), QStringLiteral("0,35"));
+    c().countInGapField->setValue(2.5);
+    QLocale::setDefault(before);
+    c().prefs->sync();
+    EXPECT_TRUE(readFile(c().prefs->fileName()).contains("countInGapField=2.5"));
 }
 
 }  // namespace

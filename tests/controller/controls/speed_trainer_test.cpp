@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QSpinBox>
@@ -90,9 +92,9 @@ TEST_F(SpeedTrainer, EachPassLastsAsItsSpeedSays) {
     c().isPlaying = true;
     c().qtMovie->setRate(c().rate);
 
-    // Half a pass at 65 %, then seven whole ones from 70 % to 100 %, and one more at 100 %.
-    const std::vector<double> speeds = {0.70, 0.75, 0.80, 0.85, 0.90, 0.95, 1.00, 1.00};
-    double seconds = 0.5 / 0.65 + 0.5;
+    // Start plays from A: eight whole passes from 65 % to 100 %, and one more at 100 %.
+    const std::vector<double> speeds = {0.65, 0.70, 0.75, 0.80, 0.85, 0.90, 0.95, 1.00, 1.00};
+    double seconds = 0.5;
     for (const double speed : speeds) {
         seconds += kPassSeconds / speed;
     }
@@ -103,12 +105,13 @@ TEST_F(SpeedTrainer, EachPassLastsAsItsSpeedSays) {
     const std::vector<long> heard = onsets(sound.left);
     ASSERT_GE(heard.size(), speeds.size() + 1);
     std::printf("first burst heard %.4f s after the start\n", double(heard[0]) / deviceRate());
-    for (size_t pass = 0; pass < speeds.size(); ++pass) {
+    // From the first wrap on: the first burst, at A, is smeared by the stretcher's start.
+    for (size_t pass = 1; pass < speeds.size(); ++pass) {
         const double length = double(heard[pass + 1] - heard[pass]) / deviceRate();
         const double expected = kPassSeconds / speeds[pass];
-        std::printf("pass %zu at %3.0f %%: %.4f s heard, %.4f s expected (%+.3f %%)\n", pass + 2,
+        std::printf("pass %zu at %3.0f %%: %.4f s heard, %.4f s expected (%+.3f %%)\n", pass + 1,
                     speeds[pass] * 100, length, expected, (length / expected - 1) * 100);
-        EXPECT_NEAR(length / expected, 1.0, 0.005) << "pass " << pass + 2;
+        EXPECT_NEAR(length / expected, 1.0, 0.005) << "pass " << pass + 1;
     }
     EXPECT_EQ(c().rate, 1.0F);
     EXPECT_EQ(c().speedResetButton->text(), QStringLiteral("1.00"));
@@ -139,6 +142,64 @@ TEST_F(SpeedTrainer, StoppingTheTrainerKeepsTheSpeedAndTheLoop) {
         QTest::qWaitFor([&] { return c().qtMovie->loopWraps() >= wraps + 2; }, kDeadlineMs));
     EXPECT_EQ(c().rate, 0.7F);
     EXPECT_EQ(c().qtMovie->rate(), 0.7F);
+}
+
+class SpeedTrainerStart : public SpeedTrainer, public testing::WithParamInterface<bool> {};
+
+TEST_P(SpeedTrainerStart, PlaysFromAWithTheWholeCountIn) {
+    setTrainer(80, 5, 1, 100);
+    c().countInModeField->setCurrentIndex(1);  // clicks
+    c().countInClicksField->setValue(4);
+    c().countInTempoField->setValue(120);  // a click every half second
+    if (GetParam()) {
+        c().playForward(nullptr);  // already playing, in the middle of the track
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c().qtMovie->timeValue() > 0; }, kDeadlineMs));
+    }
+    const size_t from = device_->written();
+    c().trainerButton->click();  // and no Play after it
+    ASSERT_TRUE(c().isTraining);
+    EXPECT_TRUE(c().isPlaying);
+    const double seconds = 4 * 0.5 + 0.5;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return device_->written() >= from + size_t(seconds * deviceRate()); }, kDeadlineMs));
+    const rz::test::StereoSound sound =
+        device_->captured(deviceRate(), from, size_t(seconds * deviceRate()));
+    // Four clicks a beat apart, then the burst at A a beat after the last. The very first
+    // block of a voice glides its gain up from silence, which softens the first click: the
+    // threshold is low, and silence is all there is besides.
+    constexpr float kClickOnset = 0.02F;
+    const std::vector<long> heard =
+        rz::test::onsetsAbove(sound.left, kClickOnset, size_t(deviceRate() / 10));
+    EXPECT_LT(double(heard.at(0)) / deviceRate(), 0.1);  // the first click at once
+    ASSERT_GE(heard.size(), 5U);
+    const double beat = 0.5 * deviceRate();
+    for (size_t i = 1; i < 5; ++i) {
+        EXPECT_NEAR(double(heard[i] - heard[i - 1]), beat, 0.02 * deviceRate()) << "onset " << i;
+    }
+    c().trainerButton->click();
+    c().pause(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoppedOrPlaying, SpeedTrainerStart, testing::Bool());
+
+TEST_F(SpeedTrainer, ItsFieldsAreKeptForTheNextStart) {
+    setTrainer(55, 3, 4, 95);
+    c().countInModeField->setCurrentIndex(2);
+    c().countInWhenField->setCurrentIndex(1);
+    c().countInClicksField->setValue(6);
+    c().countInTempoField->setValue(90);
+    c().countInGapField->setValue(3.5);
+    stop();
+    start();
+    EXPECT_EQ(c().trainerStartField->value(), 55);
+    EXPECT_EQ(c().trainerStepField->value(), 3);
+    EXPECT_EQ(c().trainerPassesField->value(), 4);
+    EXPECT_EQ(c().trainerTargetField->value(), 95);
+    EXPECT_EQ(c().countInModeField->currentIndex(), 2);
+    EXPECT_EQ(c().countInWhenField->currentIndex(), 1);
+    EXPECT_EQ(c().countInClicksField->value(), 6);
+    EXPECT_EQ(c().countInTempoField->value(), 90);
+    EXPECT_DOUBLE_EQ(c().countInGapField->value(), 3.5);
 }
 
 TEST(TrainerSpeed, StepsTowardTheTargetAndStopsThere) {

@@ -270,6 +270,28 @@ TEST_F(ExportTest, ExportLoopWritesJustThePassageAtThePracticeSpeed) {
     }
 }
 
+TEST_F(ExportTest, ExportLoopProposesTheNameOfTheLoopRecalled) {
+    const std::string source = dir_.file("song.wav");
+    rz::test::makeTone(source, 440, 3.0);
+    load(source);
+    c().playList->selectRow(0);
+    for (const auto& [from, name] : {std::pair{1, QStringLiteral("Verse")},
+                                     std::pair{2, QStringLiteral("Chorus")}}) {
+        c().setPassage(int64_t(from) * 44100, int64_t(from + 1) * 44100);
+        answerModal<QInputDialog>([name](QInputDialog* dialog) {
+            dialog->setTextValue(name);
+            dialog->accept();
+        });
+        c().saveLoop(nullptr);
+    }
+    c().recallLoop(0);  // as its key or a double-click does; no row chosen in the list
+    c().loopList->clearSelection();
+    const QString target = desktop() + QStringLiteral("/verse.wav");
+    answerSavePanel(target, QStringLiteral("song - Verse.m4a"));
+    c().mainWindow->findChild<QAction*>(QStringLiteral("actionExportLoop"))->trigger();
+    EXPECT_TRUE(QFile::exists(target));
+}
+
 TEST_F(ExportTest, AFailedWriteIsShownAndLeavesNothing) {
     const std::string source = dir_.file("lesson");
     rz::test::makeTone(source, 440, 0.5, 44100, 2, 0.5, {"-f", "wav"});
