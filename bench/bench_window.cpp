@@ -29,6 +29,7 @@
 #include "media/movie/qt_movie.h"
 #include "media/peaks/peaks.h"
 #include "own_desktop.h"
+#include "support/media_fixtures.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -165,6 +166,14 @@ int main(int argc, char** argv) {
         runFor(100ms);
     }
     runFor(2s);
+    // The figures are of the desktop's path only when the window is on X and its sound reaches
+    // the server.
+    const auto streams = rz::test::runTool({"pactl", "list", "short", "sink-inputs"}, 10s);
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || streams.output.empty()) {
+        std::fprintf(stderr, "bench_window: not on X (%s), or no stream on the sound server\n",
+                     qPrintable(QGuiApplication::platformName()));
+        return 1;
+    }
     repaints.setTiming(true);
     rows(
         "CPU share of one core: the window playing music at 1x with the level meters shown "
