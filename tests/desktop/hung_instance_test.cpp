@@ -58,6 +58,7 @@ TEST_F(HungInstance, ASecondStartGivesUpOnAHungPlayerAndPlaysItsFilesItself) {
     // It says why it runs on its own, and does: its own player, on the MPRIS name left to it,
     // has its own file loaded, while the hung one still holds the first name.
     EXPECT_TRUE(secondLogged(QStringLiteral("did not take the files"))) << secondLog_.toStdString();
+    ASSERT_EQ(second_.state(), QProcess::Running) << secondLog_.toStdString();
     const QString own = kBusName + QStringLiteral(".instance%1").arg(second_.processId());
     ASSERT_TRUE(onBus(own)) << secondLog_.toStdString();
     QString url;
@@ -70,7 +71,6 @@ TEST_F(HungInstance, ASecondStartGivesUpOnAHungPlayerAndPlaysItsFilesItself) {
         QThread::msleep(rz::test::kPollMs);
     }
     EXPECT_EQ(url, QUrl::fromLocalFile(path("b.wav")).toString(QUrl::FullyEncoded));
-    EXPECT_EQ(second_.state(), QProcess::Running) << secondLog_.toStdString();
 
     // The hung player, let go, is still whole and quits as asked.
     ASSERT_EQ(::kill(static_cast<pid_t>(program_.processId()), SIGCONT), 0);
