@@ -1,11 +1,14 @@
 // Export speed: a 4.5-minute stereo song written at 0.75x and -200 cents with the R3 engine, as
 // the export writes it (.mov with AAC), against the rubberband command-line tool doing the same
-// stretch with -3 into a WAV file, measured in the same run. Figures are times real time.
+// stretch with -3 into a WAV file, measured in the same run. Figures are times real time, of the
+// wall clock and, beside them, of the CPU: the export spreads its work over several threads
+// where the tool has one, so the wall clock alone says more for it than the work it does.
 // Export memory: the peak resident memory of the rehearza-render tool writing the same movie.
 // Export at 1x and 0 cents, where nothing is stretched: the tool's CPU time and peak memory
 // writing the song to .m4a, against ffmpeg encoding it to .m4a with the same encoder.
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_fixtures.h"
 #include "child_process.h"
 #include "media/writing/movie_writer.h"
 
@@ -25,6 +29,14 @@ constexpr float kCents = -200.0F;
 
 double secondsOf(const std::chrono::steady_clock::duration& d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// User and system time of this process, every thread of it.
+double processCpuSeconds() {
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 
 // The peak resident memory in MB of the render tool writing `song` to `movie`; 0 when it fails.
@@ -68,15 +80,11 @@ int main() {
         return 1;
     }
     const std::string dir = folder;
-    const std::string song = dir + "/song.wav";
-    // Two tones under pink noise: broadband, as music is, so the stretcher does its full work.
-    const std::string make = "sox -n -r 44100 -c 2 " + song + " synth " +
-                             std::to_string(kSongSeconds) +
-                             " sine 220 sine 330 pinknoise remix 1,2,3 1,2,3 gain -6";
-    if (std::system(make.c_str()) != 0) {
-        std::fprintf(stderr, "bench_export: sox could not make the song\n");
+    // Real music, so that the stretcher does the work that music asks of it.
+    if (!rz::bench::makeMusic("real-music-270s.wav", int(kSongSeconds))) {
         return 1;
     }
+    const std::string song = rz::bench::fixture("real-music-270s.wav");
 
     // The children first: a child's peak memory counts the parent's it was forked from, which
     // the export written in this process below raises to its own peak.
@@ -87,37 +95,45 @@ int main() {
     settings.rate = kSpeed;
     settings.pitchCents = kCents;
     const auto ourStart = std::chrono::steady_clock::now();
+    const double ourCpuStart = processCpuSeconds();
     std::string error;
     const bool written =
         rz::media::MovieWriter::start(song, dir + "/song.mov", settings)->wait(&error);
     const double ours = kSongSeconds / secondsOf(std::chrono::steady_clock::now() - ourStart);
+    const double ourCpu = kSongSeconds / (processCpuSeconds() - ourCpuStart);
     if (!written) {
         std::fprintf(stderr, "bench_export: %s\n", error.c_str());
     }
 
-    const std::string peerCommand = "rubberband -3 -t " + std::to_string(1.0 / kSpeed) + " -p " +
-                                    std::to_string(kCents / 100.0F) + " " + song + " " + dir +
-                                    "/peer.wav > /dev/null 2>&1";
-    const auto peerStart = std::chrono::steady_clock::now();
-    const int peerStatus = std::system(peerCommand.c_str());
-    const double peer = kSongSeconds / secondsOf(std::chrono::steady_clock::now() - peerStart);
+    const rz::bench::ChildUse peerUse =
+        rz::bench::runChild({"rubberband", "-3", "-t", std::to_string(1.0 / kSpeed), "-p",
+                             std::to_string(kCents / 100.0F), song, dir + "/peer.wav"});
 
     std::filesystem::remove_all(dir);
-    char peerText[32] = "n/a";
-    if (peerStatus == 0) {
-        std::snprintf(peerText, sizeof peerText, "%.1f", peer);
+    char peerWall[32] = "n/a";
+    char peerCpu[32] = "n/a";
+    if (peerUse.ran) {
+        std::snprintf(peerWall, sizeof peerWall, "%.1f (rubberband tool)",
+                      kSongSeconds / peerUse.wallSeconds);
+        std::snprintf(peerCpu, sizeof peerCpu, "%.1f (rubberband tool)",
+                      kSongSeconds / peerUse.cpuSeconds);
     }
     std::printf(
-        "export 4.5 min stereo at 0.75x, -200 cents, R3 (x real time)\t%.1f\t%s\t"
-        ">= 2 x peer\n",
-        written ? ours : 0.0, peerText);
+        "export 4.5 min of stereo music at 0.75x, -200 cents, R3: x real time, wall clock"
+        "\t%.1f\t%s\t>= 2 x peer\n",
+        written ? ours : 0.0, peerWall);
+    std::printf(
+        "export 4.5 min of stereo music at 0.75x, -200 cents, R3: x real time, CPU (all threads)"
+        "\t%.1f\t%s\t-\n",
+        written ? ourCpu : 0.0, peerCpu);
     if (peakMb > 0) {
         std::printf(
-            "export 4.5 min stereo at 0.75x, -200 cents: peak memory\t%.0f MB\t-\t"
+            "export 4.5 min of stereo music at 0.75x, -200 cents: peak memory\t%.0f MB\t-\t"
             "<= 200 MB at any length\n",
             peakMb);
     } else {
-        std::printf("export 4.5 min stereo at 0.75x, -200 cents: peak memory\tfailed\t-\t-\n");
+        std::printf(
+            "export 4.5 min of stereo music at 0.75x, -200 cents: peak memory\tfailed\t-\t-\n");
     }
     return written && peakMb > 0 ? 0 : 1;
 }

@@ -41,28 +41,19 @@ bool makeOnce(const std::string& name, const std::vector<std::string>& args) {
     return true;
 }
 
+const char* const kMusicSource = "/usr/share/games/frozen-bubble/snd/frozen-mainzik-2p.xm";
+
 bool makeMusic(const std::string& name, int seconds) {
-    const std::string d = ":d=" + std::to_string(seconds);
-    return makeOnce(name, {"-f",
-                           "lavfi",
-                           "-i",
-                           "sine=f=220" + d,
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "sine=f=330" + d,
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "anoisesrc=color=pink:a=0.05" + d,
-                           "-filter_complex",
-                           "amix=inputs=3,aformat=channel_layouts=stereo",
-                           "-ar",
-                           "44100",
-                           "-c:a",
-                           "libmp3lame",
-                           "-b:a",
-                           "192k"});
+    // Rendered once at the device's rate, then looped: the module's own loop is not followed.
+    if (!makeOnce("real-music.wav", {"-i", kMusicSource, "-ar", "44100", "-c:a", "pcm_s16le"})) {
+        return false;
+    }
+    std::vector<std::string> args = {
+        "-stream_loop", "-1", "-i", fixture("real-music.wav"), "-t", std::to_string(seconds)};
+    if (std::filesystem::path(name).extension() == ".mp3") {
+        args.insert(args.end(), {"-c:a", "libmp3lame", "-b:a", "192k"});
+    }
+    return makeOnce(name, args);
 }
 
 }  // namespace rz::bench

@@ -17,8 +17,11 @@ std::string fixture(const std::string& name);
 // exists. False, and a line on standard error, when ffmpeg fails.
 bool makeOnce(const std::string& name, const std::vector<std::string>& args);
 
-// Music-like sound: two steady tones a fifth apart over pink noise, stereo, 44.1 kHz mp3 at
-// 192 kb/s, `seconds` long.
+// Real music: the 3.5-minute piece of a Debian package (fb-music-high, sampled instruments
+// rendered by ffmpeg's tracker decoder), repeated to `seconds`, stereo 44.1 kHz; an mp3 at
+// 192 kb/s or, by the name's extension, a WAV file.
 bool makeMusic(const std::string& name, int seconds);
+// The piece itself, for the messages of the rows that play it.
+extern const char* const kMusicSource;
 
 }  // namespace rz::bench

@@ -298,12 +298,58 @@ void row(const std::string& figure, const std::string& ours, const std::string& 
     std::fflush(stdout);
 }
 
+// CPU seconds per second of sound heard, ours and mpv's, from runs taken in pairs one after
+// the other, so that both meet the same state of the machine; each figure is the median over
+// the pairs. Divided by the sound each child plays, not by its wall time: starting and ending
+// a process are not part of playing.
+constexpr int kPairs = 5;
+
+struct Paired {
+    double ours = NAN;
+    double mpv = NAN;
+    double ratio = NAN;  // the median of the pairs' ours / mpv
+    int pairs = 0;       // in which both ran
+};
+
+Paired pairedCpuPerSecondHeard(bool haveOurs, const std::vector<std::string>& oursArgv,
+                               bool haveMpv, const std::vector<std::string>& mpvArgv,
+                               double secondsHeard) {
+    std::vector<double> ours, mpv, ratios;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const ChildUse a =
+            haveOurs ? runChild(oursArgv, {{{"SDL_AUDIODRIVER", "dummy"}}, 90s}) : ChildUse{};
+        const ChildUse b = haveMpv ? runChild(mpvArgv, {{}, 90s}) : ChildUse{};
+        if (a.ran) {
+            ours.push_back(a.cpuSeconds / secondsHeard);
+        }
+        if (b.ran) {
+            mpv.push_back(b.cpuSeconds / secondsHeard);
+        }
+        if (a.ran && b.ran && b.cpuSeconds > 0) {
+            ratios.push_back(a.cpuSeconds / b.cpuSeconds);
+        }
+    }
+    return {median(ours), median(mpv), median(ratios), int(ratios.size())};
+}
+
+void cpuRow(const std::string& figure, bool havePlay, const Paired& paired, double goalTimes) {
+    std::string ours = havePlay ? number(paired.ours, "%.3f") : "rehearza-play not built";
+    if (!std::isnan(paired.ratio)) {
+        ours += " (" + number(paired.ratio, "%.2f") + " x mpv, median of " +
+                std::to_string(paired.pairs) + " pairs)";
+    }
+    row(figure, ours, number(paired.mpv, "%.3f") + " (mpv)",
+        "<= " + number(goalTimes, "%.1f") + " x mpv" +
+            (std::isnan(paired.mpv) ? std::string()
+                                    : " = " + number(goalTimes * paired.mpv, "%.3f")));
+}
+
 }  // namespace
 
 int main() {
     const bool made =
-        makeMusic("music-5min.mp3", 5 * 60) && makeMusic("music-60min.mp3", 60 * 60) &&
-        makeOnce("music-15s.wav", {"-i", fixture("music-5min.mp3"), "-t", "15"}) &&
+        makeMusic("real-music-5min.mp3", 5 * 60) && makeMusic("real-music-60min.mp3", 60 * 60) &&
+        makeOnce("real-music-15s.wav", {"-i", fixture("real-music-5min.mp3"), "-t", "15"}) &&
         makeExpression("tone440.wav", "0.5*sin(2*PI*440*t)", 10) &&
         makeExpression("tone440-3s.wav", "0.5*sin(2*PI*440*t)", 3) &&
         // 300 Hz rising to 3 kHz over 8 s: a change of speed bends the line it draws.
@@ -319,58 +365,47 @@ int main() {
     const char* notBuilt = "rehearza-play not built";
 
     // CPU while playing at 0.75x, -200 cents: 20 s of sound, which is 15 s of the file.
-    const double pitchScale = std::exp2(-200.0 / 1200);
-    const ChildUse ours = havePlay ? runChild({play, fixture("music-5min.mp3"), "--rate", "0.75",
-                                               "--cents", "-200", "--seconds", "20"},
-                                              {{{"SDL_AUDIODRIVER", "dummy"}}, 90s})
-                                   : ChildUse{};
     // mpv's filter is set as our stretchers are (its own defaults preserve formants and
     // process the channels together, which costs more and sounds different).
-    const ChildUse mpv =
-        haveMpv ? runChild({"mpv", "--no-config", "--no-video", "--ao=null", "--speed=0.75",
-                            "--af=rubberband=engine=finer:pitch=consistency:formant=shifted:"
-                            "channels=apart:pitch-scale=" +
-                                number(pitchScale, "%.6f"),
-                            "--length=15", fixture("music-5min.mp3")},
-                           {{}, 90s})
-                : ChildUse{};
+    const double pitchScale = std::exp2(-200.0 / 1200);
+    const Paired stretched =
+        pairedCpuPerSecondHeard(havePlay,
+                                {play, fixture("real-music-5min.mp3"), "--rate", "0.75", "--cents",
+                                 "-200", "--seconds", "20"},
+                                haveMpv,
+                                {"mpv", "--no-config", "--no-video", "--ao=null", "--speed=0.75",
+                                 "--af=rubberband=engine=finer:pitch=consistency:formant=shifted:"
+                                 "channels=apart:pitch-scale=" +
+                                     number(pitchScale, "%.6f"),
+                                 "--length=15", fixture("real-music-5min.mp3")},
+                                20);
+    cpuRow("CPU per second of sound heard at 0.75x, -200 cents, R3, 44.1 kHz stereo music",
+           havePlay, stretched, 1.0);
     const ChildUse tool =
         haveRubberband ? runChild({"rubberband", "-3", "-q", "-t", number(1 / 0.75, "%.6f"), "-p",
-                                   "-2", fixture("music-15s.wav"), scratch("stretched.wav")},
+                                   "-2", fixture("real-music-15s.wav"), scratch("stretched.wav")},
                                   {{}, 120s})
                        : ChildUse{};
-    const double oursCpu = ours.ran ? ours.cpuSeconds / ours.wallSeconds : NAN;
-    const double mpvCpu = mpv.ran ? mpv.cpuSeconds / mpv.wallSeconds : NAN;
-    row("CPU share of one core playing at 0.75x, -200 cents, R3, 44.1 kHz stereo",
-        havePlay ? number(oursCpu, "%.3f") : notBuilt, number(mpvCpu, "%.3f") + " (mpv)",
-        "<= 1.0 x mpv" + (std::isnan(mpvCpu) ? std::string() : " = " + number(mpvCpu, "%.3f")));
     // The bare stretcher's CPU over the 20 s that its output lasts.
     row("  reference: the rubberband tool (R3) doing the same 20 s of sound", "-",
         tool.ran ? number(tool.cpuSeconds / 20.0, "%.3f") : "-", "-");
 
     // Plain playback at 1x and 0 cents, 20 s of the same file.
-    const ChildUse oursPlain = havePlay
-                                   ? runChild({play, fixture("music-5min.mp3"), "--seconds", "20"},
-                                              {{{"SDL_AUDIODRIVER", "dummy"}}, 90s})
-                                   : ChildUse{};
-    const ChildUse mpvPlain = haveMpv ? runChild({"mpv", "--no-config", "--no-video", "--ao=null",
-                                                  "--length=20", fixture("music-5min.mp3")},
-                                                 {{}, 90s})
-                                      : ChildUse{};
-    const double oursPlainCpu = oursPlain.ran ? oursPlain.cpuSeconds / oursPlain.wallSeconds : NAN;
-    const double mpvPlainCpu = mpvPlain.ran ? mpvPlain.cpuSeconds / mpvPlain.wallSeconds : NAN;
-    row("CPU share of one core playing at 1x, 0 cents, 44.1 kHz stereo",
-        havePlay ? number(oursPlainCpu, "%.3f") : notBuilt, number(mpvPlainCpu, "%.3f") + " (mpv)",
-        "<= 2 x mpv" +
-            (std::isnan(mpvPlainCpu) ? std::string() : " = " + number(2 * mpvPlainCpu, "%.3f")));
+    const Paired plain = pairedCpuPerSecondHeard(
+        havePlay, {play, fixture("real-music-5min.mp3"), "--seconds", "20"}, haveMpv,
+        {"mpv", "--no-config", "--no-video", "--ao=null", "--length=20",
+         fixture("real-music-5min.mp3")},
+        20);
+    cpuRow("CPU per second of sound heard at 1x, 0 cents, 44.1 kHz stereo music", havePlay, plain,
+           2.0);
 
     // Peak memory and CPU playing an hour-long track for 30 s.
-    const ChildUse oursLong = havePlay
-                                  ? runChild({play, fixture("music-60min.mp3"), "--seconds", "30"},
-                                             {{{"SDL_AUDIODRIVER", "dummy"}}, 90s})
-                                  : ChildUse{};
+    const ChildUse oursLong =
+        havePlay ? runChild({play, fixture("real-music-60min.mp3"), "--seconds", "30"},
+                            {{{"SDL_AUDIODRIVER", "dummy"}}, 90s})
+                 : ChildUse{};
     const ChildUse mpvLong = haveMpv ? runChild({"mpv", "--no-config", "--no-video", "--ao=null",
-                                                 "--length=30", fixture("music-60min.mp3")},
+                                                 "--length=30", fixture("real-music-60min.mp3")},
                                                 {{}, 90s})
                                      : ChildUse{};
     row("peak resident memory playing a 60-minute mp3",
@@ -382,16 +417,20 @@ int main() {
         number(mpvLong.ran ? mpvLong.cpuSeconds : NAN, "%.2f s") + " (mpv)",
         "<= 1.5 x mpv" + (mpvLong.ran ? " = " + number(1.5 * mpvLong.cpuSeconds, "%.2f s") : ""));
 
-    // From here on, movies in this process, heard through the disk driver at real time.
+    // From here on, movies in this process, heard through the disk driver at real time. The disk
+    // writer takes each block as it is made and holds no server's buffer: these rows are the
+    // engine's own part of a latency, not what a listener on a sound server hears.
     g_capture = scratch("device.raw");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", g_capture.c_str(), 1);
     ::unsetenv("SDL_DISKAUDIODELAY");
 
-    row("time from play to the first sound at the device, 5-minute mp3",
-        number(playLatencyMs(fixture("music-5min.mp3")), "%.1f ms"), "-", "<= 30 ms");
-    row("time from play to the first sound at the device, 60-minute mp3",
-        number(playLatencyMs(fixture("music-60min.mp3")), "%.1f ms"), "-", "<= 30 ms");
+    row("in the process, at SDL's disk writer (no server buffer): play to the first sound, "
+        "5-minute mp3",
+        number(playLatencyMs(fixture("real-music-5min.mp3")), "%.1f ms"), "-", "<= 30 ms");
+    row("in the process, at SDL's disk writer (no server buffer): play to the first sound, "
+        "60-minute mp3",
+        number(playLatencyMs(fixture("real-music-60min.mp3")), "%.1f ms"), "-", "<= 30 ms");
 
     double rateMs = NAN, pitchMs = NAN, seekMs = NAN;
     if (auto sweep = open(fixture("sweep.wav"))) {
@@ -408,11 +447,14 @@ int main() {
             *tones, 1.0, [] {}, [&] { tones->setCurrentTime(at(*tones, 5.0)); },
             frequencyFinder(660));
     }
-    row("time from setRate: (1x to 2x) to the first changed sound at the device",
+    row("in the process, at SDL's disk writer (no server buffer): 1x to 2x to the first changed "
+        "sound",
         number(rateMs, "%.1f ms"), "-", "<= 60 ms");
-    row("time from a pitch change (+700 cents) to the first changed sound at the device",
+    row("in the process, at SDL's disk writer (no server buffer): +700 cents to the first changed "
+        "sound",
         number(pitchMs, "%.1f ms"), "-", "<= 30 ms");
-    row("time from a seek to the first sound of the new place at the device",
+    row("in the process, at SDL's disk writer (no server buffer): a seek to the first sound of the "
+        "new place",
         number(seekMs, "%.1f ms"), "-", "<= 30 ms");
 
     if (auto tone = open(fixture("tone440.wav"))) {

@@ -16,8 +16,8 @@
 #include "support/media_fixtures.h"
 
 int main() {
-    const std::string path = rz::bench::fixture("music-60min.mp3");
-    if (!rz::bench::makeMusic("music-60min.mp3", 3600)) {
+    const std::string path = rz::bench::fixture("real-music-60min.mp3");
+    if (!rz::bench::makeMusic("real-music-60min.mp3", 3600)) {
         return 1;
     }
     const std::string cache = rz::media::SpillFile::folder();

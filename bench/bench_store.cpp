@@ -1,7 +1,7 @@
 // The decoded-sound store's figures: how soon after opening the first 100 ms of sound can be
 // played, for a short and a long file, and what reaching the last minute of an hour of mp3 just
-// opened costs in time, CPU and memory (the store decodes only near the playhead; ffmpeg
-// decoding the whole hour to nothing is the peer).
+// opened costs in time, CPU and memory, beside ffmpeg doing the same: seeking into the last
+// minute before it reads (-ss before -i) and decoding one second there to nothing.
 //
 // The hour runs in a child process (this program again, with --decode FILE) so that wait4
 // gives its own CPU and peak resident memory, measured the same way as ffmpeg's.
@@ -71,29 +71,54 @@ double millisecondsToFirstSound(const std::string& path) {
     return times[times.size() / 2];
 }
 
+// The run of median wall time, whose CPU and memory go with it; not run when none ran.
+ChildUse medianUse(std::vector<ChildUse> runs) {
+    std::erase_if(runs, [](const ChildUse& use) { return !use.ran; });
+    if (runs.empty()) {
+        return {};
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const ChildUse& a, const ChildUse& b) { return a.wallSeconds < b.wallSeconds; });
+    return runs[runs.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--decode") {
         return decodeAtTheEnd(argv[2]);
     }
-    const std::string shortFile = rz::bench::fixture("music-5min.mp3");
-    const std::string longFile = rz::bench::fixture("music-60min.mp3");
-    if (!rz::bench::makeMusic("music-5min.mp3", 300) ||
-        !rz::bench::makeMusic("music-60min.mp3", 3600)) {
+    const std::string shortFile = rz::bench::fixture("real-music-5min.mp3");
+    const std::string longFile = rz::bench::fixture("real-music-60min.mp3");
+    if (!rz::bench::makeMusic("real-music-5min.mp3", 300) ||
+        !rz::bench::makeMusic("real-music-60min.mp3", 3600)) {
         return 1;
     }
 
     // Once first to bring the file into the page cache, so that both read it from RAM.
     runChild({"ffmpeg", "-nostdin", "-i", longFile, "-f", "null", "-"});
-    const ChildUse ours =
-        runChild({"/proc/self/exe", "--decode", longFile}, {{}, std::chrono::seconds(120)});
-    const ChildUse peer = runChild({"ffmpeg", "-nostdin", "-i", longFile, "-f", "null", "-"});
+    // The fixture is exactly an hour long: its last minute starts at 3540 s, where the child
+    // seeks too (the length less a minute).
+    const std::vector<std::string> peerArgv = {"ffmpeg", "-nostdin", "-ss", "3540", "-i", longFile,
+                                               "-t",     "1",        "-f",  "null", "-"};
+    // Taken in pairs, one after the other, and the median of each kept: one run of either is
+    // tenths of a second, within the scatter of a process's start.
+    constexpr int kPairs = 5;
+    std::vector<ChildUse> oursRuns, peerRuns;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        oursRuns.push_back(
+            runChild({"/proc/self/exe", "--decode", longFile}, {{}, std::chrono::seconds(120)}));
+        peerRuns.push_back(runChild(peerArgv, {{}, std::chrono::seconds(120)}));
+    }
+    const ChildUse ours = medianUse(oursRuns);
+    const ChildUse peer = medianUse(peerRuns);
     char peerTime[64] = "-";
+    char peerCpu[64] = "-";
     char peerMemory[64] = "-";
     if (peer.ran) {
-        std::snprintf(peerTime, sizeof peerTime, "%.1f s (ffmpeg -f null)", peer.wallSeconds);
-        std::snprintf(peerMemory, sizeof peerMemory, "%.0f MB (ffmpeg -f null)", peer.peakMb);
+        std::snprintf(peerTime, sizeof peerTime, "%.2f s (ffmpeg -ss)", peer.wallSeconds);
+        std::snprintf(peerCpu, sizeof peerCpu, "%.2f s (ffmpeg -ss)", peer.cpuSeconds);
+        std::snprintf(peerMemory, sizeof peerMemory, "%.0f MB (ffmpeg -ss)", peer.peakMb);
     }
     if (ours.ran) {
         std::printf(
@@ -101,9 +126,9 @@ int main(int argc, char** argv) {
             "\t<= 1.5 x ffmpeg\n",
             ours.wallSeconds, peerTime);
         std::printf(
-            "open a 60-minute mp3 and decode a second in its last minute: CPU\t%.2f s\t"
-            "%.1f s (ffmpeg -f null)\t-\n",
-            ours.cpuSeconds, peer.cpuSeconds);
+            "open a 60-minute mp3 and decode a second in its last minute: CPU\t%.2f s\t%s"
+            "\t<= 1.5 x ffmpeg\n",
+            ours.cpuSeconds, peerCpu);
         // The whole hour decoded is 3600 s x 44100 x 8 bytes = 1270 MB; the store holds its
         // budget (48 MiB) at most and nothing on disk.
         std::printf(

@@ -1,7 +1,8 @@
 // The waveform's figures: how soon a 60-minute mp3's outline is on screen after opening (the
 // peaks builder's own decoding pass over the file), what the peaks cost in memory, one repaint
-// of a 1600-pixel strip while playing, and the longest the GUI thread is held by a repaint or a
-// write of the track database while a track plays.
+// of a 1600-pixel strip drawn into an image while playing, the longest such drawing at any
+// zoom, and the longest write of the track database. The real window's repaints, flushed to an
+// X server, are bench_window's figure.
 
 #include <algorithm>
 #include <chrono>
@@ -79,8 +80,8 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const std::string longFile = rz::bench::fixture("music-60min.mp3");
-    if (!rz::bench::makeMusic("music-60min.mp3", 3600)) {
+    const std::string longFile = rz::bench::fixture("real-music-60min.mp3");
+    if (!rz::bench::makeMusic("real-music-60min.mp3", 3600)) {
         return 1;
     }
     timeOpening(longFile);  // once first, so that the file is in the page cache
@@ -134,8 +135,10 @@ int main(int argc, char** argv) {
         strip.render(painter);
         repaints.push_back(msSince(start));
     }
-    std::printf("one repaint of a 1600 px strip while playing\t%.3f ms\t-\t<= 2 ms\n",
-                median(repaints));
+    std::printf(
+        "one drawing of a 1600 px strip into an image while playing (median)\t%.3f ms\t-\t<= 2 "
+        "ms\n",
+        median(repaints));
     // A loaded machine preempts a thread now and then; the 99th percentile is the program's.
     std::sort(repaints.begin(), repaints.end());
     const double outlier = repaints.back();
@@ -168,8 +171,8 @@ int main(int argc, char** argv) {
     const double longestWrite =
         writes.empty() ? -1 : *std::max_element(writes.begin(), writes.end());
     std::printf(
-        "main-thread stall while playing: longest repaint or database write\t%.2f ms "
-        "(repaint %.2f, write %.2f; one preempted repaint %.2f)\t-\t<= 16 ms\n",
+        "the strip drawn into an image (99th percentile playing, any zoom) or a database write: "
+        "longest\t%.2f ms (drawing %.2f, write %.2f; longest drawing %.2f)\t-\t<= 16 ms\n",
         std::max(longest, longestWrite), longest, longestWrite, outlier);
     movie->stop();
     std::filesystem::remove_all(folder);

@@ -2,17 +2,20 @@
 // the GUI's timers and repaints, the sound, the decoder) while the real window plays a track at
 // 1x with the level meters and the waveform strip shown, and while it stands paused.
 //
-// The window is built in this process as the program builds it, on the platform scripts/bench
-// chooses (offscreen: every repaint is still drawn into the window's backing store), with SDL's
-// dummy driver pulling the sound at real time.
+// The window is built in this process as the program builds it, on a desktop of the bench's own:
+// a real X window on Xvfb, its sound played through a PulseAudio server. Every repaint of the
+// window's frame while it plays is timed on the GUI thread, from the update request to the
+// flush to the X server, for the longest and the 99th percentile.
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -20,11 +23,13 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "controller/controller.h"
 #include "app/main_interface.h"
 #include "bench_fixtures.h"
+#include "controller/controller.h"
 #include "media/movie/qt_movie.h"
 #include "media/peaks/peaks.h"
+#include "own_desktop.h"
+#include "support/media_fixtures.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -50,20 +55,62 @@ void runFor(std::chrono::milliseconds duration) {
     loop.exec();
 }
 
+// Times every repaint of a top-level window: Qt paints the dirty part of a window's widgets and
+// flushes it to the window system in one UpdateRequest event to the window, which this filter
+// delivers itself, inside its timing, and then swallows.
+class RepaintTimer : public QObject {
+public:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (inside_ || event->type() != QEvent::UpdateRequest || !receiver->isWidgetType() ||
+            !static_cast<QWidget*>(receiver)->isWindow()) {
+            return false;
+        }
+        inside_ = true;
+        const auto start = Clock::now();
+        QCoreApplication::sendEvent(receiver, event);
+        if (timing_) {
+            repaints_.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        inside_ = false;
+        return true;
+    }
+    void setTiming(bool timing) { timing_ = timing; }
+    // The longest and the 99th percentile in ms, and how many there were.
+    void report(const char* figure) {
+        std::sort(repaints_.begin(), repaints_.end());
+        if (repaints_.empty()) {
+            std::printf("%s\tno repaints\t-\t<= 16 ms\n", figure);
+        } else {
+            std::printf("%s\t%.2f ms (99th percentile %.2f ms, of %zu)\t-\t<= 16 ms\n", figure,
+                        repaints_.back(), repaints_[repaints_.size() * 99 / 100], repaints_.size());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    bool inside_ = false;
+    bool timing_ = false;
+    std::vector<double> repaints_;
+};
+
 struct Share {
     double process = 0;  // of one core
     double gui = 0;      // the GUI thread's part of it
+    double x = 0;        // the X server drawing what the window sends it
 };
 
 // The CPU shares over `duration` of the event loop running.
-Share cpuShareOver(std::chrono::seconds duration) {
+Share cpuShareOver(std::chrono::seconds duration, pid_t xServer) {
     const double processBefore = cpuSeconds(RUSAGE_SELF);
     const double guiBefore = cpuSeconds(RUSAGE_THREAD);
+    const double xBefore = rz::bench::processCpuSeconds(xServer);
     const auto start = Clock::now();
     runFor(duration);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     return {(cpuSeconds(RUSAGE_SELF) - processBefore) / wall,
-            (cpuSeconds(RUSAGE_THREAD) - guiBefore) / wall};
+            (cpuSeconds(RUSAGE_THREAD) - guiBefore) / wall,
+            (rz::bench::processCpuSeconds(xServer) - xBefore) / wall};
 }
 
 // The figure for the whole process, and a row below it for the GUI thread alone: the sound
@@ -71,6 +118,7 @@ Share cpuShareOver(std::chrono::seconds duration) {
 void rows(const char* figure, Share share, const char* goal) {
     std::printf("%s\t%.4f\t-\t%s\n", figure, share.process, goal);
     std::printf("  of which the GUI thread (timers, repaints)\t%.4f\t-\t-\n", share.gui);
+    std::printf("  beside it, the X server (Xvfb) drawing the window\t%.4f\t-\t-\n", share.x);
     std::fflush(stdout);
 }
 
@@ -87,15 +135,21 @@ int main(int argc, char** argv) {
         char* again[] = {tool, separator, argv[0], nullptr};
         ::execvp(tool, again);  // returns only when there is no such tool: no bus, then
     }
-    if (!rz::bench::makeMusic("music-5min.mp3", 5 * 60)) {
+    if (!rz::bench::makeMusic("real-music-5min.mp3", 5 * 60)) {
         return 1;
     }
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const rz::bench::OwnDesktop desktop(53);
+    if (!desktop.ready()) {
+        return 1;
+    }
+    desktop.enter();
     const rz::test::TempHome home;  // the window's settings and lists, not the user's
     QApplication application(argc, argv);
+    RepaintTimer repaints;
+    application.installEventFilter(&repaints);
     rz::MainInterface interface;
     RZController& controller = interface.controller();
-    controller.loadFile(QString::fromStdString(rz::bench::fixture("music-5min.mp3")), true);
+    controller.loadFile(QString::fromStdString(rz::bench::fixture("real-music-5min.mp3")), true);
     if (!controller.qtMovie || !controller.audioLevelsPanel->isVisible() ||
         !controller.waveformPanel->isVisible()) {
         std::fprintf(stderr, "bench_window: the track, the meters or the strip is not shown\n");
@@ -112,11 +166,25 @@ int main(int argc, char** argv) {
         runFor(100ms);
     }
     runFor(2s);
-    rows("CPU share of one core: the window playing at 1x with the level meters shown",
-         cpuShareOver(kMeasured), "<= 0.05");
+    // The figures are of the desktop's path only when the window is on X and its sound reaches
+    // the server.
+    const auto streams = rz::test::runTool({"pactl", "list", "short", "sink-inputs"}, 10s);
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || streams.output.empty()) {
+        std::fprintf(stderr, "bench_window: not on X (%s), or no stream on the sound server\n",
+                     qPrintable(QGuiApplication::platformName()));
+        return 1;
+    }
+    repaints.setTiming(true);
+    rows(
+        "CPU share of one core: the window playing music at 1x with the level meters shown "
+        "(X, PulseAudio)",
+        cpuShareOver(kMeasured, desktop.xServer()), "<= 0.05");
+    repaints.setTiming(false);
+    repaints.report("the window playing (X): its longest repaint, update request to flush");
 
     controller.pause(nullptr);
     runFor(2s);  // the sound output idles a little after the last voice stops
-    rows("CPU share of one core: the window paused", cpuShareOver(kMeasured), "<= 0.002");
+    rows("CPU share of one core: the window paused (X, PulseAudio)",
+         cpuShareOver(kMeasured, desktop.xServer()), "<= 0.002");
     return 0;
 }
