@@ -63,6 +63,12 @@ protected:
         });
         action("actionSaveLoop")->trigger();
     }
+    // A marker at `seconds`: one marker a spot, so each new one goes somewhere else.
+    void addMarkerAt(double seconds) {
+        c().qtMovie->setCurrentTime(
+            rz::media::QTMakeTime(static_cast<int64_t>(seconds * kRate), kRate));
+        action("actionAddMarker")->trigger();
+    }
     // The line that names what waits, when it shows.
     QLabel* pendingLine() const {
         auto* line =
@@ -143,7 +149,7 @@ TEST_F(TrackStoreNoticeTest, QuittingWaitsForALockAndThenSaysWhatCouldNotBeKept)
         // A speed change and a marker, as the user makes them under the lock.
         c().speedSlider->setDoubleValue(0.75);
         c().speedUpdate(c().speedSlider);
-        action("actionAddMarker")->trigger();
+        addMarkerAt(1.0);
         ASSERT_NE(pendingLine(), nullptr);
         EXPECT_TRUE(
             pendingLine()->text().contains(QStringLiteral("the marker \u201cMarker 2\u201d")))
@@ -227,7 +233,7 @@ TEST_F(TrackStoreNoticeTest, AFileThatCannotBeWrittenShowsItsMarkersAndKeepsNewO
         kDeadlineMs);
     loadTrack();
     EXPECT_EQ(c().markers.size(), 1) << "what the file holds is shown";
-    action("actionAddMarker")->trigger();
+    addMarkerAt(1.0);
     const QLabel* line = pendingLine();
     const QString waiting = line != nullptr ? line->text() : QString();
     rz::test::runTool({"chattr", "-i", file});
