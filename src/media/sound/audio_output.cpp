@@ -29,6 +29,11 @@ constexpr auto kClockTick = std::chrono::milliseconds(20);
 // kMinStallNs, so this need not be often.
 constexpr auto kSuperviseTick = std::chrono::milliseconds(50);
 constexpr int64_t kMinStallNs = 250'000'000;  // no callback for this long: the device is gone
+// A sound server may rightly ask for nothing for longer: a sink that sat idle has rendered up to
+// two seconds of silence ahead, and takes a new stream's sound only once that has played. The
+// clock taking over meanwhile would throw away the start. A server that went away is told at
+// once by its connection.
+constexpr int64_t kServerStallNs = 3'000'000'000;
 constexpr int kMaxCatchUpMs = 200;  // after a pause of the clock thread, do not race ahead
 // A sound server that did not answer holds up a start for its whole time-out: it is asked
 // again only this long after.
@@ -336,8 +341,9 @@ void AudioOutput::superviseDevice(int64_t now) {
         return;
     }
     const int rate = std::max(1, sampleRate_.load(std::memory_order_relaxed));
-    const int block = serving ? 0 : deviceBlock_;
-    const int64_t stall = std::max(kMinStallNs, int64_t{4} * block * 1'000'000'000 / rate);
+    const int64_t stall =
+        serving ? kServerStallNs
+                : std::max(kMinStallNs, int64_t{4} * deviceBlock_ * 1'000'000'000 / rate);
     if (!clockOwns_.load() && now - lastCallNs_ > stall) {
         takeOverFromDevice();
     }

@@ -133,9 +133,8 @@ PulseStream::Opened PulseStream::open(int rate, std::string* error) {
         attr.prebuf = static_cast<uint32_t>(-1);  // playing begins once the buffer is full
         attr.minreq = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(-1);
-        // Started corked, and uncorked once its buffer is full: a sink that sat idle renders far
-        // ahead of the clock, and a stream that starts by filling it has the first second or so
-        // of its sound swallowed there; uncorking has the sink take it back and play it now.
+        // Started corked, and uncorked once the owner has filled its buffer: the sink starts it
+        // with all of it there, so that its first frames play without a gap behind them.
         const auto flags = static_cast<pa_stream_flags_t>(
             PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
             PA_STREAM_START_CORKED);
