@@ -93,6 +93,11 @@ PulseStream::Opened PulseStream::open(int rate, std::string* error) {
         *error = "its thread did not start";
         return Opened::kNoServer;
     }
+    // The server's thread renders the sound: raised once, on that thread, before any of it.
+    pa_threaded_mainloop_once_unlocked(
+        loop_,
+        [](pa_threaded_mainloop*, void* self) { static_cast<PulseStream*>(self)->raisePriority(); },
+        this);
     pa_threaded_mainloop_lock(loop_);
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Rehearza");
     Opened result = Opened::kNoServer;
@@ -258,10 +263,6 @@ std::string PulseStream::describe() const {
 void PulseStream::contextChanged(pa_context* context, void* data) {
     auto* self = static_cast<PulseStream*>(data);
     const pa_context_state_t state = pa_context_get_state(context);
-    if (state == PA_CONTEXT_CONNECTING) {
-        // The server's thread renders the sound: raised once, before any of it.
-        self->raisePriority();
-    }
     if (contextGone(state)) {
         self->failed_.store(true, std::memory_order_release);
     }
