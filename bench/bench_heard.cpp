@@ -9,6 +9,7 @@
 // that is not the file's own: a seek's is the first of the new place; a change of speed or pitch
 // sends the sound through a stretcher, and the frames stop being the file's.
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -236,28 +237,37 @@ std::string delay(const std::vector<double>& values) {
 
 }  // namespace
 
-int main() {
-    const std::string on = " on a PulseAudio null sink";
+// With no arguments, on a PulseAudio server of its own; given the address of a running server
+// whose null sink is "rz" and the server's name (PipeWire's PulseAudio layer, started by
+// scripts/bench), on that one.
+int main(int argc, char** argv) {
+    const std::string name = argc > 2 ? argv[2] : "PulseAudio";
+    const std::string on = " on a " + name + " null sink";
     const char* goalOffset = "within 5 ms";
     const char* goalDelay = "<= 40 ms";
-    if (!rz::test::PulseTestServer::installed()) {
+    if (argc <= 1 && !rz::test::PulseTestServer::installed()) {
         row("shown minus heard position" + on, "pulseaudio not installed", "-", goalOffset);
         return 0;
     }
     rz::test::TempDir dir;
-    rz::test::PulseTestServer pulse(dir.file("server"));
-    if (!pulse.start() || !pulse.keepAwake()) {
+    rz::test::PulseTestServer ownServer(dir.file("server"));
+    std::string address = argc > 1 ? argv[1] : ownServer.address();
+    pid_t awake = -1;
+    if (argc > 1) {
+        awake = rz::test::keepSinkAwake(address);
+    } else if (!ownServer.start() || !ownServer.keepAwake()) {
         row("shown minus heard position" + on, "the server did not start", "-", goalOffset);
         return 0;
     }
-    ::setenv("PULSE_SERVER", pulse.address().c_str(), 1);
+    const rz::test::PulseTestServer& pulse = ownServer;
+    ::setenv("PULSE_SERVER", address.c_str(), 1);
     ::unsetenv("SDL_AUDIODRIVER");
     const std::string file = dir.file("position.wav");
     rz::test::makePositionFile(file, 60);
 
     Figures ours;
     {
-        SinkRecorder recorder(pulse.address());
+        SinkRecorder recorder(address);
         std::string error;
         std::unique_ptr<QTMovie> movie = QTMovie::movieWithFile(file, &error);
         if (movie) {
@@ -277,11 +287,11 @@ int main() {
 
     Figures mpv;
     if (rz::test::runTool({"sh", "-c", "command -v mpv"}, 10s).exitCode == 0) {
-        SinkRecorder recorder(pulse.address());
+        SinkRecorder recorder(address);
         const std::string socket = dir.file("mpv.socket");
         const pid_t child = rz::bench::spawnChild({"mpv", "--no-config", "--no-video", "--ao=pulse",
                                                    "--input-ipc-server=" + socket, file},
-                                                  {{{"PULSE_SERVER", pulse.address()}}, 0s});
+                                                  {{{"PULSE_SERVER", address}}, 0s});
         MpvClient client(socket);
         if (client.connected()) {
             Player player{
@@ -307,6 +317,10 @@ int main() {
         }
     }
 
+    if (awake > 0) {
+        ::kill(awake, SIGTERM);
+        ::waitpid(awake, nullptr, 0);
+    }
     row("shown minus heard position" + on, summary(ours.offsetsMs),
         summary(mpv.offsetsMs) + " (mpv)", goalOffset);
     row("delay from a seek to its first heard frame" + on, delay(ours.seekMs),

@@ -113,9 +113,9 @@ bool PulseTestServer::start() {
     return false;
 }
 
-bool PulseTestServer::keepAwake() {
+pid_t keepSinkAwake(const std::string& address) {
     std::vector<std::string> args{"pacat",
-                                  "--server=" + address(),
+                                  "--server=" + address,
                                   "--raw",
                                   "--format=float32le",
                                   "--rate=44100",
@@ -128,12 +128,17 @@ bool PulseTestServer::keepAwake() {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    if (posix_spawnp(&awake_, "pacat", nullptr, nullptr, argv.data(), environ) != 0) {
-        awake_ = -1;
-        return false;
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "pacat", nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
     }
     std::this_thread::sleep_for(2500ms);  // past the seconds the idle sink rendered ahead
-    return true;
+    return pid;
+}
+
+bool PulseTestServer::keepAwake() {
+    awake_ = keepSinkAwake(address());
+    return awake_ > 0;
 }
 
 void PulseTestServer::kill() {

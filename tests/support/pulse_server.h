@@ -29,6 +29,12 @@ constexpr int kSinkRate = 44100;
 // right. Both are exact in 32-bit floats, and no frame is silent.
 void makePositionFile(const std::string& path, double seconds);
 
+// Starts playing silence on the sink "rz" of the server at `address` (pacat), as a desktop's
+// sink runs while anything plays: an idle null sink renders seconds ahead of the clock, and what
+// its monitor says of the time is then seconds off. The player's pid, to be ended by the caller,
+// or -1. Returns once the sink is past what it rendered ahead.
+pid_t keepSinkAwake(const std::string& address);
+
 class PulseTestServer {
 public:
     explicit PulseTestServer(const std::string& folder);
@@ -42,9 +48,7 @@ public:
     void kill();    // SIGKILL: the server is gone at once, its socket left behind
     void freeze();  // SIGSTOP: it is there, and answers nothing
     void thaw();
-    // Plays silence on the sink from now on, as a desktop's sink runs while anything plays: an
-    // idle null sink renders seconds ahead of the clock, and what its monitor says of the time
-    // is then seconds off.
+    // Plays silence on the sink from now on, until the server ends (keepSinkAwake).
     bool keepAwake();
     // For PULSE_SERVER.
     std::string address() const { return "unix:" + socket_; }
