@@ -340,25 +340,16 @@ int64_t SinkRecorder::firstPosition() const {
     return -1;
 }
 
-int SinkRecorder::breaks() const {
+int SinkRecorder::skips() const {
     std::lock_guard lock(mutex_);
-    const auto frames = static_cast<int64_t>(samples_.size() / 2);
-    int64_t first = 0;
-    while (first < frames && !decodedAt(first)) {
-        ++first;
-    }
-    int64_t last = frames - 1;
-    while (last > first && !decodedAt(last)) {
-        --last;
-    }
     int count = 0;
-    std::optional<int64_t> previous = decodedAt(first);
-    for (int64_t f = first + 1; f <= last; ++f) {
+    std::optional<int64_t> previous;
+    for (int64_t f = 0; f < static_cast<int64_t>(samples_.size() / 2); ++f) {
         const std::optional<int64_t> p = decodedAt(f);
-        if (p.has_value() != previous.has_value() || (p && *p != *previous + 1)) {
-            count += p.has_value() ? 1 : 0;  // counted where the sound goes on after it
+        if (p) {
+            count += previous && *p != *previous + 1 ? 1 : 0;
+            previous = p;
         }
-        previous = p;
     }
     return count;
 }

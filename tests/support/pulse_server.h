@@ -79,11 +79,11 @@ public:
     // did, from the recording so far; -1 for none.
     int64_t firstSoundNs() const;
     int64_t lastSoundNs() const;
-    // The frame of a position file the sink played first and last (-1: none), and the breaks
-    // in between: a silence or a jump to another frame than the next.
+    // The frame of a position file the sink played first and last (-1: none), and the skips in
+    // between: a frame followed by another than the next, across any silence between them.
     int64_t firstPosition() const;
     int64_t lastPosition() const;
-    int breaks() const;
+    int skips() const;
 
 private:
     struct Anchor {

@@ -132,7 +132,8 @@ TEST_F(PulseOutput, ThePositionShownIsTheFrameTheSinkPlays) {
 }
 
 // Nothing is lost at the start, on a sink that nothing else plays on: what it plays begins
-// with the file's first frames and goes on without a break.
+// with the file's first frames and goes on from frame to frame. (A gap of silence, which a
+// machine too busy to keep up may leave, loses nothing; the dropout bench counts those.)
 TEST_F(PulseOutput, TheFirstFrameIsHeardOnAnIdleSink) {
     // The sink has had nothing to play since the server started: a null sink then renders
     // seconds ahead, and a recorder that came just before does not change that.
@@ -147,7 +148,7 @@ TEST_F(PulseOutput, TheFirstFrameIsHeardOnAnIdleSink) {
     std::this_thread::sleep_for(300ms);
     // The start's fade takes a few frames: the first that plays as it is is one of those.
     EXPECT_LT(recorder.firstPosition(), kSinkRate / 100);
-    EXPECT_EQ(recorder.breaks(), 0);
+    EXPECT_EQ(recorder.skips(), 0);
 }
 
 TEST_F(PulseOutput, AServerThatGoesAwayLeavesTheClockRunningAndIsUsedAgainWhenBack) {
