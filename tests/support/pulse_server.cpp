@@ -250,6 +250,14 @@ void SinkRecorder::readable(pa_stream* stream, size_t, void* data) {
         }
         pa_stream_drop(stream);
     }
+    // Asked for often, so that the recorder's own interpolation does not drift between updates.
+    const int64_t now = steadyNowNs();
+    if (now - self->lastTimingNs_ > 100'000'000) {
+        self->lastTimingNs_ = now;
+        if (pa_operation* op = pa_stream_update_timing_info(stream, nullptr, nullptr)) {
+            pa_operation_unref(op);
+        }
+    }
 }
 
 int64_t SinkRecorder::frameAt(int64_t ns) const {

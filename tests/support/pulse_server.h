@@ -100,6 +100,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<float> samples_;
     std::vector<Anchor> anchors_;
+    int64_t lastTimingNs_ = 0;  // libpulse's thread only
 };
 
 int64_t steadyNowNs();

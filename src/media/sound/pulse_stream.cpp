@@ -18,6 +18,7 @@ namespace {
 constexpr int kChannels = 2;
 constexpr size_t kFrameBytes = kChannels * sizeof(float);
 constexpr int kRenderFrames = 1024;  // frames rendered and written at a time
+constexpr int64_t kTimingEveryNs = 100'000'000;
 // Above the server's own real-time threads (PulseAudio's run at 5, PipeWire's data loop at 88
 // is a separate process), low enough to leave the system's own watchdogs room.
 constexpr int kRealtimePriority = 10;
@@ -294,6 +295,16 @@ void PulseStream::fill() {
     size_t bytes = pa_stream_writable_size(stream_);
     if (bytes == static_cast<size_t>(-1)) {
         return;
+    }
+    // libpulse asks for the server's timing less and less often (up to every 1.5 s) and
+    // interpolates between, and its guess of the sink's pace drifts by milliseconds meanwhile,
+    // most after a flush: asked for more often, the placing stays within a millisecond or two.
+    const int64_t now = nowNs();
+    if (now - lastTimingNs_ > kTimingEveryNs) {
+        lastTimingNs_ = now;
+        if (pa_operation* op = pa_stream_update_timing_info(stream_, nullptr, nullptr)) {
+            pa_operation_unref(op);
+        }
     }
     while (bytes >= kFrameBytes) {
         pa_usec_t latencyUs = 0;

@@ -39,7 +39,7 @@ public:
     };
 
     // What the server's buffer is asked to hold, from the frame rendered to the frame heard.
-    static constexpr int kTargetLatencyMs = 25;
+    static constexpr int kTargetLatencyMs = 30;
     // How long opening waits for a server to answer.
     static constexpr int kAnswerTimeoutMs = 1000;
 
@@ -91,6 +91,7 @@ private:
     std::atomic<bool> failed_{false};
     std::atomic<bool> resumed_{false};
     std::vector<float> block_;  // server thread only, once open
+    int64_t lastTimingNs_ = 0;  // server thread: when the server's timing was last asked for
 };
 
 }  // namespace rz::media
