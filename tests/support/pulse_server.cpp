@@ -188,12 +188,12 @@ SinkRecorder::SinkRecorder(const std::string& address) {
         pa_threaded_mainloop_wait(loop_);
     }
     if (pa_context_get_state(context_) == PA_CONTEXT_READY) {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kSinkRate, 2};
-        stream_ = pa_stream_new(context_, "what the sink plays", &spec, nullptr);
+        pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32LE, kSinkRate, 2};
+        stream_ = pa_stream_new(context_, "what the sink plays", &sampleFormat, nullptr);
         pa_stream_set_read_callback(stream_, &SinkRecorder::readable, this);
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(5000, &spec));
+        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(5000, &sampleFormat));
         const auto flags = static_cast<pa_stream_flags_t>(
             PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
         pa_stream_connect_record(stream_, (std::string(kSink) + ".monitor").c_str(), &attr, flags);

@@ -126,16 +126,17 @@ PulseStream::Opened PulseStream::open(int rate, std::string* error) {
         *error = "no context";
     }
     if (result == Opened::kOpened) {
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_FLOAT32NE;
-        spec.channels = kChannels;
-        spec.rate = static_cast<uint32_t>(rate);
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+        sampleFormat.channels = kChannels;
+        sampleFormat.rate = static_cast<uint32_t>(rate);
         pa_channel_map map;
         pa_channel_map_init_stereo(&map);
-        stream_ = pa_stream_new(context_, "Rehearza", &spec, &map);
+        stream_ = pa_stream_new(context_, "Rehearza", &sampleFormat, &map);
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<uint32_t>(-1);
-        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyMs * 1000, &spec));
+        attr.tlength =
+            static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyMs * 1000, &sampleFormat));
         attr.prebuf = static_cast<uint32_t>(-1);  // playing begins once the buffer is full
         attr.minreq = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(-1);
@@ -252,10 +253,10 @@ std::string PulseStream::describe() const {
     pa_threaded_mainloop_lock(loop_);
     std::string text = pa_context_get_server(context_) ? pa_context_get_server(context_) : "?";
     if (const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_)) {
-        const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
-        text += ", " + std::to_string(pa_bytes_to_usec(attr->tlength, spec) / 1000) +
+        const pa_sample_spec* sampleFormat = pa_stream_get_sample_spec(stream_);
+        text += ", " + std::to_string(pa_bytes_to_usec(attr->tlength, sampleFormat) / 1000) +
                 " ms buffer, asked for every " +
-                std::to_string(pa_bytes_to_usec(attr->minreq, spec) / 1000) + " ms";
+                std::to_string(pa_bytes_to_usec(attr->minreq, sampleFormat) / 1000) + " ms";
     }
     pa_threaded_mainloop_unlock(loop_);
     return text;
@@ -298,7 +299,7 @@ void PulseStream::fill() {
     }
     // libpulse asks for the server's timing less and less often (up to every 1.5 s) and
     // interpolates between, and its guess of the sink's pace drifts by milliseconds meanwhile,
-    // most after a flush: asked for more often, the placing stays within a millisecond or two.
+    // most after a flush: asked for more often, the placing stays within a few milliseconds.
     const int64_t now = nowNs();
     if (now - lastTimingNs_ > kTimingEveryNs) {
         lastTimingNs_ = now;
