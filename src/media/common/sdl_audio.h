@@ -2,8 +2,7 @@
 
 // Starts SDL's audio subsystem for the output and the capture device alike. SDL is told first
 // to leave SIGINT and SIGTERM alone: left to itself it turns them into quit events that nobody
-// reads, and the program (or tool) would no longer end on them. PulseAudio is asked to hold
-// more sound than SDL asks it for (see the .cpp), unless the user's environment says how much.
+// reads, and the program (or tool) would no longer end on them.
 // Any thread; counted like SDL_InitSubSystem, so each success is paired with
 // SDL_QuitSubSystem(SDL_INIT_AUDIO).
 

@@ -17,8 +17,9 @@ namespace rz::media {
 namespace {
 
 // The position is taken back from the last block by at most this much: a real device plays
-// the block it is handed a period later.
-constexpr double kMaxExtrapolationSeconds = 0.1;
+// the block it is handed a period later, a sound server what it holds later (a user's
+// PULSE_LATENCY_MSEC may ask it to hold much more than its own short buffer).
+constexpr double kMaxExtrapolationSeconds = 2.0;
 // A full command queue means the audio side is not draining it; the GUI may wait that long.
 constexpr auto kSendPatience = std::chrono::seconds(2);
 
@@ -248,7 +249,8 @@ void MovieEngine::setPosition(int64_t position) {
     Voice::Command command;
     command.kind = Voice::Command::Kind::kSeek;
     command.position = position;
-    send(command);
+    // What a server holds of the old place is thrown away, so that the new one is heard next.
+    AudioOutput::instance().discardQueued([&] { send(command); });
     seekSerial_ = serial_;
     seekTarget_ = position;
     // The decoder goes there now, before the voice has even taken the seek.

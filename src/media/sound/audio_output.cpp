@@ -9,6 +9,7 @@
 
 #include "base/system_log.h"
 #include "media/common/sdl_audio.h"
+#include "media/sound/pulse_stream.h"
 #include "media/sound/voice.h"
 
 namespace rz::media {
@@ -18,10 +19,8 @@ constexpr int kPreferredRate = 48000;  // when the system does not say what its 
 // Frames per callback asked of the device: about 11 ms at 48 kHz, so that a seek or a change of
 // pitch reaches the speakers well within 30 ms.
 constexpr int kDeviceBlock = 512;
-// A sound server (PulseAudio, PipeWire) is asked by SDL for a latency of one block in all.
-// PulseAudio (and PipeWire's stand-in for it) is told to hold more (startSdlAudio), so that a
-// callback that meets the stretcher's bursts on a busy machine is ridden out by what is queued;
-// blocks of 1024 frames keep the sound of a change close behind it.
+// A sound server reached through SDL (its PipeWire driver, when asked for by name) is asked
+// for a latency of one block in all: a longer one rides out the stretcher's bursts.
 constexpr int kServerBlock = 1024;
 // The clock's step with no device. Nobody hears it, so it takes blocks of some 900 frames
 // rather than 220: each stretcher call has a cost of its own, and smaller steps only add to it.
@@ -30,7 +29,15 @@ constexpr auto kClockTick = std::chrono::milliseconds(20);
 // kMinStallNs, so this need not be often.
 constexpr auto kSuperviseTick = std::chrono::milliseconds(50);
 constexpr int64_t kMinStallNs = 250'000'000;  // no callback for this long: the device is gone
+// A sound server may rightly ask for nothing for longer: a sink that sat idle has rendered up to
+// two seconds of silence ahead, and takes a new stream's sound only once that has played. The
+// clock taking over meanwhile would throw away the start. A server that went away is told at
+// once by its connection.
+constexpr int64_t kServerStallNs = 3'000'000'000;
 constexpr int kMaxCatchUpMs = 200;  // after a pause of the clock thread, do not race ahead
+// A sound server that did not answer holds up a start for its whole time-out: it is asked
+// again only this long after.
+constexpr int64_t kServerRetryNs = 10'000'000'000;
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -50,6 +57,9 @@ AudioOutput::AudioOutput() {
 }
 
 AudioOutput::~AudioOutput() {
+    if (server_) {
+        server_->close();
+    }
     {
         std::lock_guard lock(clockMutex_);
         stopping_ = true;
@@ -71,6 +81,88 @@ void AudioOutput::start(int preferredRate) {
     std::lock_guard lock(deviceMutex_);
     startSerial_.fetch_add(1);
     idleLong_.store(false);
+    if (way_ == Way::kUndecided) {
+        way_ = PulseStream::wanted() ? Way::kServer : Way::kSdl;
+        if (way_ == Way::kServer && !startServer(preferredRate)) {
+            way_ = Way::kSdl;  // no server here: SDL finds what else there is
+        }
+    } else if (way_ == Way::kServer) {
+        startServer(preferredRate);
+    }
+    if (way_ == Way::kSdl) {
+        startSdl(preferredRate);
+    }
+    stoppedDevice_ = false;
+    if (!clock_.joinable()) {
+        clock_ = std::thread(&AudioOutput::clockLoop, this);
+    }
+    {
+        std::lock_guard clock(clockMutex_);
+        started_.store(true, std::memory_order_release);
+    }
+    clockWake_.notify_all();
+}
+
+bool AudioOutput::startServer(int preferredRate) {
+    if (!server_) {
+        server_ = std::make_unique<PulseStream>(&AudioOutput::serverRender, this);
+    }
+    if (server_->isOpen() && server_->failed()) {
+        // Gone since the last start; the clock has kept the time, and a server may be back.
+        takeOverFromDevice();
+        server_->close();
+    }
+    if (server_->isOpen()) {
+        unheard_.store(false, std::memory_order_release);
+        return true;
+    }
+    const int64_t now = nowNs();
+    if (now < serverRetryNs_) {
+        return true;  // it did not answer a moment ago: the clock plays on, silently
+    }
+    clockOwns_.store(true);
+    const int rate = preferredRate > 0 ? preferredRate : kPreferredRate;
+    std::string error;
+    const PulseStream::Opened opened = server_->open(rate, &error);
+    if (opened == PulseStream::Opened::kOpened) {
+        if (!serverLogged_) {
+            systemLog("audio output: playing through the sound server at " + server_->describe());
+            serverLogged_ = true;
+        }
+        failureLogged_ = false;
+        lossLogged_ = false;
+        serverRetryNs_ = 0;
+        sampleRate_.store(rate, std::memory_order_release);
+        lastCalls_ = deviceCalls_.load();
+        lastCallNs_ = now;
+        unheard_.store(false, std::memory_order_release);
+        // The clock must be out of its block before the stream renders.
+        clockOwns_.store(false);
+        waitUntilLeft(clockEpoch_);
+        server_->resume();
+        return true;
+    }
+    if (opened == PulseStream::Opened::kNoServer && !serverLogged_ && !failureLogged_) {
+        return false;  // never there: not a failure, just another way out
+    }
+    if (!failureLogged_) {
+        systemLog(std::string(opened == PulseStream::Opened::kNoAnswer
+                                  ? "audio output: the sound server did not answer ("
+                                  : "audio output: no sound server (") +
+                  error + "); movies play silently");
+        failureLogged_ = true;
+    }
+    if (opened == PulseStream::Opened::kNoAnswer) {
+        serverRetryNs_ = now + kServerRetryNs;
+    }
+    if (!clock_.joinable()) {
+        sampleRate_.store(rate, std::memory_order_release);
+    }
+    unheard_.store(true, std::memory_order_release);
+    return true;
+}
+
+void AudioOutput::startSdl(int preferredRate) {
     if (!sdlReady_) {
         if (startSdlAudio()) {
             sdlReady_ = true;
@@ -100,24 +192,25 @@ void AudioOutput::start(int preferredRate) {
             SDL_PauseAudioDevice(device_, 0);
         }
     }
-    stoppedDevice_ = false;
     if (device_ == 0 && !clock_.joinable()) {
         sampleRate_.store(systemRate(preferredRate), std::memory_order_release);
     }
-    if (!clock_.joinable()) {
-        clock_ = std::thread(&AudioOutput::clockLoop, this);
-    }
     unheard_.store(!sdlReady_ || (!dummy && device_ == 0), std::memory_order_release);
-    {
-        std::lock_guard clock(clockMutex_);
-        started_.store(true, std::memory_order_release);
+}
+
+void AudioOutput::discardQueued(const std::function<void()>& whileHeld) {
+    std::lock_guard lock(deviceMutex_);
+    if (server_ && server_->isOpen() && !clockOwns_.load()) {
+        server_->discardQueued(whileHeld);
+    } else {
+        whileHeld();
     }
-    clockWake_.notify_all();
 }
 
 int AudioOutput::expectedRate(int preferredRate) {
     std::lock_guard lock(deviceMutex_);
-    if (device_ != 0 || started_.load(std::memory_order_relaxed)) {
+    const bool serving = server_ && server_->isOpen();
+    if (device_ != 0 || serving || started_.load(std::memory_order_relaxed)) {
         return sampleRate_.load(std::memory_order_relaxed);
     }
     return systemRate(preferredRate);
@@ -223,7 +316,8 @@ void AudioOutput::takeOverFromDevice() {
 }
 
 void AudioOutput::superviseDevice(int64_t now) {
-    if (device_ == 0) {
+    const bool serving = server_ && server_->isOpen();
+    if (device_ == 0 && !serving) {
         return;
     }
     const uint64_t calls = deviceCalls_.load(std::memory_order_relaxed);
@@ -234,13 +328,22 @@ void AudioOutput::superviseDevice(int64_t now) {
             clockOwns_.store(false);  // calling back again: it keeps the time from now on
         }
     }
-    if (!lossLogged_ && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
-        systemLog("audio output: the sound device went away; movies play on silently");
+    const bool lost =
+        serving ? server_->failed() : SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+    if (lost && !lossLogged_) {
+        systemLog(serving ? "audio output: the sound server went away; movies play on silently"
+                          : "audio output: the sound device went away; movies play on silently");
         lossLogged_ = true;
         unheard_.store(true, std::memory_order_release);
     }
+    if (lost && serving) {
+        takeOverFromDevice();  // it will not call back; nor may it be closed from here
+        return;
+    }
     const int rate = std::max(1, sampleRate_.load(std::memory_order_relaxed));
-    const int64_t stall = std::max(kMinStallNs, int64_t{4} * deviceBlock_ * 1'000'000'000 / rate);
+    const int64_t stall =
+        serving ? kServerStallNs
+                : std::max(kMinStallNs, int64_t{4} * deviceBlock_ * 1'000'000'000 / rate);
     if (!clockOwns_.load() && now - lastCallNs_ > stall) {
         takeOverFromDevice();
     }
@@ -251,6 +354,12 @@ void AudioOutput::stopWhenIdle() {
         return;
     }
     started_.store(false, std::memory_order_release);
+    if (server_ && server_->isOpen()) {
+        // A stream that stays open has the server wake for it; it opens again in milliseconds.
+        takeOverFromDevice();
+        server_->close();
+        return;
+    }
     if (device_ == 0) {
         return;  // the clock: it just stops pulling
     }

@@ -1,12 +1,14 @@
 #pragma once
 
-// The process-wide sound output: one SDL2 device, float stereo, opened when a movie first plays
-// and kept open, at the rate of the sound it was opened for where the system takes that. Its
-// callback mixes every registered voice. Without a device (none, or it failed to open, or it went
-// away and stopped calling back) a clock thread of ours pulls the voices at real time and drops the
-// sound, so movies play on silently with their clocks running; a device that is back is used at the
-// next start. SDL's dummy driver, which plays nothing, is left to the clock as well: it keeps
-// better time.
+// The process-wide sound output, float stereo, opened when a movie first plays, at the rate of
+// the sound it was opened for where the system takes that: a stream on the PulseAudio server (or
+// PipeWire's PulseAudio layer) when one answers and SDL_AUDIODRIVER does not name another
+// driver, else one SDL2 device. It mixes every registered voice, each block told when it is
+// heard: from the server's own timing on a server, from the device's block through SDL. Without a
+// device (none, or it failed to open, or it went away and stopped calling back) a clock thread of
+// ours pulls the voices at real time and drops the sound, so movies play on silently with their
+// clocks running; a device that is back is used at the next start. SDL's dummy driver, which plays
+// nothing, is left to the clock as well: it keeps better time.
 //
 // Registering and removing voices takes no lock on the audio side: the voices sit in a fixed
 // table of atomic slots, and removal waits (on the GUI thread) until no block can still be using
@@ -17,6 +19,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,6 +28,7 @@
 namespace rz::media {
 
 class Voice;
+class PulseStream;
 
 class AudioOutput {
 public:
@@ -50,6 +55,10 @@ public:
     void remove(Voice* voice);
     // GUI thread. Returns once the block under way, if any, has finished.
     void synchronize();
+    // GUI thread. Throws away the sound a server holds and has not played yet, then runs
+    // `whileHeld` (which sends a seek) before anything more is rendered, so that the jump is
+    // heard at once. Through SDL it just runs `whileHeld`: its device holds a block.
+    void discardQueued(const std::function<void()>& whileHeld);
 
     // Any thread; wait-free. Running: something pulls the voices. Once every voice has been
     // idle for a quarter of a second the output stops (the device is closed, or the clock
@@ -67,13 +76,17 @@ private:
 
     // Audio thread (the device's callback, in audio_output_render.cpp); wait-free.
     static void deviceCallback(void* self, uint8_t* stream, int bytes);
+    static bool serverRender(void* self, float* out, int frames, int64_t audibleAtNs);
+    bool renderForDevice(float* out, int frames, int64_t audibleAtNs);
     // Audio thread: the device's callback or the clock, never both at once; wait-free.
     void mix(float* out, int frames, int64_t audibleAtNs);
     bool enter(std::atomic<uint64_t>& epoch, bool asClock);
 
     void openDevice(int preferredRate);
-    int systemRate(int preferredRate);                 // GUI thread, under deviceMutex_
-    void takeOverFromDevice();                         // clock thread
+    bool startServer(int preferredRate);  // GUI thread, under deviceMutex_; false: none there
+    void startSdl(int preferredRate);     // GUI thread, under deviceMutex_
+    int systemRate(int preferredRate);    // GUI thread, under deviceMutex_
+    void takeOverFromDevice();            // clock thread
     void waitUntilLeft(std::atomic<uint64_t>& epoch);  // not the audio thread
     void clockLoop();                                  // clock thread
     void superviseDevice(int64_t nowNs);               // clock thread, under deviceMutex_
@@ -86,7 +99,9 @@ private:
     std::atomic<uint64_t> deviceCalls_{0};
     std::atomic<bool> clockOwns_{true};  // the clock pulls the voices, not the device
     std::atomic<int> sampleRate_{48000};
-    std::atomic<int64_t> latencyNs_{0};  // from handing a block to the device to hearing it
+    // Through SDL, from handing a block to the device to hearing it (a server's stream measures
+    // its own, block by block).
+    std::atomic<int64_t> latencyNs_{0};
     std::atomic<bool> started_{false};
     // Bumped by each start; the audio thread notes it when its voices turn idle, so that an
     // idle stretch that began before a start never stops the output after it.
@@ -101,7 +116,14 @@ private:
 
     // The device, shared by the GUI thread (start) and the clock thread (supervision).
     std::mutex deviceMutex_;
-    uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 when none is open
+    // Chosen at the first start: a sound server that answered then stays the way out (a server
+    // that goes away is asked for again at each start), else SDL.
+    enum class Way { kUndecided, kServer, kSdl };
+    Way way_ = Way::kUndecided;
+    std::unique_ptr<PulseStream> server_;
+    int64_t serverRetryNs_ = 0;  // a server that did not answer is not asked again before
+    bool serverLogged_ = false;  // the server's stream was opened once and said so
+    uint32_t device_ = 0;        // SDL_AudioDeviceID; 0 when none is open
     bool sdlReady_ = false;
     bool failureLogged_ = false;
     bool lossLogged_ = false;

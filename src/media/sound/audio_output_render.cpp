@@ -1,5 +1,6 @@
-// Real-time code: the device callback and the mix run on the audio thread (SDL's, or our clock
-// thread when there is no device). No allocation, no lock, no I/O, no logging, no waiting.
+// Real-time code: the device callback and the mix run on the audio thread (SDL's, the sound
+// server's stream thread, or our clock thread when there is no device). No allocation, no lock, no
+// I/O, no logging, no waiting.
 
 #include <algorithm>
 #include <chrono>
@@ -66,20 +67,30 @@ void AudioOutput::mix(float* out, int frames, int64_t audibleAtNs) {
     }
 }
 
+bool AudioOutput::renderForDevice(float* out, int frames, int64_t audibleAtNs) {
+    deviceCalls_.fetch_add(1, std::memory_order_relaxed);
+    if (!enter(deviceEpoch_, false)) {
+        return false;
+    }
+    mix(out, frames, audibleAtNs);
+    deviceEpoch_.fetch_add(1);
+    return true;
+}
+
 void AudioOutput::deviceCallback(void* self, uint8_t* stream, int bytes) {
     auto* output = static_cast<AudioOutput*>(self);
-    auto* out = reinterpret_cast<float*>(stream);
-    const int frames = bytes / static_cast<int>(2 * sizeof(float));
-    output->deviceCalls_.fetch_add(1, std::memory_order_relaxed);
-    if (!output->enter(output->deviceEpoch_, false)) {
-        std::memset(stream, 0, static_cast<size_t>(bytes));
-        return;
-    }
     const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
-    output->mix(out, frames, now + output->latencyNs_.load(std::memory_order_relaxed));
-    output->deviceEpoch_.fetch_add(1);
+    const int64_t audibleAt = now + output->latencyNs_.load(std::memory_order_relaxed);
+    if (!output->renderForDevice(reinterpret_cast<float*>(stream),
+                                 bytes / static_cast<int>(2 * sizeof(float)), audibleAt)) {
+        std::memset(stream, 0, static_cast<size_t>(bytes));
+    }
+}
+
+bool AudioOutput::serverRender(void* self, float* out, int frames, int64_t audibleAtNs) {
+    return static_cast<AudioOutput*>(self)->renderForDevice(out, frames, audibleAtNs);
 }
 
 }  // namespace rz::media
