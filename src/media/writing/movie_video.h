@@ -22,6 +22,10 @@ public:
     virtual double done() const = 0;  // 0..1
 };
 
+// The writer's worker. Only stream `index` of `format` read on from here, and a decoder opened
+// for its pictures. Empty on success, else why not.
+std::string openPictureDecoder(AVFormatContext* format, int index, CodecContextPtr* decoder);
+
 // The writer's worker. An encoder for the pictures of `source`, each lasting 1/|rate| of its
 // time, and its new stream in `output`: H.264 where the container takes it, else MPEG-4, in the
 // picture format every player decodes. Empty on success, else why not.

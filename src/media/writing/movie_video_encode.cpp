@@ -48,22 +48,14 @@ std::string EncodedVideo::open(std::unique_ptr<MediaInput> input, int index,
     input_ = std::move(input);
     index_ = index;
     AVFormatContext* format = input_->format();
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        format->streams[i]->discard =
-            static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    if (std::string error = openPictureDecoder(format, index, &decoder_); !error.empty()) {
+        return error;
     }
     const AVStream* source = format->streams[index];
-    const AVCodec* decoder = avcodec_find_decoder(source->codecpar->codec_id);
-    if (!decoder) {
-        return "The track's video is in a format that cannot be decoded.";
-    }
-    decoder_.reset(avcodec_alloc_context3(decoder));
     packet_.reset(av_packet_alloc());
     decoded_.reset(av_frame_alloc());
-    if (!decoder_ || !packet_ || !decoded_ ||
-        avcodec_parameters_to_context(decoder_.get(), source->codecpar) < 0 ||
-        avcodec_open2(decoder_.get(), decoder, nullptr) < 0) {
-        return "The track's video cannot be decoded.";
+    if (!packet_ || !decoded_) {
+        return "Out of memory writing the movie.";
     }
     decoder_->pkt_timebase = source->time_base;
     if (std::string error = openPictureEncoder(source, output, rate, &encoder_, &stream_);
@@ -166,6 +158,24 @@ double EncodedVideo::done() const {
 }
 
 }  // namespace
+
+std::string openPictureDecoder(AVFormatContext* format, int index, CodecContextPtr* decoder) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        format->streams[i]->discard =
+            static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    const AVStream* source = format->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(source->codecpar->codec_id);
+    if (!codec) {
+        return "The track's video is in a format that cannot be decoded.";
+    }
+    decoder->reset(avcodec_alloc_context3(codec));
+    if (!*decoder || avcodec_parameters_to_context(decoder->get(), source->codecpar) < 0 ||
+        avcodec_open2(decoder->get(), codec, nullptr) < 0) {
+        return "The track's video cannot be decoded.";
+    }
+    return {};
+}
 
 std::string openPictureEncoder(const AVStream* source, AVFormatContext* output, float rate,
                                CodecContextPtr* encoder, AVStream** stream) {

@@ -83,21 +83,13 @@ std::string ReversedVideo::open(std::unique_ptr<MediaInput> input, int index,
     input_ = std::move(input);
     index_ = index;
     AVFormatContext* format = input_->format();
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-        format->streams[i]->discard =
-            static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    if (std::string error = openPictureDecoder(format, index, &decoder_); !error.empty()) {
+        return error;
     }
     const AVStream* source = format->streams[index];
-    const AVCodec* decoder = avcodec_find_decoder(source->codecpar->codec_id);
-    if (!decoder) {
-        return "The track's video is in a format that cannot be decoded.";
-    }
-    decoder_.reset(avcodec_alloc_context3(decoder));
     packet_.reset(av_packet_alloc());
-    if (!decoder_ || !packet_ ||
-        avcodec_parameters_to_context(decoder_.get(), source->codecpar) < 0 ||
-        avcodec_open2(decoder_.get(), decoder, nullptr) < 0) {
-        return "The track's video cannot be decoded.";
+    if (!packet_) {
+        return "Out of memory writing the movie.";
     }
     if (!scan()) {
         return "The track's video has no pictures to write.";
