@@ -396,7 +396,23 @@ bool CaptureFileWriter::takeName(std::string* error) {
     // Never over a file made under the name during the take.
     if (::renameat2(AT_FDCWD, c.path.c_str(), AT_FDCWD, c.target.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == ENOENT) {
-            return true;  // its folder went; the recording says so when it ends
+            // Its folder was moved during the take: the name is taken where the folder went,
+            // so that the take is found there under its own name. With no name leading to it
+            // any more, the recording says so when it ends.
+            const std::string now = c.whereNow();
+            if (now.empty()) {
+                return true;
+            }
+            const std::string there = (std::filesystem::path(now).parent_path() /
+                                       std::filesystem::path(c.target).filename())
+                                          .string();
+            if (::renameat2(AT_FDCWD, now.c_str(), AT_FDCWD, there.c_str(), RENAME_NOREPLACE) !=
+                0) {
+                return true;  // the hidden take stays where it went, and is told as such
+            }
+            c.path = c.target = there;
+            syncFolder(c.path);
+            return true;
         }
         const std::string reason =
             createError(c.target, errno) + " The take so far is in \"" + c.path + "\".";
