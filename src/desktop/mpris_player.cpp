@@ -11,8 +11,8 @@
 #include <QTableView>
 #include <QUrl>
 
-#include "controller/controller.h"
 #include "base/system_log.h"
+#include "controller/controller.h"
 #include "controls/value_rules.h"
 #include "desktop/mpris_art.h"
 #include "desktop/mpris_service.h"

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QTimer>
 
-#include "controller/controller.h"
 #include "base/system_log.h"
+#include "controller/controller.h"
 #include "desktop/mpris_player.h"
 #include "desktop/mpris_root.h"
 #include "desktop/mpris_track.h"

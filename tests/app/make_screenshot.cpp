@@ -10,8 +10,8 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "controller/controller.h"
 #include "app/main_interface.h"
+#include "controller/controller.h"
 #include "support/media_fixtures.h"
 #include "support/temp_home.h"
 

@@ -16,8 +16,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "controller/controller.h"
 #include "app/main_interface.h"
+#include "controller/controller.h"
 #include "support/temp_home.h"
 #include "ui/notice.h"
 

@@ -11,8 +11,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-#include "controller/controller.h"
 #include "base/paths.h"
+#include "controller/controller.h"
 #include "controller/transport/transport.h"
 #include "export/proposed_name.h"
 #include "media/writing/movie_writer.h"
@@ -21,8 +21,8 @@
 #include "ui/text_attributes.h"
 
 using rz::media::QTMakeTime;
-using rz::media::QTMakeTimeScaled;
 using rz::media::QTMakeTimeRange;
+using rz::media::QTMakeTimeScaled;
 using rz::media::QTMovie;
 using rz::media::QTTimeRange;
 

@@ -8,9 +8,9 @@
 
 #include <optional>
 
-#include "controller/controller.h"
 #include "base/paths.h"
 #include "base/system_log.h"
+#include "controller/controller.h"
 #include "playlist/play_list_file.h"
 #include "ui/notice.h"
 

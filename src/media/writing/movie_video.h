@@ -4,6 +4,7 @@
 // with stretched timestamps, or decoded and encoded again where a copy cannot do (a codec the
 // container does not carry; reversed pictures: a compressed stream only decodes forwards).
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,11 @@ public:
     virtual AVStream* stream() const = 0;
     virtual double done() const = 0;  // 0..1
 };
+
+// The writer's worker. The next packet of `encoder` for `stream` (1), the end (0) or an FFmpeg
+// error, calling `feed` for more pictures while the encoder wants them and `sentEnd` is false.
+int nextEncodedPacket(AVCodecContext* encoder, const AVStream* stream, AVPacket* packet,
+                      const bool& sentEnd, const std::function<int()>& feed);
 
 // The writer's worker. Only stream `index` of `format` read on from here, and a decoder opened
 // for its pictures. Empty on success, else why not.

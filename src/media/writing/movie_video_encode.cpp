@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "media/writing/movie_video.h"
 #include "media/writing/video_fit.h"
@@ -133,23 +134,8 @@ int EncodedVideo::feedEncoder() {
 }
 
 int EncodedVideo::next(AVPacket* packet) {
-    for (;;) {
-        const int received = avcodec_receive_packet(encoder_.get(), packet);
-        if (received == 0) {
-            av_packet_rescale_ts(packet, encoder_->time_base, stream_->time_base);
-            packet->stream_index = stream_->index;
-            return 1;
-        }
-        if (received == AVERROR_EOF) {
-            return 0;
-        }
-        if (received != AVERROR(EAGAIN) || sentEnd_) {
-            return received;
-        }
-        if (const int r = feedEncoder(); r < 0) {
-            return r;
-        }
-    }
+    return nextEncodedPacket(encoder_.get(), stream_, packet, sentEnd_,
+                             [this] { return feedEncoder(); });
 }
 
 double EncodedVideo::done() const {
@@ -158,6 +144,27 @@ double EncodedVideo::done() const {
 }
 
 }  // namespace
+
+int nextEncodedPacket(AVCodecContext* encoder, const AVStream* stream, AVPacket* packet,
+                      const bool& sentEnd, const std::function<int()>& feed) {
+    for (;;) {
+        const int received = avcodec_receive_packet(encoder, packet);
+        if (received == 0) {
+            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            return 1;
+        }
+        if (received == AVERROR_EOF) {
+            return 0;
+        }
+        if (received != AVERROR(EAGAIN) || sentEnd) {
+            return received;
+        }
+        if (const int r = feed(); r < 0) {
+            return r;
+        }
+    }
+}
 
 std::string openPictureDecoder(AVFormatContext* format, int index, CodecContextPtr* decoder) {
     for (unsigned i = 0; i < format->nb_streams; ++i) {

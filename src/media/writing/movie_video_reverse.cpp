@@ -198,23 +198,8 @@ int ReversedVideo::sendNextFrame() {
 }
 
 int ReversedVideo::next(AVPacket* packet) {
-    for (;;) {
-        const int received = avcodec_receive_packet(encoder_.get(), packet);
-        if (received == 0) {
-            av_packet_rescale_ts(packet, encoder_->time_base, stream_->time_base);
-            packet->stream_index = stream_->index;
-            return 1;
-        }
-        if (received == AVERROR_EOF) {
-            return 0;
-        }
-        if (received != AVERROR(EAGAIN) || sentEnd_) {
-            return received;
-        }
-        if (const int r = sendNextFrame(); r < 0) {
-            return r;
-        }
-    }
+    return nextEncodedPacket(encoder_.get(), stream_, packet, sentEnd_,
+                             [this] { return sendNextFrame(); });
 }
 
 }  // namespace

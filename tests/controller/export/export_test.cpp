@@ -275,8 +275,8 @@ TEST_F(ExportTest, ExportLoopProposesTheNameOfTheLoopRecalled) {
     rz::test::makeTone(source, 440, 3.0);
     load(source);
     c().playList->selectRow(0);
-    for (const auto& [from, name] : {std::pair{1, QStringLiteral("Verse")},
-                                     std::pair{2, QStringLiteral("Chorus")}}) {
+    for (const auto& [from, name] :
+         {std::pair{1, QStringLiteral("Verse")}, std::pair{2, QStringLiteral("Chorus")}}) {
         c().setPassage(int64_t(from) * 44100, int64_t(from + 1) * 44100);
         answerModal<QInputDialog>([name](QInputDialog* dialog) {
             dialog->setTextValue(name);
