@@ -149,10 +149,12 @@ TEST_F(BadMedia, EachInputGivesNoMovieOrOneThatPlaysWhatItHolds) {
     std::printf("bad media: %zu inputs, %d gave no movie, %d opened and played\n", inputs.size(),
                 noMovie, played);
 
-    // The window still plays what is chosen in it.
+    // The window still plays what is chosen in it. The loaded track was played to its end,
+    // where a play ends at once, so it starts from the beginning.
     c().playList->selectionModel()->select(
         c().playList->model()->index(0, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    c().goToStart(nullptr);
     const QString before = c().timecode->text();
     c().playForwardButton->click();
     EXPECT_TRUE(c().isPlaying);
