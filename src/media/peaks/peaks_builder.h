@@ -28,7 +28,7 @@ class Peaks;
 
 class PeaksBuilder {
 public:
-    // As many passes as the track's length and the machine's cores make worth it.
+    // As many passes as the track's length and the cores the builder may run on make worth it.
     static constexpr int kPassesByLength = 0;
 
     // Any thread but the audio thread: starts the threads, which open `path` again. `frames`
