@@ -1,8 +1,11 @@
-// The waveform's figures: how soon a 60-minute mp3's outline is on screen after opening (the
-// peaks builder's own decoding pass over the file), what the peaks cost in memory, one repaint
-// of a 1600-pixel strip drawn into an image while playing, the longest such drawing at any
-// zoom, and the longest write of the track database. The real window's repaints, flushed to an
-// X server, are bench_window's figure.
+// The waveform's figures: how soon a 60-minute mp3's outline is on screen after opening it as
+// the window does (the movie opened and its peaks asked for), on every core the bench may use
+// and on two of them, what the peaks cost in memory, one repaint of a 1600-pixel strip drawn
+// into an image while playing, the longest such drawing at any zoom, and the longest write of
+// the track database. The real window's repaints, flushed to an X server, are bench_window's
+// figure.
+
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,10 +22,7 @@
 
 #include "bench_fixtures.h"
 #include "media/movie/qt_movie.h"
-#include "media/peaks/decoded_frames.h"
 #include "media/peaks/peaks.h"
-#include "media/peaks/peaks_builder.h"
-#include "media/source/media_source.h"
 #include "trackdb/track_store.h"
 #include "waveform/waveform_strip.h"
 
@@ -32,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 using rz::media::QTMovie;
 constexpr int kStripWidth = 1600;
 constexpr int kStripHeight = 140;
+// Past this without the whole outline, a row says how much there is.
+constexpr auto kGiveUp = std::chrono::seconds(20);
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -43,37 +45,94 @@ struct Opening {
     double builtSeconds = 0;  // of the track, from its start, when the row gave up
 };
 
-// From the open to the first minute's peaks and to all of them, through the source and the
-// builder that a movie makes.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// From the start of the open to the first minute's peaks and to all of them, as the window
+// has them: it opens the movie and asks for its peaks at once while the outline shows.
 Opening timeOpening(const std::string& path) {
     Opening result;
     const auto start = Clock::now();
-    auto opened = rz::media::MediaSource::open(path);
-    if (!opened.source || !opened.source->store()) {
+    const auto movie = QTMovie::movieWithFile(path, nullptr);
+    const auto peaks = movie ? movie->peaks() : nullptr;
+    if (!peaks) {
         return result;
     }
-    const auto store = opened.source->store();
-    const rz::media::PeaksBuilder builder(path, std::make_shared<rz::media::DecodedFrames>(store));
-    const auto peaks = builder.peaks();
-    const int64_t minute = int64_t{60} * store->sampleRate();
-    // Past twenty seconds without the whole, the row says how much there is.
-    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    const int64_t minute = int64_t{60} * peaks->sampleRate();
+    const auto giveUp = Clock::now() + kGiveUp;
     while (result.wholeMs < 0 && Clock::now() < giveUp) {
         if (result.firstMinuteMs < 0 && peaks->builtFrames() >= minute) {
             result.firstMinuteMs = msSince(start);
         }
-        if (builder.isComplete()) {
+        if (peaks->isComplete()) {
             result.wholeMs = msSince(start);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    result.builtSeconds = static_cast<double>(peaks->builtFrames()) / store->sampleRate();
+    result.builtSeconds = static_cast<double>(peaks->builtFrames()) / peaks->sampleRate();
     return result;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
+// The median of three openings, each figure on its own; one that gave up counts as slowest,
+// and says how much it built.
+Opening medianOpening(const std::string& path) {
+    std::vector<double> minutes;
+    std::vector<double> wholes;
+    Opening result;
+    for (int i = 0; i < 3; ++i) {
+        const Opening one = timeOpening(path);
+        minutes.push_back(one.firstMinuteMs < 0 ? 1e9 : one.firstMinuteMs);
+        wholes.push_back(one.wholeMs < 0 ? 1e9 : one.wholeMs);
+        if (one.wholeMs < 0) {
+            result.builtSeconds = std::max(result.builtSeconds, one.builtSeconds);
+        }
+    }
+    const auto given = [](double ms) { return ms >= 1e9 ? -1 : ms; };
+    result.firstMinuteMs = given(median(minutes));
+    result.wholeMs = given(median(wholes));
+    return result;
+}
+
+// `body` run with this thread, and every thread it starts, on the first `cores` cores it may
+// use, as on a machine of that many; false when it has fewer.
+template <typename Body>
+bool onCores(int cores, Body body) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    if (sched_getaffinity(0, sizeof(all), &all) != 0 || CPU_COUNT(&all) < cores) {
+        return false;
+    }
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &some);
+            ++taken;
+        }
+    }
+    if (sched_setaffinity(0, sizeof(some), &some) != 0) {
+        return false;
+    }
+    body();
+    sched_setaffinity(0, sizeof(all), &all);
+    return true;
+}
+
+void printOpening(const Opening& opening, const std::string& where) {
+    const std::string figure = "60-minute mp3 opened as a movie" + where + ", median of 3: ";
+    if (opening.wholeMs >= 0) {
+        std::printf("%swhole-track outline after the open\t%.2f s\t-\t<= 2 s\n", figure.c_str(),
+                    opening.wholeMs / 1000);
+    } else {
+        std::printf(
+            "%swhole-track outline after the open\tnot whole after %lld s (%.0f s of it "
+            "built)\t-\t<= 2 s\n",
+            figure.c_str(), static_cast<long long>(kGiveUp.count()), opening.builtSeconds);
+    }
+    std::printf("%sits first minute after the open\t%.0f ms\t-\t<= 100 ms\n", figure.c_str(),
+                opening.firstMinuteMs);
 }
 
 }  // namespace
@@ -85,28 +144,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     timeOpening(longFile);  // once first, so that the file is in the page cache
-    const Opening opening = timeOpening(longFile);
-    if (opening.wholeMs >= 0) {
-        std::printf(
-            "60-minute mp3: whole-track waveform after open\t%.2f s\t-\t<= 2 s, decode "
-            "permitting\n",
-            opening.wholeMs / 1000);
-    } else {
-        std::printf(
-            "60-minute mp3: whole-track waveform after open\tnot whole after 20 s "
-            "(%.0f s of it built)\t-\t<= 2 s, decode permitting\n",
-            opening.builtSeconds);
+    printOpening(medianOpening(longFile), "");
+    Opening onTwo;
+    if (onCores(2, [&] { onTwo = medianOpening(longFile); })) {
+        printOpening(onTwo, ", two cores");
     }
-    std::printf("60-minute mp3: its first minute after open\t%.0f ms\t-\t<= 100 ms\n",
-                opening.firstMinuteMs);
 
     auto movie = QTMovie::movieWithFile(longFile, nullptr);
     if (!movie) {
         return 1;
     }
     const auto peaks = movie->peaks();
-    const auto giveUp = Clock::now() + std::chrono::seconds(20);
-    while (peaks->builtFrames() < movie->durationValue() && Clock::now() < giveUp) {
+    const auto giveUp = Clock::now() + kGiveUp;
+    while (!peaks->isComplete() && Clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const double hours = static_cast<double>(movie->durationValue()) / movie->timeScale() / 3600;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "media/peaks/close_up.h"
 #include "media/peaks/decoded_frames.h"
@@ -85,19 +86,55 @@ Peaks::Bucket Peaks::measure(const float* interleaved, int64_t frames) {
     if (frames <= 0) {
         return b;
     }
-    for (int ch = 0; ch < kChannels; ++ch) {
-        float lo = interleaved[ch];
-        float hi = lo;
-        double squares = 0;
-        for (int64_t i = 0; i < frames; ++i) {
-            const float v = interleaved[i * kChannels + ch];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-            squares += static_cast<double>(v) * v;
+    // Eight samples a step in vectors of four (left and right alternate in each), with lows,
+    // highs and sums of their own per lane: one running sum per channel, waiting on itself at
+    // every sample, took most of a pass's own time. Each channel's lanes are folded at the end.
+    using Quad = float __attribute__((vector_size(16)));
+    constexpr int64_t kStep = 8;
+    const auto load = [](const float* at) {
+        Quad q;
+        std::memcpy(&q, at, sizeof q);
+        return q;
+    };
+    const Quad first = {interleaved[0], interleaved[1], interleaved[0], interleaved[1]};
+    std::array<Quad, 2> lo{first, first};
+    std::array<Quad, 2> hi{first, first};
+    std::array<Quad, 2> squares{};
+    const int64_t samples = frames * kChannels;
+    const int64_t whole = samples / kStep * kStep;
+    for (int64_t i = 0; i < whole; i += kStep) {
+        for (size_t h = 0; h < 2; ++h) {
+            const Quad v = load(interleaved + i + 4 * static_cast<int64_t>(h));
+            lo[h] = v < lo[h] ? v : lo[h];
+            hi[h] = v > hi[h] ? v : hi[h];
+            squares[h] += v * v;
         }
-        b.min[ch] = sampleByte(lo);
-        b.max[ch] = sampleByte(hi);
-        const double rms = std::sqrt(squares / static_cast<double>(frames));
+    }
+    std::array<float, kChannels> low{};
+    std::array<float, kChannels> high{};
+    std::array<double, kChannels> sum{};
+    for (int ch = 0; ch < kChannels; ++ch) {
+        low[ch] = lo[0][ch];
+        high[ch] = hi[0][ch];
+        for (int k = ch; k < 4; k += kChannels) {
+            for (size_t h = 0; h < 2; ++h) {
+                low[ch] = std::min(low[ch], lo[h][k]);
+                high[ch] = std::max(high[ch], hi[h][k]);
+                sum[ch] += squares[h][k];
+            }
+        }
+    }
+    for (int64_t i = whole; i < samples; ++i) {
+        const float v = interleaved[i];
+        const auto ch = static_cast<size_t>(i % kChannels);
+        low[ch] = std::min(low[ch], v);
+        high[ch] = std::max(high[ch], v);
+        sum[ch] += static_cast<double>(v) * v;
+    }
+    for (int ch = 0; ch < kChannels; ++ch) {
+        b.min[ch] = sampleByte(low[ch]);
+        b.max[ch] = sampleByte(high[ch]);
+        const double rms = std::sqrt(sum[ch] / static_cast<double>(frames));
         b.rms[ch] = static_cast<uint8_t>(
             std::lround(std::clamp(rms, 0.0, 1.0) * static_cast<double>(kRmsSteps)));
     }

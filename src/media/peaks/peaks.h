@@ -55,6 +55,8 @@ public:
     uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
     // Frames from the start that are built without a gap.
     int64_t builtFrames() const { return builtFrames_.load(std::memory_order_acquire); }
+    // Every bucket is built, up to the exact length.
+    bool isComplete() const { return exactLength_.load(std::memory_order_acquire) >= 0; }
 
     // Any thread but the audio thread. `count` columns of `framesPerColumn` frames each from
     // frame `from`. Coarser than the finest bucket, from the buckets; finer, from the decoded

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <utility>
 
+#include "media/common/usable_cores.h"
 #include "media/peaks/bucket_sink.h"
 #include "media/peaks/close_up.h"
 #include "media/peaks/decoded_frames.h"
@@ -30,10 +31,14 @@ constexpr int64_t kShortestStretchSeconds = 120;
 // the usual mp3 decoding speed, and leaves the other cores to the rest of the machine.
 constexpr int kMostPasses = 4;
 
+// A pass on every core the builder may run on, up to kMostPasses: a core kept free would halve
+// the speed on two cores, where the passes at their niceness already give way to the sound,
+// the GUI and the stretcher, and share a core with the playing store's decoding only while it
+// wakes for a chunk.
 int passesFor(int64_t lengthFrames, int sampleRate) {
-    const auto cores = static_cast<int64_t>(std::thread::hardware_concurrency());
     const int64_t byLength = lengthFrames / (kShortestStretchSeconds * sampleRate);
-    return static_cast<int>(std::clamp<int64_t>(std::min(byLength, cores - 1), 1, kMostPasses));
+    return static_cast<int>(
+        std::clamp<int64_t>(std::min<int64_t>(byLength, usableCores()), 1, kMostPasses));
 }
 
 // Whether the decoder places each frame by its timestamp, so that a run may start midway (see
@@ -122,6 +127,10 @@ PeaksBuilder::~PeaksBuilder() {
     for (std::thread& thread : threads_) {
         thread.join();
     }
+}
+
+bool PeaksBuilder::isComplete() const {
+    return peaks_->isComplete();
 }
 
 void PeaksBuilder::run(size_t pass) {
@@ -216,7 +225,6 @@ bool PeaksBuilder::stretchDone(Outcome outcome, int64_t reached) {
         length = end_;
     }
     peaks_->finish(length);
-    complete_.store(true, std::memory_order_release);
     return true;
 }
 

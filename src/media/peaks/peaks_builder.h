@@ -12,7 +12,6 @@
 // lies where its sound is heard. Beside them it keeps the close-up, which decodes the sound of
 // the closest zoom wherever the view is.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,7 +28,7 @@ class Peaks;
 
 class PeaksBuilder {
 public:
-    // As many passes as the track's length and the machine's cores make worth it.
+    // As many passes as the track's length and the cores the builder may run on make worth it.
     static constexpr int kPassesByLength = 0;
 
     // Any thread but the audio thread: starts the threads, which open `path` again. `frames`
@@ -47,7 +46,7 @@ public:
     std::shared_ptr<const Peaks> peaks() const { return peaks_; }
     // Any thread. Every pass is done, one reached the end of the file, and every bucket is
     // built.
-    bool isComplete() const { return complete_.load(std::memory_order_acquire); }
+    bool isComplete() const;
 
 private:
     enum class Outcome {
@@ -66,7 +65,6 @@ private:
     const std::string path_;
     const std::shared_ptr<Peaks> peaks_;
     std::vector<int64_t> starts_;  // each stretch's first frame; the last runs to the end
-    std::atomic<bool> complete_{false};
     std::mutex mutex_;
     bool stop_ = false;                // under mutex_
     std::vector<MediaInput*> inputs_;  // under mutex_: each pass's input being read, to stop it

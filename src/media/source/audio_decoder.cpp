@@ -208,15 +208,17 @@ void AudioDecoder::seek(int64_t position) {
     countedFromStart_ = !placedByTime_;
     runPlaced_ = !placedByTime_;
     if (placedByTime_) {
-        if (!indexed_ && indexMpegAudioFrames(format, streamIndex_)) {
-            // The frames' headers alone, read once: this seek and every later one go straight
-            // to their place instead of reading every packet before it.
-            indexed_ = true;
-        }
         const int rate = store_->sampleRate();
         const int64_t priming = rate / kPrimingDivisor + stream->codecpar->seek_preroll;
         const int64_t tick = codec_->pkt_timebase.den / rate;
         const int64_t at = (std::max<int64_t>(0, position - priming) + originFrames_) * tick;
+        if (!indexed_) {
+            // The frames' headers alone, as far as this seek goes: it goes straight to its place
+            // instead of reading every packet before it, and reads no more of the file than it
+            // needs (a pass over a stretch near the start, of an hour's file); a later seek
+            // further on reads on from there.
+            indexMpegAudioFrames(format, streamIndex_, at);
+        }
         avformat_seek_file(format, streamIndex_, INT64_MIN, at, at, 0);
         return;
     }
@@ -240,7 +242,7 @@ bool AudioDecoder::indexWholeStream() {
     runStart_ = -1;  // no run is under way
     nextPosition_ = -1;
     heldFrames_ = 0;
-    if (indexMpegAudioFrames(format, streamIndex_)) {
+    if (indexMpegAudioFrames(format, streamIndex_, INT64_MAX)) {
         return true;
     }
     const int64_t end = stream->duration + std::max<int64_t>(0, stream->start_time);

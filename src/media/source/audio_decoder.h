@@ -59,9 +59,9 @@ public:
     // The decoding thread. Where a stream's timestamps come only from counting the packets
     // before them (raw mp3 and AAC streams), a seek reads every packet up to its target the
     // first time; this indexes them all once, ahead of any seek, so that later seeks go
-    // straight to their place (an mp3's frames by their headers alone, which the first seek
-    // does too; AAC's by reading every packet). True when that was needed; the next step then
-    // needs a seek().
+    // straight to their place (an mp3's frames by their headers alone, which each seek reads
+    // too as far as it goes; AAC's by reading every packet). True when that was needed; the
+    // next step then needs a seek().
     bool indexWholeStream();
     // The decoding thread. Where the run's next frame goes; -1 when no run is under way.
     int64_t nextPosition() const { return std::max(runStart_, nextPosition_); }

@@ -93,7 +93,7 @@ private:
 
 }  // namespace
 
-bool indexMpegAudioFrames(AVFormatContext* format, int streamIndex) {
+bool indexMpegAudioFrames(AVFormatContext* format, int streamIndex, int64_t upTo) {
     AVStream* stream = format->streams[streamIndex];
     const int known = avformat_index_get_entries_count(stream);
     if (std::strcmp(format->iformat->name, "mp3") != 0 || known == 0) {
@@ -101,6 +101,9 @@ bool indexMpegAudioFrames(AVFormatContext* format, int streamIndex) {
     }
     // From the last frame the demuxer read itself, whose place and time are its own.
     const AVIndexEntry* last = avformat_index_get_entry(stream, known - 1);
+    if (last->timestamp > upTo) {
+        return true;
+    }
     int64_t position = last->pos;
     int64_t timestamp = last->timestamp;
     HeaderReader reader(format->pb);
@@ -114,6 +117,10 @@ bool indexMpegAudioFrames(AVFormatContext* format, int streamIndex) {
     for (int64_t frame = 0;; ++frame) {
         if (frame % kFramesPerEntry == 0) {
             av_add_index_entry(stream, position, timestamp, 0, 0, AVINDEX_KEYFRAME);
+            // An entry past the seek's target: the demuxer would read on from the last one.
+            if (timestamp > upTo) {
+                break;
+            }
         }
         position += header.bytes;
         timestamp += ticks;

@@ -32,13 +32,13 @@ float levelOf(int second) {
     return 0.1F + 0.8F * static_cast<float>(second % 9) / 8.0F;
 }
 
-// Written by a real mp3 encoder into `dir`.
-std::string makeLevelsMp3(const rz::test::TempDir& dir) {
+// `seconds` of it, written by a real mp3 encoder into `dir`.
+std::string makeLevelsMp3(const rz::test::TempDir& dir, int seconds = kSeconds) {
     {
         // A 441 Hz sine on the left at each second's level (100 frames a cycle, so every
         // bucket holds its peaks); silence on the right.
-        std::vector<float> samples(static_cast<size_t>(kSeconds) * kRate * 2);
-        for (int64_t i = 0; i < int64_t{kSeconds} * kRate; ++i) {
+        std::vector<float> samples(static_cast<size_t>(seconds) * kRate * 2);
+        for (int64_t i = 0; i < int64_t{seconds} * kRate; ++i) {
             const double phase = 2 * std::numbers::pi * static_cast<double>(i % 100) / 100;
             samples[static_cast<size_t>(2 * i)] =
                 levelOf(static_cast<int>(i / kRate)) * static_cast<float>(std::sin(phase));
@@ -128,7 +128,9 @@ std::shared_ptr<const Peaks> buildWhole(const std::string& path, int passes) {
 
 TEST(PeaksBuilder, PassesOverStretchesMeetWithoutAGapOrAShift) {
     const rz::test::TempDir dir;
-    const std::string mp3 = makeLevelsMp3(dir);
+    // Past the first minute, so that a pass goes on to a stretch further on than its first
+    // one, and finds its place from what it read of the file before.
+    const std::string mp3 = makeLevelsMp3(dir, 150);
     const auto single = buildWhole(mp3, 1);
     ASSERT_TRUE(single);
     const int64_t f = Peaks::kFinestFrames;

@@ -367,16 +367,30 @@ TEST_P(SeekDecoding, PutsEveryFrameWhereTheWholeDecodingDoes) {
     const auto wholeFrames = static_cast<int64_t>(whole.size() / PcmStore::kChannels);
     ASSERT_GT(wholeFrames, 149 * 44100);
 
+    constexpr int64_t kBlock = 20000;
+    struct Read {
+        int64_t at;
+        int direction;
+    };
+    const auto readsAgree = [&](PcmStore& store, const std::vector<Read>& reads) {
+        for (const Read& read : reads) {
+            EXPECT_TRUE(sameFrames(readAt(store, read.at, kBlock, read.direction), whole, read.at))
+                << read.at;
+        }
+    };
+    const Read nearTheEnd{wholeFrames - 3 * 44100 + 17, +1};
+    const Read middle{70 * 44100 + 333, +1};
+    const Read back{40 * 44100 - 5000, -1};
+    // Off the chunks' boundaries, both ways: into the middle first, then further on than that
+    // seek read of the file to find its place, then back; and, opened again, near the end
+    // first, then back to the middle.
+    auto again = MediaSource::open(path);
+    ASSERT_TRUE(again.source) << again.error;
+    readsAgree(*again.source->store(), {middle, nearTheEnd, back});
     auto opened = MediaSource::open(path);
     ASSERT_TRUE(opened.source) << opened.error;
     auto store = opened.source->store();
-    constexpr int64_t kBlock = 20000;
-    // Near the end first, then back to the middle, off the chunks' boundaries, both ways.
-    EXPECT_TRUE(sameFrames(readAt(*store, wholeFrames - 3 * 44100 + 17, kBlock, +1), whole,
-                           wholeFrames - 3 * 44100 + 17));
-    EXPECT_TRUE(sameFrames(readAt(*store, 70 * 44100 + 333, kBlock, +1), whole, 70 * 44100 + 333));
-    EXPECT_TRUE(
-        sameFrames(readAt(*store, 40 * 44100 - 5000, kBlock, -1), whole, 40 * 44100 - 5000));
+    readsAgree(*store, {nearTheEnd, middle, back});
     // The end the decoding met is the whole track's.
     EXPECT_TRUE(readAt(*store, wholeFrames - kBlock, kBlock, +1).size() > 0);
     ASSERT_TRUE(waitUntilFinished(*store));
