@@ -72,8 +72,9 @@ double NoteView::yOfLevel(float level) const {
     return keyboardTop() * (1.0 - share);
 }
 
-void NoteView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void NoteView::paintKeyboard() {
+    keyboard_ = QImage(size(), QImage::Format_RGB32);
+    QPainter painter(&keyboard_);
     painter.fillRect(rect(), kBackground);
     const double top = keyboardTop();
     for (int key = NoteSpectrum::kLowestKey; key <= NoteSpectrum::kHighestKey; ++key) {
@@ -81,39 +82,75 @@ void NoteView::paintEvent(QPaintEvent*) {
         if (isBlack(key)) {
             painter.fillRect(QRectF(column.left(), 0.0, column.width(), top), kBlackKeyLane);
         }
-        const QRectF keyFace(column.left() + 0.5, top + 1.0, column.width() - 1.0,
-                             height() - top - 1.0);
-        painter.fillRect(keyFace, isBlack(key) ? QColor(20, 20, 20) : QColor(236, 236, 232));
-        if (key % 12 == 0 &&
-            column.width() * 2 >= painter.fontMetrics().horizontalAdvance(QStringLiteral("C8"))) {
+        const QRectF face(column.left() + 0.5, top + 1.0, column.width() - 1.0,
+                          height() - top - 1.0);
+        painter.fillRect(face, isBlack(key) ? QColor(20, 20, 20) : QColor(236, 236, 232));
+        const QString name = QStringLiteral("C%1").arg(key / 12 - 1);
+        if (key % 12 == 0 && column.width() * 3 >= painter.fontMetrics().horizontalAdvance(name)) {
             painter.setPen(QColor(90, 90, 90));
-            painter.drawText(keyFace.adjusted(-column.width(), 0, column.width(), -2),
-                             Qt::AlignHCenter | Qt::AlignBottom,
-                             QStringLiteral("C%1").arg(key / 12 - 1));
+            painter.drawText(face.adjusted(-column.width(), 0, column.width(), -2),
+                             Qt::AlignHCenter | Qt::AlignBottom, name);
         }
     }
+}
+
+void NoteView::levelsByColumn(const std::vector<SpectrumPoint>& points,
+                              std::vector<float>& out) const {
+    const int w = width();
+    out.assign(size_t(std::max(0, w)), NoteSpectrum::kFloorDb - 1.0f);
+    std::vector<float>::size_type first = out.size(), last = 0;
+    for (const SpectrumPoint& p : points) {
+        const int x = int(std::floor(xOfKey(p.key)));
+        if (x >= 0 && x < w) {
+            out[size_t(x)] = std::max(out[size_t(x)], p.level);
+            first = std::min(first, size_t(x));
+            last = std::max(last, size_t(x));
+        }
+    }
+    size_t known = first;
+    for (size_t x = first + 1; x <= last && x < out.size(); ++x) {
+        if (out[x] < NoteSpectrum::kFloorDb) {
+            continue;
+        }
+        for (size_t between = known + 1; between < x; ++between) {
+            const float share = float(between - known) / float(x - known);
+            out[between] = out[known] + share * (out[x] - out[known]);
+        }
+        known = x;
+    }
+}
+
+void NoteView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (keyboard_.size() != size()) {
+        paintKeyboard();
+    }
+    painter.drawImage(0, 0, keyboard_);
     if (!spectrum_) {
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(QRectF(0.0, 0.0, width(), top));
-    QPainterPath fill;
-    fill.moveTo(xOfKey(spectrum_->curve().front().key), top);
-    for (const SpectrumPoint& p : spectrum_->curve()) {
-        fill.lineTo(xOfKey(p.key), yOfLevel(p.level));
+    // One line of pixels a column, without antialiasing: a path of a thousand points drawn
+    // smooth costs 30 times as much, and at a pixel a column it looks the same.
+    const double top = keyboardTop();
+    levelsByColumn(spectrum_->curve(), columns_);
+    levelsByColumn(spectrum_->held(), heldColumns_);
+    lines_.clear();
+    for (size_t x = 0; x < columns_.size(); ++x) {
+        if (columns_[x] > kBottomDb) {
+            lines_.push_back(QLineF(x + 0.5, top, x + 0.5, yOfLevel(columns_[x])));
+        }
     }
-    fill.lineTo(xOfKey(spectrum_->curve().back().key), top);
-    fill.closeSubpath();
-    painter.fillPath(fill, kSpectrum);
-    QPainterPath held;
-    bool first = true;
-    for (const SpectrumPoint& p : spectrum_->held()) {
-        const QPointF at(xOfKey(p.key), yOfLevel(p.level));
-        first ? held.moveTo(at) : held.lineTo(at);
-        first = false;
+    painter.setPen(kSpectrum);
+    painter.drawLines(lines_.data(), int(lines_.size()));
+    lines_.clear();
+    for (size_t x = 0; x < heldColumns_.size(); ++x) {
+        if (heldColumns_[x] > kBottomDb) {
+            const double y = yOfLevel(heldColumns_[x]);
+            lines_.push_back(QLineF(x + 0.5, y, x + 0.5, y + 1.0));
+        }
     }
-    painter.setPen(QPen(kHeld, 1.2));
-    painter.drawPath(held);
+    painter.setPen(kHeld);
+    painter.drawLines(lines_.data(), int(lines_.size()));
 }
 
 }  // namespace rz::noteview

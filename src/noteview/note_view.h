@@ -7,9 +7,12 @@
 // GUI thread.
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLineF>
 #include <QRectF>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "noteview/note_spectrum.h"
 
@@ -43,9 +46,17 @@ private:
     double keyWidth() const;
     double keyboardTop() const;
     double yOfLevel(float level) const;
+    void paintKeyboard();
+    // The highest level of `points` in each column of pixels, joined across the columns
+    // between points (low down, where a key is wider than the bins are apart).
+    void levelsByColumn(const std::vector<SpectrumPoint>& points, std::vector<float>& out) const;
 
     std::unique_ptr<NoteSpectrum> spectrum_;
     QElapsedTimer sinceLast_;
+    QImage keyboard_;  // the keys and their lanes, drawn again only when the size changes
+    std::vector<float> columns_;
+    std::vector<float> heldColumns_;
+    std::vector<QLineF> lines_;
 };
 
 }  // namespace rz::noteview

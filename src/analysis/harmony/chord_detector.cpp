@@ -33,9 +33,10 @@ constexpr double kBassWeight = 2.0;
 constexpr double kFourNoteMargin = 0.02;
 // A frame quieter than this against the loudest frame (40 dB) is silence.
 constexpr double kSilentPowerRatio = 1e-4;
-// A chroma that fits no template better than this (cosine) holds no chord: an even chroma
-// (noise, drums) fits at 0.68, the chords of real instruments at 0.9 and more.
-constexpr double kLeastFit = 0.8;
+// A chroma whose loudest class is no louder than this against the mean of all holds no chord:
+// white noise stands at 1.1 to 1.16, a band with drums mostly at 1.3 to 1.9, chords alone at 3
+// and more.
+constexpr double kLeastPeakRatio = 1.25;
 // A stretch where fewer than half of the frames sound is silence with a little of its neighbours.
 constexpr double kLeastSoundingShare = 0.5;
 
@@ -119,7 +120,12 @@ std::vector<Candidate> makeCandidates() {
 
 Chord matchChord(const Chroma& chroma) {
     static const std::vector<Candidate> candidates = makeCandidates();
-    if (!(*std::max_element(chroma.begin(), chroma.end()) > 0.0)) {
+    const double loudest = *std::max_element(chroma.begin(), chroma.end());
+    double mean = 0.0;
+    for (double x : chroma) {
+        mean += x / 12.0;
+    }
+    if (!(loudest > 0.0) || loudest < kLeastPeakRatio * mean) {
         return {};
     }
     const Template c = compressed(chroma);
@@ -135,7 +141,7 @@ Chord matchChord(const Chroma& chroma) {
             chord = candidate.chord;
         }
     }
-    return best >= kLeastFit ? chord : Chord{};
+    return chord;
 }
 
 std::vector<TimedChord> detectChords(const ChromaFrames& frames,

@@ -17,11 +17,11 @@ struct TimedChord {
 };
 
 // The chord of each stretch [starts[i], starts[i + 1]), the last running to the end of the
-// frames. `starts` must rise; a start that does not is dropped. No chord ("N") where the stretch
-// is near silence against the loudest stretch or where no template fits its sound.
+// frames. `starts` must rise; a start that does not is dropped. No chord ("N") where most of
+// the stretch is silent against the loudest moment, or where its chroma is even (noise).
 std::vector<TimedChord> detectChords(const ChromaFrames& frames, const std::vector<double>& starts);
 
-// The best chord for a chroma (twelve energies, C up to B); none when it is flat or silent.
+// The best chord for a chroma (twelve energies, C up to B); none when it is even or silent.
 Chord matchChord(const Chroma& chroma);
 
 // Only the stretches where the chord changes (the first always), for a list of changes.

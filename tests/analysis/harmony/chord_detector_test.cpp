@@ -54,6 +54,15 @@ TEST(ChordDetector, AFlatChromaIsNoChord) {
     flat.fill(1.0);
     EXPECT_TRUE(matchChord(flat).none);
     EXPECT_TRUE(matchChord(Chroma{}).none);
+    std::vector<float> noise(size_t(4 * kRate));
+    uint32_t state = 1;
+    for (float& x : noise) {
+        state = state * 1664525u + 1013904223u;
+        x = float(int32_t(state)) / 2147483648.0f * 0.3f;
+    }
+    for (const TimedChord& c : detectChords(ChromaFrames(noise, kRate), {0.0, 2.0})) {
+        EXPECT_TRUE(c.chord.none) << chordName(c.chord, {});
+    }
     Chroma g7{};
     for (int pc : {7, 11, 2, 5}) {
         g7[size_t(pc)] = 1.0;
