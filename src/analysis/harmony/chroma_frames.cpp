@@ -102,8 +102,12 @@ std::pair<int, int> ChromaFrames::framesIn(double from, double to) const {
     if (frames_.empty() || hopSeconds_ <= 0.0) {
         return {0, 0};
     }
-    const int first = std::max(0, int(std::ceil((from - firstTime_) / hopSeconds_)));
-    const int end = std::min(size(), int(std::ceil((to - firstTime_) / hopSeconds_)));
+    // In doubles until clamped, so that a time far past the end does not overflow an int.
+    const auto index = [this](double t) {
+        return int(std::clamp(std::ceil((t - firstTime_) / hopSeconds_), 0.0, double(size())));
+    };
+    const int first = index(from);
+    const int end = index(to);
     return {first, std::max(first, end)};
 }
 

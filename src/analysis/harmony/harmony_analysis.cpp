@@ -14,8 +14,9 @@ HarmonyAnalysis analyseHarmony(const std::vector<float>& mono, int sampleRate,
     HarmonyAnalysis result;
     result.tuningCents = estimateTuningCents(mono, sampleRate);
     const double tuning = result.tuningCents.value_or(0.0);
-    result.key = detectKey(mono, sampleRate, tuning);
-    result.chords = detectChords(ChromaFrames(mono, sampleRate, tuning), segmentStarts);
+    const ChromaFrames frames(mono, sampleRate, tuning);
+    result.key = detectKey(frames);
+    result.chords = detectChords(frames, segmentStarts);
     return result;
 }
 

@@ -1,51 +1,55 @@
 #include "analysis/harmony/key_detector.h"
 
-#include <dsp/keydetection/GetKeyMode.h>
-
-#include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace rz::harmony {
 namespace {
 
-// How many of the detector's frames its chroma is averaged over, and its key choices
-// median-filtered over: the defaults of the library's own key plugin.
-constexpr double kAverageFrames = 10.0;
-constexpr int kMinimumRate = 8000;
-constexpr int kKeys = 24;  // the detector's keys: 1..12 major from C, 13..24 minor from C
+// How strongly each class above the tonic belongs to a key, as listeners rated them
+// (Krumhansl and Kessler, 1982).
+constexpr double kMajorProfile[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09,
+                                      2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+constexpr double kMinorProfile[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53,
+                                      2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+
+// Pearson's correlation of the chroma, read from `tonic` up, with a profile.
+double correlation(const Chroma& chroma, int tonic, const double* profile) {
+    double meanChroma = 0.0, meanProfile = 0.0;
+    for (int i = 0; i < 12; ++i) {
+        meanChroma += chroma[size_t(i)] / 12.0;
+        meanProfile += profile[i] / 12.0;
+    }
+    double product = 0.0, chromaSquares = 0.0, profileSquares = 0.0;
+    for (int i = 0; i < 12; ++i) {
+        const double x = chroma[size_t((tonic + i) % 12)] - meanChroma;
+        const double y = profile[i] - meanProfile;
+        product += x * y;
+        chromaSquares += x * x;
+        profileSquares += y * y;
+    }
+    const double spread = std::sqrt(chromaSquares * profileSquares);
+    return spread > 0.0 ? product / spread : 0.0;
+}
 
 }  // namespace
 
-std::optional<Key> detectKey(const std::vector<float>& mono, int sampleRate, double tuningCents) {
-    if (sampleRate < kMinimumRate) {
+std::optional<Key> detectKey(const ChromaFrames& frames) {
+    if (frames.size() == 0 || frames.loudestPower() <= 0.0) {
         return std::nullopt;
     }
-    const float concertA = float(440.0 * std::pow(2.0, tuningCents / 1200.0));
-    GetKeyMode detector(sampleRate, concertA, kAverageFrames, kAverageFrames);
-    const size_t block = detector.getBlockSize();
-    const size_t hop = detector.getHopSize();
-    std::array<int, kKeys + 1> votes{};
-    std::vector<double> frame(block);
-    bool sounding = false;
-    for (size_t start = 0; start + block <= mono.size(); start += hop) {
-        bool silent = true;
-        for (size_t i = 0; i < block; ++i) {
-            frame[i] = mono[start + i];
-            silent = silent && mono[start + i] == 0.0f;
-        }
-        const int key = detector.process(frame.data());
-        sounding = sounding || !silent;
-        if (!silent && key >= 1 && key <= kKeys) {
-            ++votes[size_t(key)];
+    const Chroma whole = frames.sum(0.0, frames.time(frames.size() - 1) + frames.hopSeconds());
+    std::optional<Key> best;
+    double bestFit = 0.0;
+    for (int tonic = 0; tonic < 12; ++tonic) {
+        for (bool minor : {false, true}) {
+            const double fit = correlation(whole, tonic, minor ? kMinorProfile : kMajorProfile);
+            if (!best || fit > bestFit) {
+                best = Key{tonic, minor};
+                bestFit = fit;
+            }
         }
     }
-    const auto most = std::max_element(votes.begin() + 1, votes.end());
-    if (!sounding || *most == 0) {
-        return std::nullopt;
-    }
-    const int key = int(most - votes.begin());
-    return Key{(key - 1) % 12, key > 12};
+    return bestFit > 0.0 ? best : std::nullopt;
 }
 
 }  // namespace rz::harmony

@@ -61,6 +61,9 @@ TEST(ChromaFrames, FramesAreTimedAndSilenceIsNoSound) {
     EXPECT_EQ(frames.soundingShare(0.0, 1.0, 1e-6), 0.0);
     EXPECT_EQ(frames.soundingShare(2.3, 3.0, 0.1), 1.0);
     EXPECT_EQ(frames.soundingShare(5.0, 6.0, 0.0), 0.0);  // past the end: no frames
+    // Times far past the end (a whole track's "to the end") take every frame.
+    EXPECT_EQ(frames.sum(-1e12, 1e12), frames.sum(0.0, 3.5));
+    EXPECT_GT(frames.sum(0.0, 1e12)[9], 0.0);
     EXPECT_EQ(ChromaFrames({}, 44100).size(), 0);
     EXPECT_EQ(ChromaFrames(tone, 4000).size(), 0);
 }

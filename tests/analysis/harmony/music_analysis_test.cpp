@@ -76,6 +76,19 @@ const Progression kMinor = {"E minor",
                              {"B7", 3},
                              {"Em", 4}}};
 
+const Progression kMajorC = {
+    "C major",
+    {{"C", 0}, {"Am", 9}, {"Fmaj7", 5}, {"G7", 7}, {"Em", 11}, {"Dm7", 5}, {"G", 2}, {"C", 0}}};
+const Progression kMinorD = {"D minor",
+                             {{"Dm", 2},
+                              {"Gm7", 7},
+                              {"C7", 0},
+                              {"Fmaj7", 5},
+                              {"Bb", 10},
+                              {"Edim", 4},
+                              {"A7", 1},
+                              {"Dm", 2}}};
+
 struct Heard {
     std::string key;
     std::vector<std::string> chords;
@@ -116,7 +129,7 @@ TEST_P(MusicAnalysis, FindsTheKeyAndTheChordOfEachBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MajorAndMinor, MusicAnalysis,
-                         testing::Combine(testing::Values(&kMajor, &kMinor),
+                         testing::Combine(testing::Values(&kMajor, &kMinor, &kMajorC, &kMinorD),
                                           testing::Values(0, 200)));
 
 // A band a little off concert pitch: rendered in tune, then shifted 17 cents up.
