@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace rz::harmony {
@@ -28,10 +27,10 @@ constexpr double kHarmonicDecay = 0.6;
 // counts beside the bass, not so much that the faint classes between the notes count too.
 constexpr double kCompression = 3.0;
 // How much louder the bass note is than each other note of the chord, in the chroma.
-const double kBassWeight = atof(getenv("BW") ? getenv("BW") : "2");
+constexpr double kBassWeight = 2.0;
 // How much better a seventh chord must fit than its triad: the harmonics of a triad's notes
 // already put some of the major seventh (the 3rd harmonic of the third) into the chroma.
-const double kFourNoteMargin = atof(getenv("FM") ? getenv("FM") : "0.02");
+constexpr double kFourNoteMargin = 0.02;
 // A frame quieter than this against the loudest frame (40 dB) is silence.
 constexpr double kSilentPowerRatio = 1e-4;
 // A chroma whose loudest class is no louder than this against the mean of all holds no chord:
@@ -43,8 +42,9 @@ constexpr double kLeastSoundingShare = 0.5;
 
 using Template = std::array<double, 12>;
 
-Template noteProfile(int root, double h = kHarmonicDecay) {
+Template noteProfile(int root) {
     Template t{};
+    const double h = kHarmonicDecay;
     t[size_t(root % 12)] += 1.0 + h + h * h * h;              // harmonics 1, 2, 4
     t[size_t((root + 7) % 12)] += h * h + h * h * h * h * h;  // 3, 6
     t[size_t((root + 4) % 12)] += h * h * h * h;              // 5
@@ -104,8 +104,7 @@ std::vector<Candidate> makeCandidates() {
                     continue;
                 }
                 Template t = chord;
-                const Template note =
-                    noteProfile(root + bass, atof(getenv("BD") ? getenv("BD") : "0.6"));
+                const Template note = noteProfile(root + bass);
                 for (size_t pc = 0; pc < 12; ++pc) {
                     t[pc] += kBassWeight * note[pc];
                 }
