@@ -8,8 +8,11 @@ namespace rz::noteview {
 namespace {
 
 constexpr double kKeyboardShare = 0.22;  // of the height, under the spectrum
-constexpr float kTopDb = 0.0f;           // a full-scale sine reaches the top
-constexpr float kBottomDb = -80.0f;      // quieter is below what a recording's noise leaves
+// The picture spans this far under the loudest held peak: in a full mix the drums and the
+// room fill the spectrum 40 to 50 dB under the notes, and a fixed scale from full scale down
+// shows a wall. Never above full scale nor under kLeastTopDb, so that silence stays dark.
+constexpr float kRangeDb = 45.0f;
+constexpr float kLeastTopDb = -60.0f;
 constexpr int kKeys = NoteSpectrum::kHighestKey - NoteSpectrum::kLowestKey + 1;
 
 bool isBlack(int midiNote) {
@@ -68,7 +71,7 @@ QRectF NoteView::keyRect(int midiNote) const {
 }
 
 double NoteView::yOfLevel(float level) const {
-    const double share = std::clamp((level - kBottomDb) / (kTopDb - kBottomDb), 0.0f, 1.0f);
+    const double share = std::clamp((level - (topDb_ - kRangeDb)) / kRangeDb, 0.0f, 1.0f);
     return keyboardTop() * (1.0 - share);
 }
 
@@ -134,9 +137,14 @@ void NoteView::paintEvent(QPaintEvent*) {
     const double top = keyboardTop();
     levelsByColumn(spectrum_->curve(), columns_);
     levelsByColumn(spectrum_->held(), heldColumns_);
+    topDb_ = kLeastTopDb;
+    for (float level : heldColumns_) {
+        topDb_ = std::clamp(level, topDb_, 0.0f);
+    }
+    const float bottomDb = topDb_ - kRangeDb;
     lines_.clear();
     for (size_t x = 0; x < columns_.size(); ++x) {
-        if (columns_[x] > kBottomDb) {
+        if (columns_[x] > bottomDb) {
             lines_.push_back(QLineF(x + 0.5, top, x + 0.5, yOfLevel(columns_[x])));
         }
     }
@@ -144,7 +152,7 @@ void NoteView::paintEvent(QPaintEvent*) {
     painter.drawLines(lines_.data(), int(lines_.size()));
     lines_.clear();
     for (size_t x = 0; x < heldColumns_.size(); ++x) {
-        if (heldColumns_[x] > kBottomDb) {
+        if (heldColumns_[x] > bottomDb) {
             const double y = yOfLevel(heldColumns_[x]);
             lines_.push_back(QLineF(x + 0.5, y, x + 0.5, y + 1.0));
         }

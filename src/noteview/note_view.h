@@ -57,6 +57,7 @@ private:
     std::vector<float> columns_;
     std::vector<float> heldColumns_;
     std::vector<QLineF> lines_;
+    float topDb_ = 0.0f;  // the level at the top of the picture: the loudest held peak
 };
 
 }  // namespace rz::noteview
