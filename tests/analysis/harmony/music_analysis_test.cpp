@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -130,7 +131,13 @@ TEST_P(MusicAnalysis, FindsTheKeyAndTheChordOfEachBar) {
 
 INSTANTIATE_TEST_SUITE_P(MajorAndMinor, MusicAnalysis,
                          testing::Combine(testing::Values(&kMajor, &kMinor, &kMajorC, &kMinorD),
-                                          testing::Values(0, 200)));
+                                          testing::Values(0, 200)),
+                         [](const auto& test) {  // "G_major_up_200"
+                             std::string name = std::get<0>(test.param)->key;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             std::replace(name.begin(), name.end(), '#', 's');
+                             return name + "_up_" + std::to_string(std::get<1>(test.param));
+                         });
 
 // A band a little off concert pitch: rendered in tune, then shifted 17 cents up.
 TEST(MusicTuning, AMixOffConcertPitchIsEstimatedWithinThreeCents) {
