@@ -29,6 +29,7 @@
 #include "controller/features/count_in.h"
 #include "controller/features/mark_history.h"
 #include "controller/features/speed_trainer.h"
+#include "controller/features/track_beats.h"
 #include "controller/features/track_marks.h"
 #include "controller/features/track_settings.h"
 #include "controller/window/outlets.h"
@@ -424,6 +425,7 @@ public:
     const std::unique_ptr<rz::TrackMarks> trackMarks;  // the loaded track's loops and markers
     const std::unique_ptr<rz::TrackSettingsKeeper> trackSettingsKeeper;
     const std::unique_ptr<rz::MarkHistory> markHistory;  // the edits of the marks above, and A-B
+    const std::unique_ptr<rz::TrackBeats> trackBeats;    // the loaded track's beats and bars
     // Their state under the names the controller reads it by; owned by the objects above.
     const bool& isTraining;
     const QList<rz::SavedLoop>& namedLoops;
