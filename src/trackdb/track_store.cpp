@@ -33,7 +33,8 @@ QVariant bound(int64_t value) {
 
 // The beats as the file keeps them: little-endian doubles, one after the other.
 QByteArray beatBytes(const QList<double>& beats) {
-    QByteArray bytes;
+    // Empty but not null, which Qt SQL would bind as NULL: a grid of no beats is a grid too.
+    QByteArray bytes("");
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     for (const double beat : beats) {

@@ -60,10 +60,17 @@ TEST_F(TrackStoreGrid, TheUsersCorrectionOutlivesANewAnalysisAndAReopen) {
         ASSERT_TRUE(store->keepBeatGrid(track, true, kCorrected));
         // The track analysed again: only the tracker's grid is replaced.
         ASSERT_TRUE(store->keepBeatGrid(track, false, kAnalysed));
+        // A sound with no beat is kept as such, so that it is not analysed again.
+        const int64_t silent =
+            store->trackFor(QStringLiteral("2-b"), QStringLiteral("/b.mp3")).value();
+        ASSERT_TRUE(store->keepBeatGrid(silent, false, SavedBeatGrid{}));
     }
     auto store = TrackStore::open(dbPath()).store;
     EXPECT_EQ(store->beatGrid(track, false), kAnalysed);
     EXPECT_EQ(store->beatGrid(track, true), kCorrected);
+    const auto silent = store->knownTrack(QStringLiteral("2-b"), QStringLiteral("/b.mp3"));
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(store->beatGrid(*silent, false), SavedBeatGrid{});
 }
 
 TEST_F(TrackStoreGrid, AFileOfTheSchemaBeforeIsBroughtUpWithItsLoops) {
