@@ -96,12 +96,16 @@ void Metronome::mix(float* out, int frames, const Span& span, double deviceRate)
         if (moved >= 0 && moved <= 2 * expected + 1) {
             clickBetween(span.from, span.to, span.direction, 0.0, span.perFrame);
         } else if (span.looping && moved < 0) {
-            // Across the seam: to the end of the pass, then from the other end on.
+            // Across the seam: to the end of the pass, then from the other end on. Anything
+            // else that goes back (a seek) clicks nothing in its block.
             const double end = span.direction > 0 ? span.hi : span.lo;
             const double start = span.direction > 0 ? span.lo : span.hi;
             const double before = std::abs(end - span.from) / span.perFrame;
-            clickBetween(span.from, end, span.direction, 0.0, span.perFrame);
-            clickBetween(start, span.to, span.direction, before, span.perFrame);
+            const double after = std::abs(span.to - start);
+            if (std::abs(end - span.from) + after <= 2 * expected + 1) {
+                clickBetween(span.from, end, span.direction, 0.0, span.perFrame);
+                clickBetween(start, span.to, span.direction, before, span.perFrame);
+            }
         }
     }
     const auto clickFrames = static_cast<int64_t>(kClickSeconds * deviceRate);

@@ -33,10 +33,15 @@ constexpr double kBeat = 0.5;    // 120 BPM
 constexpr int kBeats = 8;
 constexpr double kFirstBeat = 0.25;
 constexpr double kSeconds = kFirstBeat + kBeats * kBeat;
-// A click heard 5 ms off the music's beat is heard with it; the metronome's tone starts at
-// once, the stretched click within a millisecond or two of its place.
+// A click heard 5 ms off the music's beat is heard with it. The clicks follow the voice's heard
+// position, which is the music's own to a few milliseconds at 0.75x; at 0.5x the stretcher's
+// timing is looser (the voice's own tests hold its heard position within 10 ms of the track).
 constexpr double kTolerance = 0.005;
+constexpr double kHalfSpeedTolerance = 0.010;
+// The metronome's click is full at once; the stretched burst swells in over its first
+// milliseconds, so its onset is taken at half its height (0.5), above the stretcher's smear.
 constexpr float kOnset = 0.05F;
+constexpr float kMusicOnset = 0.25F;
 
 class MetronomeTest : public ::testing::Test {
 protected:
@@ -88,21 +93,22 @@ protected:
     }
 
     // Each metronome click against the music's click it came with.
-    static void expectOnTheMusic(const rz::test::StereoSound& sound, size_t clicks) {
+    static void expectOnTheMusic(const rz::test::StereoSound& sound, size_t clicks,
+                                 double tolerance) {
         std::vector<float> music(sound.left.size());
         for (size_t i = 0; i < music.size(); ++i) {
             music[i] = sound.left[i] - sound.right[i];
         }
         const auto skip = size_t(deviceRate() / 10);
         const std::vector<long> metronome = rz::test::onsetsAbove(sound.right, kOnset, skip);
-        const std::vector<long> beats = rz::test::onsetsAbove(music, kOnset, skip);
+        const std::vector<long> beats = rz::test::onsetsAbove(music, kMusicOnset, skip);
         ASSERT_EQ(metronome.size(), clicks);
         ASSERT_EQ(beats.size(), clicks);
         double worst = 0;
         for (size_t i = 0; i < clicks; ++i) {
             const double off = double(metronome[i] - beats[i]) / deviceRate();
             worst = std::max(worst, std::abs(off));
-            EXPECT_NEAR(off, 0.0, kTolerance) << "click " << i;
+            EXPECT_NEAR(off, 0.0, tolerance) << "click " << i;
         }
         std::printf("%zu clicks, the furthest %.2f ms from the music's beat\n", clicks,
                     1000 * worst);
@@ -124,7 +130,7 @@ std::unique_ptr<rz::test::DiskDevice> MetronomeTest::device_;
 
 TEST_F(MetronomeTest, ClicksOnTheStretchedMusicAccentedOnTheDownbeat) {
     const rz::test::StereoSound sound = play(0.75F, 0.0);
-    expectOnTheMusic(sound, kBeats);
+    expectOnTheMusic(sound, kBeats, kTolerance);
     // The stretched music's beats come 0.5 s / 0.75 apart, and so do the clicks.
     const auto skip = size_t(deviceRate() / 10);
     const std::vector<long> clicks = rz::test::onsetsAbove(sound.right, kOnset, skip);
@@ -139,6 +145,43 @@ TEST_F(MetronomeTest, ClicksOnTheStretchedMusicAccentedOnTheDownbeat) {
     }
 }
 
+TEST_F(MetronomeTest, ClicksOnTheMusicAtHalfSpeed) {
+    const rz::test::StereoSound sound = play(0.5F, kFirstBeat + 4 * kBeat - 0.1);
+    expectOnTheMusic(sound, 4, kHalfSpeedTolerance);
+    // A beat of the track is a second of it at half speed, to the frame (the heard position's
+    // own steps are finer than the detection's).
+    const std::vector<long> clicks =
+        rz::test::onsetsAbove(sound.right, kOnset, size_t(deviceRate() / 10));
+    ASSERT_EQ(clicks.size(), size_t(4));
+    EXPECT_NEAR(double(clicks[3] - clicks[0]) / deviceRate(), 3 * kBeat / 0.5, 0.001);
+}
+
+TEST_F(MetronomeTest, ClicksOnTheLoopsFirstBeatAfterEachWrap) {
+    // Two beats a pass, the first at the loop's start: it is crossed at every wrap.
+    const double a = kFirstBeat + kBeat;
+    const auto frames = [](double seconds) {
+        return QTMakeTime(std::llround(seconds * 44100), 44100);
+    };
+    movie_->setSelection(rz::media::QTMakeTimeRange(frames(a), frames(2 * kBeat)));
+    movie_->setLoops(true);
+    movie_->setPlaysSelectionOnly(true);
+    movie_->setCurrentTime(frames(a));
+    const size_t from = device_->written();
+    movie_->setRate(1.0F);
+    ASSERT_TRUE(waitFor([&] { return movie_->loopWraps() >= 3; }));
+    const size_t to = device_->written();
+    movie_->stop();
+    ASSERT_TRUE(waitFor([&] { return device_->written() >= to + 2048; }));
+    const rz::test::StereoSound sound = device_->captured(deviceRate(), from, to - from);
+    const std::vector<long> clicks =
+        rz::test::onsetsAbove(sound.right, kOnset, size_t(deviceRate() / 10));
+    ASSERT_GE(clicks.size(), size_t(6));  // three passes
+    for (size_t i = 1; i < clicks.size(); ++i) {
+        // A beat apart, across the seam too.
+        EXPECT_NEAR(double(clicks[i] - clicks[i - 1]) / deviceRate(), kBeat, kTolerance) << i;
+    }
+}
+
 TEST_F(MetronomeTest, ClicksOnTheMusicBackwards) {
     const rz::test::StereoSound sound = play(-1.0F, kSeconds);
     // Backwards a click's burst comes after its beat: the music's onset is where its burst
@@ -149,7 +192,7 @@ TEST_F(MetronomeTest, ClicksOnTheMusicBackwards) {
     }
     const auto skip = size_t(deviceRate() / 10);
     const std::vector<long> metronome = rz::test::onsetsAbove(sound.right, kOnset, skip);
-    const std::vector<long> beats = rz::test::onsetsAbove(music, kOnset, skip);
+    const std::vector<long> beats = rz::test::onsetsAbove(music, kMusicOnset, skip);
     ASSERT_EQ(metronome.size(), size_t(kBeats));
     ASSERT_EQ(beats.size(), size_t(kBeats));
     for (size_t i = 0; i < metronome.size(); ++i) {
