@@ -125,6 +125,16 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " balance REAL NOT NULL, gain REAL NOT NULL, position INTEGER NOT NULL,"
         " timescale INTEGER NOT NULL)",
     },
+    // The part heard, beside the other settings; a track kept before heard all of it.
+    {
+        "ALTER TABLE track_settings ADD COLUMN pan INTEGER NOT NULL DEFAULT 0",
+        "ALTER TABLE track_settings ADD COLUMN pan_position REAL NOT NULL DEFAULT 0",
+        "ALTER TABLE track_settings ADD COLUMN pan_width REAL NOT NULL DEFAULT 0.25",
+        "ALTER TABLE track_settings ADD COLUMN keep_below REAL NOT NULL DEFAULT 0",
+        "ALTER TABLE track_settings ADD COLUMN channels INTEGER NOT NULL DEFAULT 0",
+        "ALTER TABLE track_settings ADD COLUMN band_low REAL NOT NULL DEFAULT 0",
+        "ALTER TABLE track_settings ADD COLUMN band_high REAL NOT NULL DEFAULT 0",
+    },
 };
 
 // At start a lock of a backup tool or a sync client is waited out this long; past it the file
