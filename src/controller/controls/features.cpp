@@ -13,4 +13,9 @@ void RZController::connectFeatures() {
             &rz::MarkHistory::clear);
     connect(trackSettingsKeeper.get(), &rz::TrackSettingsKeeper::writeDue, this,
             &RZController::keepTrackSettings);
+    connect(partIsolation.get(), &rz::PartIsolation::settingsChanged, this,
+            [this](const rz::media::IsolationSettings& settings) {
+                showIsolation(settings);
+                noteTrackSettingsChange();
+            });
 }
