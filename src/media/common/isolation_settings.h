@@ -31,46 +31,22 @@ struct IsolationSettings {
     bool panActive() const { return pan != Pan::kOff; }
     bool bandActive() const { return bandLowHz > 0.0F || bandHighHz > 0.0F; }
     bool neutral() const { return !panActive() && !bandActive() && channels == Channels::kStereo; }
-
-    // Any thread. What is wrong with the values, in one sentence naming it; empty when they hold.
-    std::optional<std::string> problem() const;
 };
 
-// The bands a musician knows a part by.
+// The bands a musician knows a part by: a bass, a guitar, a voice.
 struct BandPreset {
-    const char* name;
     float lowHz;
     float highHz;
 };
 inline constexpr BandPreset kBandPresets[] = {
-    {"Bass", 40.0F, 400.0F},
-    {"Guitar", 80.0F, 1200.0F},
-    {"Vocal", 200.0F, 4000.0F},
+    {40.0F, 400.0F},
+    {80.0F, 1200.0F},
+    {200.0F, 4000.0F},
 };
 
-// The words of the channel choice as the tools and the track database spell them.
+// The words of the channel choice as the tools spell them.
 const char* channelsName(IsolationSettings::Channels channels);
 std::optional<IsolationSettings::Channels> channelsFromName(const std::string& name);
-
-inline std::optional<std::string> IsolationSettings::problem() const {
-    auto inRange = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
-    if (!inRange(panPosition, -1.0F, 1.0F)) {
-        return "The pan position must be from -1 to 1.";
-    }
-    if (!inRange(panWidth, 0.0F, 1.0F)) {
-        return "The pan width must be from 0 to 1.";
-    }
-    if (!inRange(keepBelowHz, 0.0F, kMaxHz)) {
-        return "The frequency kept below must be from 0 to 20000 Hz.";
-    }
-    if (!inRange(bandLowHz, 0.0F, kMaxHz) || !inRange(bandHighHz, 0.0F, kMaxHz)) {
-        return "The band's edges must be from 0 to 20000 Hz.";
-    }
-    if (bandLowHz > 0.0F && bandHighHz > 0.0F && bandLowHz >= bandHighHz) {
-        return "The band's low edge must be below its high edge.";
-    }
-    return std::nullopt;
-}
 
 inline const char* channelsName(IsolationSettings::Channels channels) {
     switch (channels) {

@@ -3,7 +3,8 @@
 // The sound of one movie as the audio output pulls it, block by block: a reader of the decoded
 // store (direction, the loop seam with a short crossfade, positions clamped to the track), Rubber
 // Band in real-time mode with the R3 engine (speed, pitch, and the change from the file's rate to
-// the device's folded into its ratios), then bass and treble, balance, volume and mute.
+// the device's folded into its ratios), then the part heard (isolation), bass and treble,
+// balance, volume and mute.
 //
 // Two stretchers take turns: a seek, a change of speed or direction has the idle one started at
 // the new place (or where the sound will be by then) and crossfades to it, so the change is

@@ -55,8 +55,14 @@ std::string channelExpression(bool left) {
     for (const PlacedTone& t : kTones) {
         const double level = left ? t.left : t.right;
         if (level > 0) {
-            e += (e.empty() ? "" : "+") + std::to_string(level) + "*sin(2*PI*" +
-                 std::to_string(t.hz) + "*t)";
+            // Appended piece by piece: GCC 12 warns falsely on "+" + text.
+            if (!e.empty()) {
+                e += '+';
+            }
+            e += std::to_string(level);
+            e += "*sin(2*PI*";
+            e += std::to_string(t.hz);
+            e += "*t)";
         }
     }
     return e;
