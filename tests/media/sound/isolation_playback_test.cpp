@@ -186,24 +186,25 @@ TEST_F(IsolationPlaybackTest, EachToneIsKeptOrTakenAwayByItsPlace) {
 }
 
 TEST_F(IsolationPlaybackTest, TheCentreIsRemovedFromAnMp3) {
-    // The mp3's joint stereo codes the centre and the sides apart, and its centre comes back
-    // near, not exactly, the same on both channels.
-    rz::test::ffmpeg(
-        {"-i", file("tones.wav"), "-c:a", "libmp3lame", "-b:a", "192k", file("tones.mp3")});
+    // Coded as plain stereo, each channel on its own, the centre comes back near, not exactly,
+    // the same on both channels (joint stereo would code it once for both).
+    rz::test::ffmpeg({"-i", file("tones.wav"), "-c:a", "libmp3lame", "-b:a", "192k",
+                      "-joint_stereo", "0", file("tones.mp3")});
     auto movie = open(file("tones.mp3"));
     ASSERT_TRUE(movie);
     movie->setIsolation(pan(Pan::kRemove, 0));
     const StereoSound sound = play(*movie, 1.6);
     for (int channel = 0; channel < 2; ++channel) {
-        const double db = rz::test::toneDb(steadyPart(sound, channel), sound.sampleRate, 440) -
-                          20 * std::log10(0.2);
-        const double partLeft =
-            rz::test::toneDb(steadyPart(sound, channel), sound.sampleRate, 660) -
-            20 * std::log10(channel == 0 ? 0.2 : 0.1);
+        const std::vector<float> steady = steadyPart(sound, channel);
+        const double centre =
+            rz::test::toneDb(steady, sound.sampleRate, 440) - 20 * std::log10(0.2);
+        const double partLeft = rz::test::toneDb(steady, sound.sampleRate, 660) -
+                                20 * std::log10(channel == 0 ? 0.2 : 0.1);
         std::printf(
-            "[ measured ] mp3, centre removed, channel %d: centre %.1f dB, part-left %.1f dB\n",
-            channel, db, partLeft);
-        EXPECT_LT(db, -20.0) << "channel " << channel;
+            "[ measured ] mp3, centre removed, channel %d: centre %.1f dB, part-left "
+            "%.1f dB\n",
+            channel, centre, partLeft);
+        EXPECT_LT(centre, -20.0) << "channel " << channel;
         EXPECT_NEAR(partLeft, 0.0, 1.0) << "channel " << channel;
     }
 }
