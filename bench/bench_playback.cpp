@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "child_process.h"
 #include "media/movie/qt_movie.h"
 #include "media/sound/audio_output.h"
+#include "media/sound/isolation.h"
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
 
@@ -344,6 +346,46 @@ void cpuRow(const std::string& figure, bool havePlay, const Paired& paired, doub
                                     : " = " + number(goalTimes * paired.mpv, "%.3f")));
 }
 
+// The isolation with everything on, alone on this thread over a minute of the real music at
+// 44.1 kHz, in the audio thread's 512-frame blocks: the CPU share of one core it needs.
+double isolationCpuShare() {
+    const std::string raw = scratch("isolation-music.raw");
+    rz::test::ffmpeg(
+        {"-i", fixture("real-music-15s.wav"), "-ar", "44100", "-ac", "2", "-f", "f32le", raw});
+    const std::vector<float> music = rz::test::readFloats(raw);
+    std::filesystem::remove(raw);
+    if (music.empty()) {
+        return NAN;
+    }
+    rz::media::IsolationSettings settings;
+    settings.pan = rz::media::IsolationSettings::Pan::kRemove;
+    settings.keepBelowHz = 120;
+    settings.channels = rz::media::IsolationSettings::Channels::kMono;
+    settings.bandLowHz = 80;
+    settings.bandHighHz = 1200;
+    rz::media::Isolation isolation(44100);
+    isolation.setSettings(settings);
+    constexpr int kBlock = 512;
+    constexpr double kSeconds = 60;
+    std::vector<float> block(2 * kBlock);
+    const size_t frames = music.size() / 2;
+    timespec start{};
+    timespec end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    size_t at = 0;
+    for (size_t done = 0; done < size_t(kSeconds * 44100); done += kBlock) {
+        for (int i = 0; i < 2 * kBlock; ++i) {
+            block[size_t(i)] = music[(2 * at + size_t(i)) % (2 * frames)];
+        }
+        at = (at + kBlock) % frames;
+        isolation.process(block.data(), kBlock);
+    }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    const double cpu =
+        double(end.tv_sec - start.tv_sec) + 1e-9 * double(end.tv_nsec - start.tv_nsec);
+    return cpu / kSeconds;
+}
+
 }  // namespace
 
 int main() {
@@ -398,6 +440,21 @@ int main() {
         20);
     cpuRow("CPU per second of sound heard at 1x, 0 cents, 44.1 kHz stereo music", havePlay, plain,
            2.0);
+
+    // The same with the part isolated, everything of it on: the centre removed above the bass,
+    // mono, a guitar's band. Its goal is a share of a core, the isolation's cost included.
+    const std::vector<std::string> isolatedArgs = {play,           fixture("real-music-5min.mp3"),
+                                                   "--seconds",    "20",
+                                                   "--remove-pan", "0",
+                                                   "--keep-below", "120",
+                                                   "--channels",   "mono",
+                                                   "--band",       "80:1200"};
+    const Paired isolated = pairedCpuPerSecondHeard(havePlay, isolatedArgs, false, {}, 20);
+    row("CPU share of one core at 1x with the part isolated (pan, keep below, channels, band), "
+        "44.1 kHz stereo music",
+        havePlay ? number(isolated.ours, "%.4f") : notBuilt, "-", "<= 0.05");
+    const double alone = isolationCpuShare();
+    row("  of which the isolation alone, on one thread", number(alone, "%.4f"), "-", "<= 0.05");
 
     // Peak memory and CPU playing an hour-long track for 30 s.
     const ChildUse oursLong =

@@ -16,6 +16,7 @@
 #include "analysis/beat_analysis.h"
 #include "base/system_log.h"
 #include "media/movie/qt_movie.h"
+#include "tools/isolation_options.h"
 #include "tools/tool_help.h"
 
 using rz::media::QTMakeTime;
@@ -28,13 +29,15 @@ using rz::media::QTTime;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: rehearza-play FILE [--rate R] [--cents C] [--bass B] [--treble T] [--balance X]\n"
-    "                     [--volume V] [--loop A:B] [--from S] [--seconds N]\n"
+const std::string kUsage =
+    std::string(
+        "usage: rehearza-play FILE [--rate R] [--cents C] [--bass B] [--treble T] [--balance X]\n"
+        "                     [--volume V] [--loop A:B] [--from S] [--seconds N]\n") +
     "       rehearza-play --info FILE\n"
     "       rehearza-play --analyse FILE\n"
     "  rate 0.35..2.5 either way (negative plays backwards); cents -1200..1200;\n"
-    "  times in seconds; bass and treble 0..256 (128 flat); balance -1..1; volume 0..1\n";
+    "  times in seconds; bass and treble 0..256 (128 flat); balance -1..1; volume 0..1\n" +
+    rz::tools::kIsolationUsage;
 
 // The player's own ranges: slower than the dead zone the sound falls apart, and the pitch
 // goes an octave either way.
@@ -56,6 +59,7 @@ struct Options {
     float balance = 0;
     float volume = 1;
     std::optional<std::pair<double, double>> loop;
+    rz::media::IsolationSettings isolation;
     std::optional<double> from;
     std::optional<double> seconds;
 };
@@ -73,8 +77,9 @@ std::optional<double> parseNumber(std::string_view text) {
 // Reads the arguments; on an error prints why and returns nothing.
 std::optional<Options> parse(int argc, char** argv) {
     Options options;
+    rz::tools::IsolationOptions isolation;
     auto fail = [](const std::string& message) -> std::optional<Options> {
-        std::fprintf(stderr, "rehearza-play: %s\n%s", message.c_str(), kUsage);
+        std::fprintf(stderr, "rehearza-play: %s\n%s", message.c_str(), kUsage.c_str());
         return std::nullopt;
     };
     for (int i = 1; i < argc; ++i) {
@@ -111,6 +116,13 @@ std::optional<Options> parse(int argc, char** argv) {
         };
         const double kAny = 1e9;  // a bound no sensible value reaches
         std::optional<double> value;
+        std::string error;
+        if (isolation.take(arg, text, &error)) {
+            if (!error.empty()) {
+                return fail(error);
+            }
+            continue;
+        }
         if (arg == "--rate" && (value = number(-kFastestRate, kFastestRate)) &&
             std::fabs(*value) >= kSlowestRate) {
             options.rate = static_cast<float>(*value);
@@ -150,6 +162,7 @@ std::optional<Options> parse(int argc, char** argv) {
     if (options.path.empty()) {
         return fail("no file given");
     }
+    options.isolation = isolation.settings();
     return options;
 }
 
@@ -262,6 +275,7 @@ int run(const Options& options) {
     movie->setPitchCents(options.cents);
     movie->setBassAndTreble(static_cast<int16_t>(options.bass),
                             static_cast<int16_t>(options.treble));
+    movie->setIsolation(options.isolation);
     movie->setVolumeMeteringEnabled(true);
     movie->setFrequencyMeteringNumBands(4);  // as the player's level meters ask
     if (options.loop) {
@@ -308,7 +322,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (rz::tools::answerHelpOrVersion(argc, argv, "rehearza-play", kUsage)) {
+    if (rz::tools::answerHelpOrVersion(argc, argv, "rehearza-play", kUsage.c_str())) {
         return 0;
     }
     setSystemLogProcessName("rehearza-play");

@@ -1,7 +1,7 @@
 // rehearza-render: the player's movie writer from the command line. Writes IN rendered at a
-// speed, pitch, tone, balance and gain into OUT, whose extension picks the container and codecs,
-// with a progress bar when standard error is a terminal. SIGTERM, SIGINT and SIGHUP stop the
-// render and remove its temporary, so that nothing half-written is left beside OUT.
+// speed, pitch, part heard, tone, balance and gain into OUT, whose extension picks the container
+// and codecs, with a progress bar when standard error is a terminal. SIGTERM, SIGINT and SIGHUP
+// stop the render and remove its temporary, so that nothing half-written is left beside OUT.
 
 #include <signal.h>
 #include <unistd.h>
@@ -20,15 +20,18 @@
 
 #include "base/system_log.h"
 #include "media/writing/movie_writer.h"
+#include "tools/isolation_options.h"
 #include "tools/tool_help.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: rehearza-render IN OUT [--speed R] [--cents C] [--bass B] [--treble T]\n"
-    "                       [--balance X] [--gain G]\n"
+const std::string kUsage =
+    std::string(
+        "usage: rehearza-render IN OUT [--speed R] [--cents C] [--bass B] [--treble T]\n"
+        "                       [--balance X] [--gain G]\n") +
     "  speed signed (negative writes it reversed), not 0; cents -2400..2400;\n"
-    "  bass and treble 0..256 (128 flat); balance -1..1; gain 0..1\n";
+    "  bass and treble 0..256 (128 flat); balance -1..1; gain 0..1\n" +
+    rz::tools::kIsolationUsage;
 
 constexpr auto kPoll = std::chrono::milliseconds(100);  // the bar moves ten times a second
 constexpr int kBarWidth = 40;
@@ -79,10 +82,11 @@ std::optional<double> parseNumber(std::string_view text, double lo, double hi) {
 std::optional<Options> parse(int argc, char** argv) {
     Options options;
     auto fail = [](const std::string& message) -> std::optional<Options> {
-        std::fprintf(stderr, "rehearza-render: %s\n%s", message.c_str(), kUsage);
+        std::fprintf(stderr, "rehearza-render: %s\n%s", message.c_str(), kUsage.c_str());
         return std::nullopt;
     };
     int files = 0;
+    rz::tools::IsolationOptions isolation;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!arg.starts_with("--")) {
@@ -98,6 +102,13 @@ std::optional<Options> parse(int argc, char** argv) {
         const std::string_view text = argv[++i];
         rz::media::RenderSettings& s = options.settings;
         std::optional<double> value;
+        std::string error;
+        if (isolation.take(arg, text, &error)) {
+            if (!error.empty()) {
+                return fail(error);
+            }
+            continue;
+        }
         // Speeds beyond 0.01..100 are no practice speed and would make a file of days or none.
         if (arg == "--speed" && (value = parseNumber(text, -100, 100)) &&
             std::fabs(*value) >= 0.01) {
@@ -119,6 +130,7 @@ std::optional<Options> parse(int argc, char** argv) {
     if (files != 2) {
         return fail("an input and an output file are needed");
     }
+    options.settings.isolation = isolation.settings();
     return options;
 }
 
@@ -133,7 +145,7 @@ void drawBar(double done) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (rz::tools::answerHelpOrVersion(argc, argv, "rehearza-render", kUsage)) {
+    if (rz::tools::answerHelpOrVersion(argc, argv, "rehearza-render", kUsage.c_str())) {
         return 0;
     }
     const std::optional<Options> options = parse(argc, argv);

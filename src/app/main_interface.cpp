@@ -36,6 +36,7 @@
 #include "ui_audio_levels_panel.h"
 #include "ui_audio_recording_window.h"
 #include "ui_general_pref_view.h"
+#include "ui_isolate_panel.h"
 #include "ui_main_window.h"
 #include "ui_prefs_window.h"
 #include "ui_recording_window.h"
@@ -205,6 +206,7 @@ void MainInterface::buildWindows() {
     windows_.push_back(build<Ui::AudioLevelsPanel>(Qt::Tool));
     windows_.push_back(build<Ui::VideoPanel>(Qt::Tool));
     windows_.push_back(build<Ui::SpeedTrainerPanel>(Qt::Tool));
+    windows_.push_back(build<Ui::IsolatePanel>(Qt::Tool));
     windows_.push_back(build<Ui::TrackInfoWindow>(Qt::Tool));
     windows_.push_back(build<Ui::AudioRecordingWindow>());
     windows_.push_back(build<Ui::RecordingWindow>());
@@ -315,6 +317,16 @@ void MainInterface::fillOutlets() {
     outlet("countInTempoField", c.countInTempoField);
     outlet("countInGapField", c.countInGapField);
 
+    outlet("isolatePanel", c.isolatePanel);
+    outlet("isolatePanField", c.isolatePanField);
+    outlet("isolatePositionField", c.isolatePositionField);
+    outlet("isolateWidthField", c.isolateWidthField);
+    outlet("isolateKeepBelowField", c.isolateKeepBelowField);
+    outlet("isolateChannelsField", c.isolateChannelsField);
+    outlet("isolateBandField", c.isolateBandField);
+    outlet("isolateBandLowField", c.isolateBandLowField);
+    outlet("isolateBandHighField", c.isolateBandHighField);
+
     outlet("copyright", c.copyright);
     outlet("format", c.format);
     outlet("formatInInfo", c.formatInInfo);
@@ -419,7 +431,7 @@ void MainInterface::placePanels() {
     panels.removeOne(c.mainWindow);
     new PanelPlacement(c.mainWindow,
                        {c.audioLevelsPanel, c.trackInfoWindow, c.videoPanel, c.audioRecordingWindow,
-                        audioRecord_->recordingWindow, c.speedTrainerPanel},
+                        audioRecord_->recordingWindow, c.speedTrainerPanel, c.isolatePanel},
                        panels);
 }
 

@@ -28,6 +28,7 @@
 
 #include "controller/features/count_in.h"
 #include "controller/features/mark_history.h"
+#include "controller/features/part_isolation.h"
 #include "controller/features/speed_trainer.h"
 #include "controller/features/track_beats.h"
 #include "controller/features/track_marks.h"
@@ -256,6 +257,12 @@ public:
     void countInUpdate(QObject* sender);
     void tapTempo(QObject* sender);
 
+    // The part heard (controls/isolation.cpp): the Isolate panel shown or hidden, its fields
+    // read into the feature object, and a band preset chosen.
+    void displayIsolate(QObject* sender);
+    void isolationUpdate(QObject* sender);
+    void isolationBandPreset(QObject* sender);
+
     // Pitch: `pitch` in cents, shared by every track.
     void pitchUpdate(QObject* sender);
     void semiToneUp(QObject* sender);
@@ -430,6 +437,7 @@ public:
     const std::unique_ptr<rz::MarkHistory> markHistory;  // the edits of the marks above, and A-B
     const std::unique_ptr<rz::TrackBeats> trackBeats;    // the loaded track's beats and bars
     const std::unique_ptr<rz::TrackMetronome> trackMetronome;  // the clicks on those beats
+    const std::unique_ptr<rz::PartIsolation> partIsolation;  // the part of the track heard
     // Their state under the names the controller reads it by; owned by the objects above.
     const bool& isTraining;
     const QList<rz::SavedLoop>& namedLoops;
@@ -539,6 +547,9 @@ private:
     // The metronome as the user left it, and its menu item showing it.
     void restoreMetronome();
     void applyCountIn();
+    std::unique_ptr<rz::PartIsolation> makePartIsolation();
+    // The panel's fields as the settings say, without their actions.
+    void showIsolation(const rz::media::IsolationSettings& settings);
     void setBass(int16_t value, const QString& plainTitle);
     void setTreble(int16_t value, const QString& plainTitle);
     void applyTone(QList<int16_t>& perRow, int16_t value);

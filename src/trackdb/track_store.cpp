@@ -201,11 +201,15 @@ TrackStore::Outcome TrackStore::write(const PendingEdit& edit, int64_t* made) {
             break;
         case Kind::Settings: {
             const TrackSettings& s = edit.settings;
+            const TrackIsolation& i = s.isolation;
             change.run(
                 QStringLiteral("INSERT OR REPLACE INTO track_settings"
-                               " (track, speed, pitch, balance, gain, position, timescale)"
-                               " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {track, s.speed, s.pitch, s.balance, s.gain, bound(s.position), s.timeScale});
+                               " (track, speed, pitch, balance, gain, position, timescale,"
+                               " pan, pan_position, pan_width, keep_below, channels,"
+                               " band_low, band_high)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {track, s.speed, s.pitch, s.balance, s.gain, bound(s.position), s.timeScale, i.pan,
+                 i.panPosition, i.panWidth, i.keepBelowHz, i.channels, i.bandLowHz, i.bandHighHz});
             break;
         }
         case Kind::BeatGrid: {
@@ -395,7 +399,8 @@ std::optional<TrackSettings> TrackStore::settings(int64_t track) {
     }
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(
-        QStringLiteral("SELECT speed, pitch, balance, gain, position, timescale"
+        QStringLiteral("SELECT speed, pitch, balance, gain, position, timescale, pan, pan_position,"
+                       " pan_width, keep_below, channels, band_low, band_high"
                        " FROM track_settings WHERE track = ?"));
     q.addBindValue(bound(resolved(track)));
     if (!q.exec()) {
@@ -406,7 +411,7 @@ std::optional<TrackSettings> TrackStore::settings(int64_t track) {
         return std::nullopt;
     }
     // A file changed by hand may hold anything: only finite numbers are taken as settings.
-    constexpr int kColumns = 6;
+    constexpr int kColumns = 13;
     std::array<double, kColumns> values{};
     for (int column = 0; column < kColumns; ++column) {
         bool number = false;
@@ -416,9 +421,11 @@ std::optional<TrackSettings> TrackStore::settings(int64_t track) {
             return std::nullopt;
         }
     }
-    return TrackSettings{static_cast<float>(values[0]), static_cast<float>(values[1]),
-                         static_cast<float>(values[2]), static_cast<float>(values[3]),
-                         q.value(4).toLongLong(),       q.value(5).toInt()};
+    const auto f = [&values](size_t column) { return static_cast<float>(values[column]); };
+    const TrackIsolation isolation{q.value(6).toInt(),  f(7),  f(8), f(9),
+                                   q.value(10).toInt(), f(11), f(12)};
+    return TrackSettings{f(0),     f(1), f(2), f(3), q.value(4).toLongLong(), q.value(5).toInt(),
+                         isolation};
 }
 
 bool TrackStore::keepSettings(int64_t track, const TrackSettings& settings) {

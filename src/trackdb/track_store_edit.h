@@ -27,9 +27,25 @@ struct SavedMarker {
     int32_t timeScale = 0;
 };
 
+// The part of a track the user listened to: what is panned where kept or removed (pan 0 off, 1
+// kept, 2 removed; at `panPosition` -1..1, `panWidth` 0..1 wide, below `keepBelowHz` left as
+// it is), the channels heard (0 stereo, 1 left, 2 right, 3 mono, 4 left minus right) and the
+// band's edges in Hz (0 none).
+struct TrackIsolation {
+    int pan = 0;
+    float panPosition = 0.0F;
+    float panWidth = 0.25F;
+    float keepBelowHz = 0.0F;
+    int channels = 0;
+    float bandLowHz = 0.0F;
+    float bandHighHz = 0.0F;
+
+    bool operator==(const TrackIsolation&) const = default;
+};
+
 // What a track was last played with: the speed as a multiple of normal speed (its magnitude;
-// the direction belongs to the transport), the pitch shift in cents, the balance and gain, and
-// where it was.
+// the direction belongs to the transport), the pitch shift in cents, the balance and gain,
+// where it was, and the part heard.
 struct TrackSettings {
     float speed = 1.0F;
     float pitch = 0.0F;
@@ -37,6 +53,7 @@ struct TrackSettings {
     float gain = 0.5F;
     int64_t position = 0;  // in the track's time units
     int32_t timeScale = 0;
+    TrackIsolation isolation;
 
     bool operator==(const TrackSettings&) const = default;
 };

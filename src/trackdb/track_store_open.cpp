@@ -131,6 +131,16 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " corrected INTEGER NOT NULL, tempo REAL NOT NULL, beats_per_bar INTEGER NOT NULL,"
         " first_downbeat INTEGER NOT NULL, beats BLOB NOT NULL, PRIMARY KEY (track, corrected))",
     },
+    // The part heard, beside the other settings; a track kept before heard all of it.
+    {
+        "ALTER TABLE track_settings ADD COLUMN pan INTEGER NOT NULL DEFAULT 0",
+        "ALTER TABLE track_settings ADD COLUMN pan_position REAL NOT NULL DEFAULT 0",
+        "ALTER TABLE track_settings ADD COLUMN pan_width REAL NOT NULL DEFAULT 0.25",
+        "ALTER TABLE track_settings ADD COLUMN keep_below REAL NOT NULL DEFAULT 0",
+        "ALTER TABLE track_settings ADD COLUMN channels INTEGER NOT NULL DEFAULT 0",
+        "ALTER TABLE track_settings ADD COLUMN band_low REAL NOT NULL DEFAULT 0",
+        "ALTER TABLE track_settings ADD COLUMN band_high REAL NOT NULL DEFAULT 0",
+    },
 };
 
 // At start a lock of a backup tool or a sync client is waited out this long; past it the file

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 
 namespace rz::test {
 
@@ -200,6 +201,26 @@ std::vector<long> onsetsAbove(const std::vector<float>& samples, float threshold
         found.push_back(at);
     }
     return found;
+}
+
+}  // namespace rz::test
+
+namespace rz::test {
+
+double toneDb(const std::vector<float>& samples, int sampleRate, double hz) {
+    double re = 0.0;
+    double im = 0.0;
+    double weights = 0.0;
+    const size_t n = samples.size();
+    for (size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n));
+        const double phase = 2 * std::numbers::pi * hz * double(i) / sampleRate;
+        re += w * samples[i] * std::cos(phase);
+        im += w * samples[i] * std::sin(phase);
+        weights += w;
+    }
+    const double amplitude = weights > 0.0 ? 2.0 * std::hypot(re, im) / weights : 0.0;
+    return amplitude > 0.0 ? 20.0 * std::log10(amplitude) : kSilenceDb;
 }
 
 }  // namespace rz::test

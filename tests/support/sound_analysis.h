@@ -46,6 +46,11 @@ constexpr double kSilenceDb = -200.0;
 double rmsDb(const std::vector<float>& samples);
 double rmsDb(const float* samples, size_t count);
 
+// The amplitude in dB (a full-scale sine is 0) of the sine at `hz` within the samples, from
+// one Hann-windowed Fourier coefficient at that frequency: other tones a few tens of Hz away
+// and more hardly count. `kSilenceDb` when there is none at all.
+double toneDb(const std::vector<float>& samples, int sampleRate, double hz);
+
 // Normalised cross-correlation of `a` and `b` at a lag of `lag` samples of b against a
 // (b[i + lag] against a[i]), over the samples they share: 1 for the same shape at any level.
 double normalisedCorrelation(const std::vector<float>& a, const std::vector<float>& b,

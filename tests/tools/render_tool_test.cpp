@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -82,6 +83,39 @@ std::vector<std::string> hiddenFiles(const std::string& folder) {
         }
     }
     return names;
+}
+
+TEST(RenderTool, WritesThePartAsked) {
+    // A centre 440 Hz and a hard-left 660 Hz: the centre removed and a low-pass at 150 Hz leave
+    // nothing; the centre removed alone leaves the side tone.
+    rz::test::TempDir dir;
+    const std::string source = dir.file("two.wav");
+    rz::test::ffmpeg({"-f", "lavfi", "-i",
+                      "aevalsrc=0.2*sin(2*PI*440*t)+0.2*sin(2*PI*660*t)|0.2*sin(2*PI*440*t):"
+                      "s=44100:d=1.5",
+                      source});
+    const struct {
+        std::vector<std::string> options;
+        double centreDb, sideDb;  // what is left of each against the file
+    } cases[] = {
+        {{"--remove-pan", "0"}, -200, 0},
+        {{"--remove-pan", "0", "--band", "0:150"}, -200, -200},
+        {{"--keep-pan", "0", "--channels", "left"}, 0, -200},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {kRenderTool, source, dir.file("out.wav")};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        const rz::test::ToolResult result = rz::test::runTool(argv);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        rz::test::ffmpeg({"-i", dir.file("out.wav"), "-f", "f32le", dir.file("out.raw")});
+        const rz::test::StereoSound sound = rz::test::readDiskAudio(dir.file("out.raw"), 44100);
+        const std::vector<float> left = sound.slice(0, 22050, 44100);
+        const double centre = rz::test::toneDb(left, 44100, 440) - 20 * std::log10(0.2);
+        const double side = rz::test::toneDb(left, 44100, 660) - 20 * std::log10(0.2);
+        // Gone is at least 40 dB down; kept is within 1 dB.
+        EXPECT_TRUE(c.centreDb == 0 ? std::fabs(centre) < 1 : centre < -40) << centre;
+        EXPECT_TRUE(c.sideDb == 0 ? std::fabs(side) < 1 : side < -40) << side;
+    }
 }
 
 TEST(RenderTool, AStopSignalLeavesNoTemporary) {

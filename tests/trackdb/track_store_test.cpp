@@ -169,22 +169,52 @@ TEST_F(TrackStoreTest, AnOlderSchemaIsMigratedKeepingItsData) {
     EXPECT_EQ(q.value(0).toInt(), 42);
 }
 
+TEST_F(TrackStoreTest, SettingsKeptBeforeThePartHeardComeBackWithAllOfItHeard) {
+    // The schema before: version 2, a track with its settings.
+    makeDatabase(
+        dbPath(),
+        {QStringLiteral("CREATE TABLE tracks (id INTEGER PRIMARY KEY, fingerprint TEXT NOT NULL"
+                        " UNIQUE, path TEXT NOT NULL)"),
+         QStringLiteral("CREATE TABLE loops (id INTEGER PRIMARY KEY, track INTEGER NOT NULL"
+                        " REFERENCES tracks(id) ON DELETE CASCADE, name TEXT NOT NULL, a INTEGER"
+                        " NOT NULL, b INTEGER NOT NULL, timescale INTEGER NOT NULL, position"
+                        " INTEGER NOT NULL)"),
+         QStringLiteral("CREATE TABLE markers (id INTEGER PRIMARY KEY, track INTEGER NOT NULL"
+                        " REFERENCES tracks(id) ON DELETE CASCADE, name TEXT NOT NULL, at INTEGER"
+                        " NOT NULL, timescale INTEGER NOT NULL)"),
+         QStringLiteral("CREATE TABLE track_settings (track INTEGER PRIMARY KEY REFERENCES"
+                        " tracks(id) ON DELETE CASCADE, speed REAL NOT NULL, pitch REAL NOT NULL,"
+                        " balance REAL NOT NULL, gain REAL NOT NULL, position INTEGER NOT NULL,"
+                        " timescale INTEGER NOT NULL)"),
+         QStringLiteral("INSERT INTO tracks VALUES (7, '1-x', '/x')"),
+         QStringLiteral("INSERT INTO track_settings VALUES (7, 0.5, 100, 0, 0.7, 44100, 44100)"),
+         QStringLiteral("PRAGMA user_version = 2")});
+    auto opened = rz::TrackStore::open(dbPath());
+    EXPECT_TRUE(opened.notice.isEmpty()) << opened.notice.logged.toStdString();
+    const auto kept = opened.store->settings(7);
+    ASSERT_TRUE(kept) << opened.store->lastError().toStdString();
+    EXPECT_EQ(*kept, (rz::TrackSettings{0.5F, 100.0F, 0.0F, 0.7F, 44100, 44100, {}}));
+    EXPECT_EQ(kept->isolation, rz::TrackIsolation{}) << "all of the track heard";
+}
+
 TEST_F(TrackStoreTest, SettingsAreReplacedKeptAndTakenOnlyAsNumbers) {
     int64_t track = 0;
-    const rz::TrackSettings last{0.8F, -300.5F, 0.5F, 0.9F, 132300, 44100};
+    const rz::TrackSettings last{
+        0.8F, -300.5F, 0.5F, 0.9F, 132300, 44100, {2, -0.4F, 0.3F, 120.0F, 3, 80.0F, 1200.0F}};
     {
         auto store = rz::TrackStore::open(dbPath()).store;
         track = store->trackFor(QStringLiteral("1-x"), QStringLiteral("/x")).value();
         EXPECT_FALSE(store->settings(track)) << "nothing is kept for it yet";
         EXPECT_TRUE(store->lastError().isEmpty());
-        ASSERT_TRUE(store->keepSettings(track, {0.75F, -250.0F, -0.25F, 0.8F, 88200, 44100}));
+        ASSERT_TRUE(store->keepSettings(track, {0.75F, -250.0F, -0.25F, 0.8F, 88200, 44100, {}}));
         ASSERT_TRUE(store->keepSettings(track, last));
     }
     EXPECT_EQ(rz::TrackStore::open(dbPath()).store->settings(track), last);
 
     // As a hand or another program may leave them: not taken, and the loops beside them stay
     // usable.
-    const char* changes[] = {"speed = 'fast'", "gain = 9e999", "position = 'end'"};
+    const char* changes[] = {"speed = 'fast'", "gain = 9e999", "position = 'end'",
+                             "band_low = 'bass'"};
     for (const char* change : changes) {
         SCOPED_TRACE(change);
         makeDatabase(

@@ -112,8 +112,8 @@ void makeChangesThatWait(TrackStore& store, int64_t track) {
     const int64_t old = store.loops(track)[0].id;
     EXPECT_TRUE(store.orderLoops(track, {*chorus, *verse, old}));
     EXPECT_TRUE(store.addMarker(track, {0, QStringLiteral("Solo"), 500, 600}));
-    EXPECT_TRUE(store.keepSettings(track, {0.5F, 100.0F, 0.0F, 0.5F, 0, 600}));
-    EXPECT_TRUE(store.keepSettings(track, {0.75F, 100.0F, 0.0F, 0.5F, 0, 600}));
+    EXPECT_TRUE(store.keepSettings(track, {0.5F, 100.0F, 0.0F, 0.5F, 0, 600, {}}));
+    EXPECT_TRUE(store.keepSettings(track, {0.75F, 100.0F, 0.0F, 0.5F, 0, 600, {}}));
 }
 
 TEST_F(TrackStoreWaits, ALockAtTheOpenIsWaitedOutOrReadThroughNeverSetAside) {

@@ -605,6 +605,145 @@
     </message>
 </context>
 <context>
+    <name>IsolatePanel</name>
+    <message>
+        <source>Isolate</source>
+        <translation>Isolieren</translation>
+    </message>
+    <message>
+        <source>Stereo place</source>
+        <translation>Stereoposition</translation>
+    </message>
+    <message>
+        <source>Keep only, or remove, what is panned at the place below</source>
+        <translation>Nur behalten oder entfernen, was an der Position unten im Panorama liegt</translation>
+    </message>
+    <message>
+        <source>Whole field</source>
+        <translation>Ganzes Stereofeld</translation>
+    </message>
+    <message>
+        <source>Keep only the place</source>
+        <translation>Nur die Position behalten</translation>
+    </message>
+    <message>
+        <source>Remove the place</source>
+        <translation>Die Position entfernen</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Stereo place position</source>
+        <translation>Stereoposition, Lage</translation>
+    </message>
+    <message>
+        <source>-1 hard left, 0 the centre, 1 hard right</source>
+        <translation>-1 ganz links, 0 die Mitte, 1 ganz rechts</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Stereo place width</source>
+        <translation>Stereoposition, Breite</translation>
+    </message>
+    <message>
+        <source>How much of the stereo field around the place</source>
+        <translation>Wie viel des Stereofelds um die Position</translation>
+    </message>
+    <message>
+        <source>Untouched below</source>
+        <translation>Unverändert unterhalb</translation>
+    </message>
+    <message>
+        <source>The bass and the kick stay as they are below this</source>
+        <translation>Bass und Bassdrum bleiben unterhalb davon, wie sie sind</translation>
+    </message>
+    <message>
+        <source> Hz</source>
+        <translation> Hz</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Kanäle</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>Left only</source>
+        <translation>Nur links</translation>
+    </message>
+    <message>
+        <source>Right only</source>
+        <translation>Nur rechts</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Left minus right</source>
+        <translation>Links minus rechts</translation>
+    </message>
+    <message>
+        <source>Band</source>
+        <translation>Band</translation>
+    </message>
+    <message>
+        <source>Hear only a range of frequencies</source>
+        <translation>Nur einen Frequenzbereich hören</translation>
+    </message>
+    <message>
+        <source>All frequencies</source>
+        <translation>Alle Frequenzen</translation>
+    </message>
+    <message>
+        <source>Bass (40–400 Hz)</source>
+        <translation>Bass (40–400 Hz)</translation>
+    </message>
+    <message>
+        <source>Guitar (80–1200 Hz)</source>
+        <translation>Gitarre (80–1200 Hz)</translation>
+    </message>
+    <message>
+        <source>Vocal (200–4000 Hz)</source>
+        <translation>Gesang (200–4000 Hz)</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Eigenes</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>Band from</source>
+        <translation>Band von</translation>
+    </message>
+    <message>
+        <source>0 for a low-pass</source>
+        <translation>0 für einen Tiefpass</translation>
+    </message>
+    <message>
+        <source>Up to</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>Band up to</source>
+        <translation>Band bis</translation>
+    </message>
+    <message>
+        <source>0 for a high-pass</source>
+        <translation>0 für einen Hochpass</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Rehearza</source>
@@ -1189,6 +1328,14 @@
     <message>
         <source>Metro&amp;nome</source>
         <translation>Metro&amp;nom</translation>
+    </message>
+    <message>
+        <source>&amp;Isolate…</source>
+        <translation>&amp;Isolieren…</translation>
+    </message>
+    <message>
+        <source>Hear a part alone: by its place in the stereo field, its channel or its band</source>
+        <translation>Eine Stimme allein hören: nach ihrer Stereoposition, ihrem Kanal oder ihrem Frequenzband</translation>
     </message>
 </context>
 <context>

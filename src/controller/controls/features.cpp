@@ -18,4 +18,9 @@ void RZController::connectFeatures() {
         trackMetronome->setGrid(trackBeats->grid());
         applyCountIn();
     });
+    connect(partIsolation.get(), &rz::PartIsolation::settingsChanged, this,
+            [this](const rz::media::IsolationSettings& settings) {
+                showIsolation(settings);
+                noteTrackSettingsChange();
+            });
 }

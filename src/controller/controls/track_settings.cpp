@@ -27,7 +27,13 @@ int64_t rescaled(int64_t value, int32_t from, int32_t to) {
 
 // What the loaded track plays with now.
 rz::TrackSettings currentSettings(const RZController& c) {
-    rz::TrackSettings now{std::fabs(c.rate), c.pitch, c.balance, c.gain};
+    rz::TrackSettings now{std::fabs(c.rate),
+                          c.pitch,
+                          c.balance,
+                          c.gain,
+                          0,
+                          0,
+                          rz::PartIsolation::kept(c.partIsolation->settings())};
     if (c.qtMovie) {
         // A track that played to an end starts from the beginning next time.
         now.position = c.qtMovie->isDone() ? c.qtMovie->durationValue() : c.qtMovie->timeValue();
@@ -67,8 +73,8 @@ void RZController::restoreTrackSettings() {
     }
     const std::optional<rz::TrackSettings> kept =
         loadedTrack ? rz::TrackSettingsKeeper::read(*trackStore, *loadedTrack) : std::nullopt;
-    const rz::TrackSettings wanted = kept.value_or(
-        rz::TrackSettings{1.0F, 0.0F, 0.0F, storedStartUpGain().value_or(rz::kStartGain)});
+    const rz::TrackSettings wanted = kept.value_or(rz::TrackSettings{
+        1.0F, 0.0F, 0.0F, storedStartUpGain().value_or(rz::kStartGain), 0, 0, {}});
 
     // The position first: a rate set while playing starts the movie where it stands.
     if (kept && kept->timeScale > 0 &&
@@ -91,6 +97,7 @@ void RZController::restoreTrackSettings() {
     balanceUpdate(balanceSlider);
     gainSlider->setDoubleValue(wanted.gain);
     gainUpdate(gainSlider);
+    partIsolation->apply(rz::PartIsolation::fromKept(wanted.isolation));
     // What the database holds is what differs from it later; a track it does not know is
     // written only once something of it changes.
     trackSettingsKeeper->knowKept(kept ? *kept : currentSettings(*this));

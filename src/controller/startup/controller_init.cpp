@@ -24,6 +24,7 @@ RZController::RZController()
       // A grid found is kept as a first mark is: the store and the track made when needed.
       trackBeats(std::make_unique<rz::TrackBeats>([this] { return markPlace(); })),
       trackMetronome(std::make_unique<rz::TrackMetronome>([this] { return qtMovie.get(); })),
+      partIsolation(makePartIsolation()),
       isTraining(speedTrainer->isRunning()),
       namedLoops(trackMarks->loops()),
       markers(trackMarks->markers()) {

@@ -89,6 +89,7 @@ void RZController::loadFile(const QString& path, bool add, int addAt) {
     qtMovie->setBalance(balance);
     qtMovie->setPitchCents(pitch);
     applyCountIn();
+    partIsolation->apply(partIsolation->settings());
 
     if (add) {
         PlayListEntry entry;

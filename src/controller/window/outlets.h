@@ -122,6 +122,17 @@ struct RZOutlets {
     QSpinBox* countInTempoField = nullptr;
     QDoubleSpinBox* countInGapField = nullptr;
 
+    // Isolate panel: the part of the track heard.
+    QWidget* isolatePanel = nullptr;
+    QComboBox* isolatePanField = nullptr;  // off, keep only, remove
+    QDoubleSpinBox* isolatePositionField = nullptr;
+    QDoubleSpinBox* isolateWidthField = nullptr;
+    QSpinBox* isolateKeepBelowField = nullptr;
+    QComboBox* isolateChannelsField = nullptr;  // stereo, left, right, mono, left minus right
+    QComboBox* isolateBandField = nullptr;      // off, the presets, custom
+    QSpinBox* isolateBandLowField = nullptr;
+    QSpinBox* isolateBandHighField = nullptr;
+
     // Track information.
     QLabel* copyright = nullptr;
     QLabel* format = nullptr;

@@ -174,6 +174,7 @@ void RZController::awakeFromNib() {
     connectLoopList();
     connectTrainerPanel();
     restoreMetronome();
+    showIsolation(partIsolation->settings());
 
     playList->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kGraphiteScroller));
     movieSize->setNumberFormat(QStringLiteral("#,###"));

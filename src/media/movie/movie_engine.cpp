@@ -106,6 +106,7 @@ void MovieEngine::startOutput() {
     }
     const int rate = output.sampleRate();
     voice_->tone().setSampleRate(rate);
+    voice_->isolation().setSampleRate(rate);
     if (rate != meterRate_) {
         std::unique_ptr<LevelMeter> old = voice_->replaceMeter(std::make_unique<LevelMeter>(rate));
         output.synchronize();  // the audio thread may still hold the old meter for one block
@@ -456,6 +457,15 @@ bool MovieEngine::setBassAndTreble(int16_t bass, int16_t treble) {
     bass_ = bass;
     treble_ = treble;
     voice_->tone().setBassAndTreble(bass, treble);
+    return true;
+}
+
+bool MovieEngine::setIsolation(const IsolationSettings& settings) {
+    if (!voice_) {
+        return false;
+    }
+    isolation_ = settings;
+    voice_->isolation().setSettings(settings);
     return true;
 }
 

@@ -86,6 +86,8 @@ public:
     bool setBassAndTreble(int16_t bass, int16_t treble);
     int16_t bass() const { return bass_; }
     int16_t treble() const { return treble_; }
+    bool setIsolation(const IsolationSettings& settings);
+    const IsolationSettings& isolation() const { return isolation_; }
 
     void setMeteringEnabled(bool enabled);
     void setMeteringBands(int bands);
@@ -130,6 +132,7 @@ private:
     float pitchCents_ = 0;
     int16_t bass_ = 128;
     int16_t treble_ = 128;
+    IsolationSettings isolation_;
     bool metering_ = false;
     int meterRate_ = 0;  // the device rate the voice's meter was made for
 

@@ -183,6 +183,14 @@ bool QTMovie::setBassAndTreble(int16_t bass, int16_t treble) {
     return engine_->setBassAndTreble(bass, treble);
 }
 
+bool QTMovie::setIsolation(const IsolationSettings& settings) {
+    return engine_->setIsolation(settings);
+}
+
+IsolationSettings QTMovie::isolation() const {
+    return engine_->isolation();
+}
+
 void QTMovie::setVolumeMeteringEnabled(bool enabled) {
     engine_->setMeteringEnabled(enabled);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "media/common/isolation_settings.h"
 #include "media/common/movie_types.h"
 #include "media/common/qt_time.h"
 
@@ -124,6 +125,11 @@ public:
     // Bass and treble of the first sound track on the 0..256 scale, 128 flat, the ends shelves
     // of +-12 dB (bass below ~250 Hz, treble above ~4 kHz). False for a movie without sound.
     bool setBassAndTreble(int16_t bass, int16_t treble);
+    // The part heard: pan isolation, channels and band, crossfaded in; also what a written
+    // movie carries. While the pan isolation is on, the sound is heard a fixed 2048 frames of
+    // the device later, and `currentTime` tells what is heard. False for a movie without sound.
+    bool setIsolation(const IsolationSettings& settings);
+    IsolationSettings isolation() const;
 
     // Metering: once enabled, `meterReading` gives what is being heard. False (and nothing
     // read) when metering is off or the movie is not playing.

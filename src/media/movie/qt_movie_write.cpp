@@ -20,6 +20,7 @@ RenderSettings settingsOf(const MovieEngine& engine) {
     settings.treble = engine.treble();
     settings.balance = engine.balance();
     settings.gain = engine.muted() ? 0.0F : engine.volume();
+    settings.isolation = engine.isolation();
     return settings;
 }
 

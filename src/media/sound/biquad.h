@@ -25,6 +25,11 @@ struct BiquadCoefficients {
                                         double slope = 1.0);
     // Any thread. A band-pass of 0 dB at `centreHz`, `octaves` wide between its -3 dB points.
     static BiquadCoefficients bandPass(double sampleRate, double centreHz, double octaves);
+    // Any thread. Second-order low- and high-passes at `cornerHz` with quality `q`; two in a
+    // row with the Butterworth pair of q (kButterworthQ) make a fourth-order Butterworth.
+    static BiquadCoefficients lowPass(double sampleRate, double cornerHz, double q);
+    static BiquadCoefficients highPass(double sampleRate, double cornerHz, double q);
+    static constexpr double kButterworthQ[2] = {0.54119610, 1.30656296};
 };
 
 struct BiquadState {
@@ -82,7 +87,25 @@ inline BiquadCoefficients normalised(double b0, double b1, double b2, double a0,
     return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0, false};
 }
 
+inline double passAlpha(double sampleRate, double cornerHz, double q) {
+    return std::sin(2.0 * std::numbers::pi * cornerHz / sampleRate) / (2.0 * q);
+}
+
 }  // namespace detail
+
+inline BiquadCoefficients BiquadCoefficients::lowPass(double sampleRate, double cornerHz,
+                                                      double q) {
+    const double c = std::cos(2.0 * std::numbers::pi * cornerHz / sampleRate);
+    const double alpha = detail::passAlpha(sampleRate, cornerHz, q);
+    return detail::normalised((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + alpha, -2 * c, 1 - alpha);
+}
+
+inline BiquadCoefficients BiquadCoefficients::highPass(double sampleRate, double cornerHz,
+                                                       double q) {
+    const double c = std::cos(2.0 * std::numbers::pi * cornerHz / sampleRate);
+    const double alpha = detail::passAlpha(sampleRate, cornerHz, q);
+    return detail::normalised((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + alpha, -2 * c, 1 - alpha);
+}
 
 inline BiquadCoefficients BiquadCoefficients::lowShelf(double sampleRate, double cornerHz,
                                                        double gainDb, double slope) {

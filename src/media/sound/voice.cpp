@@ -39,6 +39,7 @@ Voice::Voice(std::shared_ptr<PcmStore> store, int deviceRate, PrepareGate* gate)
       sourceRate_(store_->sampleRate()),
       seamFrames_(std::min(kMaxFeed, sourceRate_ * kSeamMilliseconds / 1000)),
       tone_(deviceRate),
+      isolation_(deviceRate),
       meter_(std::make_unique<LevelMeter>(deviceRate)),
       gate_(gate) {
     activeMeter_.store(meter_.get(), std::memory_order_release);

@@ -3,7 +3,8 @@
 // The sound of one movie as the audio output pulls it, block by block: a reader of the decoded
 // store (direction, the loop seam with a short crossfade, positions clamped to the track), Rubber
 // Band in real-time mode with the R3 engine (speed, pitch, and the change from the file's rate to
-// the device's folded into its ratios), then bass and treble, balance, volume and mute.
+// the device's folded into its ratios), then the part heard (isolation), bass and treble,
+// balance, volume and mute.
 //
 // Two stretchers take turns: a seek, a change of speed or direction has the idle one started at
 // the new place (or where the sound will be by then) and crossfades to it, so the change is
@@ -52,6 +53,8 @@
 
 #include "media/common/movie_types.h"
 #include "media/common/spsc_queue.h"
+#include "media/sound/heard_delay.h"
+#include "media/sound/isolation.h"
 #include "media/sound/level_meter.h"
 #include "media/sound/metronome.h"
 #include "media/sound/tone_filter.h"
@@ -149,6 +152,9 @@ public:
 
     // GUI thread. Bass and treble; the device rate they are computed for.
     ToneFilter& tone() { return tone_; }
+    // GUI thread. The part heard (pan isolation, channels, band), before the tone; while the pan
+    // isolation is on the snapshot tells what is heard that much later.
+    Isolation& isolation() { return isolation_; }
     // GUI thread. The meters fed now. A meter for another device rate replaces it: the old one
     // is handed back, to be destroyed once the output has finished the block under way.
     LevelMeter& meter() { return *meter_; }
@@ -320,9 +326,12 @@ private:
     // Audio thread, a block (voice_render.cpp).
     void takeCommands();
     Bounds bounds() const;
-    void finishBlock(float* out, int frames, const float* left, const float* right, bool moving);
-    void publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
-                 bool atBound);
+    // `wasSilent`: the block before carried no sound, so a change of the isolation is taken at
+    // once, with nothing to crossfade from.
+    void finishBlock(float* out, int frames, const float* left, const float* right, bool moving,
+                     bool wasSilent);
+    void publish(double position, double velocity, uint64_t serial, int64_t audibleAtNs,
+                 double blockSeconds, bool atBound);
     // At a seam of the sounding lane (voice_wrap.cpp): whether a rate waits for this wrap, and
     // taking it, with the wrap counted.
     bool rateWaitsForWrap(const Lane& lane, const Scratch& scratch) const;
@@ -371,6 +380,8 @@ private:
     static_assert(std::atomic<int64_t>::is_always_lock_free);
 
     ToneFilter tone_;                    // its own hand-over inside
+    Isolation isolation_;                // its own hand-over inside
+    HeardDelay heardDelay_;              // audio thread only
     std::unique_ptr<LevelMeter> meter_;  // GUI thread's; the audio thread uses activeMeter_
 
     // Audio thread only.

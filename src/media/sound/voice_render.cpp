@@ -88,12 +88,14 @@ Voice::Bounds Voice::bounds() const {
     return b;
 }
 
-void Voice::finishBlock(float* out, int frames, const float* left, const float* right,
-                        bool moving) {
+void Voice::finishBlock(float* out, int frames, const float* left, const float* right, bool moving,
+                        bool wasSilent) {
     for (int i = 0; i < frames; ++i) {
         out[2 * i] = left[i];
         out[2 * i + 1] = right[i];
     }
+    // Before the balance, which would move what the pan isolation finds at each place.
+    isolation_.process(out, frames, wasSilent);
     tone_.process(out, frames);
     const float volume =
         muted_.load(std::memory_order_relaxed) ? 0.0f : volume_.load(std::memory_order_relaxed);
@@ -117,8 +119,8 @@ void Voice::finishBlock(float* out, int frames, const float* left, const float* 
     }
 }
 
-void Voice::publish(double position, double velocity, int64_t audibleAtNs, double blockSeconds,
-                    bool atBound) {
+void Voice::publish(double position, double velocity, uint64_t serial, int64_t audibleAtNs,
+                    double blockSeconds, bool atBound) {
     const uint64_t s = sequence_.load(std::memory_order_relaxed);
     sequence_.store(s + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
@@ -126,7 +128,7 @@ void Voice::publish(double position, double velocity, int64_t audibleAtNs, doubl
     publishedVelocity_.store(velocity, std::memory_order_relaxed);
     publishedAudibleAt_.store(audibleAtNs, std::memory_order_relaxed);
     publishedBlockSeconds_.store(blockSeconds, std::memory_order_relaxed);
-    publishedSerial_.store(appliedSerial_, std::memory_order_relaxed);
+    publishedSerial_.store(serial, std::memory_order_relaxed);
     publishedAtBound_.store(atBound, std::memory_order_relaxed);
     sequence_.store(s + 2, std::memory_order_release);
 }
@@ -137,6 +139,7 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         return;
     }
     ++blocks_;
+    const bool wasSilent = !audible_;
     takeCommands();
     const float rate = rate_.load(std::memory_order_relaxed);
     blockRate_ = rate;
@@ -220,9 +223,21 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         // need not wait for the rest of its fade.
         crossfadeLeft_ = 0;
     }
-    finishBlock(out, frames, left, right, k.moving);
+    finishBlock(out, frames, left, right, k.moving, wasSilent);
+    // What is heard from this block on was made the isolation's delay before.
+    heardDelay_.push({position, velocity, appliedSerial_, atBound, frames, k.deviceRate});
+    const int delay = isolation_.latencyFrames();
+    const HeardDelay::Entry heardNow = heardDelay_.heard(delay);
+    if (delay > 0) {
+        // The clicks go with the music as it is heard, that many frames after it was made.
+        clicked.from = heardNow.position;
+        clicked.to = delay >= frames
+                         ? heardDelay_.heard(delay - frames).position
+                         : heardNow.position + heardNow.velocity * frames / k.deviceRate;
+    }
     metronome_.mix(out, frames, clicked, k.deviceRate);
-    publish(position, velocity, context.audibleAtNs, frames / k.deviceRate, atBound);
+    publish(heardNow.position, heardNow.velocity, heardNow.serial, context.audibleAtNs,
+            frames / k.deviceRate, heardNow.atBound);
 }
 
 }  // namespace rz::media

@@ -10,6 +10,7 @@
 
 #include "media/sound/tone_filter.h"
 #include "media/writing/movie_render_source.h"
+#include "media/writing/render_isolation.h"
 
 namespace rz::media {
 
@@ -97,6 +98,7 @@ SoundRender::SoundRender(Key, std::unique_ptr<RenderSource> source, const Render
       direct_(timeRatio_ == 1.0 && pitchScale_ == 1.0),
       geometry_(pieces.value_or(PieceGeometry::forStretch(source_->sampleRate(), timeRatio_))),
       maxWorkers_(workerCount()),
+      isolation_(std::make_unique<RenderIsolation>(source_->sampleRate(), settings.isolation)),
       tone_(source_->sampleRate(), settings),
       join_(source_->sampleRate(), timeRatio_) {
     if (direct_) {
@@ -138,6 +140,21 @@ bool SoundRender::stopping() const {
 
 int64_t SoundRender::read(float* out, int64_t frames) {
     for (;;) {
+        const int64_t got = readUntoned(out, frames);
+        if (got < 0) {
+            return -1;
+        }
+        const int64_t kept =
+            got > 0 ? isolation_->process(out, got) : isolation_->drain(out, frames);
+        if (kept > 0 || got == 0) {
+            tone_.apply(out, kept);
+            return kept;
+        }
+    }
+}
+
+int64_t SoundRender::readUntoned(float* out, int64_t frames) {
+    for (;;) {
         if (cancelled_.load(std::memory_order_relaxed)) {
             error_ = "Cancelled.";
             return -1;
@@ -150,7 +167,6 @@ int64_t SoundRender::read(float* out, int64_t frames) {
         }
         const int64_t taken = join_.take(out, frames);
         if (taken > 0) {
-            tone_.apply(out, taken);
             return taken;
         }
         if (join_.ended()) {
@@ -168,7 +184,6 @@ int64_t SoundRender::readDirect(float* out, int64_t frames) {
         error_ = source_->error();
         return -1;
     }
-    tone_.apply(out, got);
     work_.fetch_add(got, std::memory_order_relaxed);
     return got;
 }

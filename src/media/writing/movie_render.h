@@ -3,11 +3,12 @@
 // The sound of a track as the player plays it at one setting, rendered offline and handed on as
 // it is made: decoded again from the file (backwards for a negative rate), stretched and
 // pitch-shifted by Rubber Band in its offline mode (each piece studied before it is processed,
-// which a real-time stretcher cannot do; see movie_render_pieces.h), then bass and treble,
-// balance and gain. The result is the sound a written movie carries, at the file's own sample
-// rate. Memory is bounded by the pieces in flight, whatever the track's length. At normal speed
-// and pitch, forwards or reversed, nothing is stretched: the decoded sound goes straight to the
-// tone and gain, as playback's direct lane plays it.
+// which a real-time stretcher cannot do; see movie_render_pieces.h), then the part heard (the
+// voice's isolation, its delay taken out), bass and treble, balance and gain. The result is the
+// sound a written movie carries, at the file's own sample rate. Memory is bounded by the pieces in
+// flight, whatever the track's length. At normal speed and pitch, forwards or reversed, nothing is
+// stretched: the decoded sound goes straight to the tone and gain, as playback's direct lane plays
+// it.
 
 #include <atomic>
 #include <condition_variable>
@@ -20,11 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "media/common/isolation_settings.h"
 #include "media/sound/biquad.h"
 #include "media/writing/movie_render_pieces.h"
 
 namespace rz::media {
 
+class RenderIsolation;
 class RenderSource;
 
 // What the player applies to a movie now: everything that a written movie bakes in.
@@ -33,8 +36,9 @@ struct RenderSettings {
     float pitchCents = 0.0F;  // pitch shift, independent of the speed
     int bass = 128;           // the 0..256 tone scale, 128 flat
     int treble = 128;
-    float balance = 0.0F;  // -1 left only, 0 both, 1 right only
-    float gain = 1.0F;     // 0..1, the movie's volume (0 when muted)
+    float balance = 0.0F;         // -1 left only, 0 both, 1 right only
+    float gain = 1.0F;            // 0..1, the movie's volume (0 when muted)
+    IsolationSettings isolation;  // the part heard, before the tone
     // The passage to write, in frames of the sound from its start; an end of -1 is the track's
     // end. A passage is written as sound alone: the pictures are the whole track's.
     int64_t passageStart = 0;
@@ -111,6 +115,8 @@ private:
     bool stopping() const;
     // The source's next frames as they are, at normal speed and pitch.
     int64_t readDirect(float* out, int64_t frames);
+    // The next frames stretched or direct, before the isolation and the tone.
+    int64_t readUntoned(float* out, int64_t frames);
     void work();
 
     std::unique_ptr<RenderSource> source_;
@@ -122,6 +128,7 @@ private:
     const size_t maxWorkers_;
     int64_t expectedWork_ = 1;  // frames the stretchers will study and process, estimated
     std::atomic<int64_t> work_{0};
+    std::unique_ptr<RenderIsolation> isolation_;
     ToneAndGain tone_;
     PieceJoin join_;
 

@@ -97,9 +97,13 @@ protected:
                                " WHERE fingerprint = ?"));
             q.addBindValue(rz::trackFingerprint(path(name)).value_or(QString()));
             if (q.exec() && q.next()) {
-                kept = rz::TrackSettings{q.value(0).toFloat(),    q.value(1).toFloat(),
-                                         q.value(2).toFloat(),    q.value(3).toFloat(),
-                                         q.value(4).toLongLong(), q.value(5).toInt()};
+                kept = rz::TrackSettings{q.value(0).toFloat(),
+                                         q.value(1).toFloat(),
+                                         q.value(2).toFloat(),
+                                         q.value(3).toFloat(),
+                                         q.value(4).toLongLong(),
+                                         q.value(5).toInt(),
+                                         {}};
             }
             db.close();
         }

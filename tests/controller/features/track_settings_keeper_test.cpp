@@ -39,7 +39,7 @@ TEST(TrackSettingsKeeper, AWriteIsHeldUntilForgotten) {
     ASSERT_TRUE(track);
     TrackSettingsKeeper keeper;
     QSignalSpy kept(&keeper, &TrackSettingsKeeper::keptChanged);
-    const TrackSettings slow{0.75F, -200.0F, 0.25F, 0.6F, 44100, 44100};
+    const TrackSettings slow{0.75F, -200.0F, 0.25F, 0.6F, 44100, 44100, {}};
 
     EXPECT_FALSE(keeper.holds(slow));
     ASSERT_TRUE(keeper.keep(slow, *store, *track));

@@ -218,18 +218,33 @@ long levelCrossing(const std::vector<float>& sound, size_t from, double threshol
     return -1;
 }
 
+// The part heard taken out by a pan isolation that leaves the centre the rig plays, with a band
+// around the tones: the sound then comes the transform's size late, which the position takes in.
+rz::media::IsolationSettings isolatedSettings() {
+    rz::media::IsolationSettings s;
+    s.pan = rz::media::IsolationSettings::Pan::kRemove;
+    s.panPosition = -1.0F;
+    s.bandLowHz = 100.0F;
+    s.bandHighHz = 6000.0F;
+    return s;
+}
+
 // A loop whose length is not a whole number of periods puts a jump of phase at the seam; the
 // crossfade must leave neither a step nor a gap there, forwards and backwards, at any rate.
 struct SeamCase {
     float rate;
     float cents;
     int deviceRate = kDeviceRate;
+    bool isolated = false;
 };
 
 class LoopSeam : public testing::TestWithParam<SeamCase> {};
 
 TEST_P(LoopSeam, NeitherStepsNorGaps) {
     Rig rig(tone(440, 3.0), GetParam().deviceRate);
+    if (GetParam().isolated) {
+        rig.voice().isolation().setSettings(isolatedSettings());
+    }
     // 0.5 s to 0.8 s plus a quarter period: the seam jumps a quarter of a cycle.
     const int64_t start = kRate / 2;
     const int64_t end = start + 3 * kRate / 10 + kRate / 440 / 4;
@@ -259,10 +274,13 @@ INSTANTIATE_TEST_SUITE_P(Rates, LoopSeam,
                          testing::Values(SeamCase{1.0f, 0}, SeamCase{-1.0f, 0}, SeamCase{0.5f, 0},
                                          SeamCase{-2.0f, 0}, SeamCase{1.0f, -1200},
                                          SeamCase{-0.75f, 300}, SeamCase{1.0f, 0, kDirectRate},
-                                         SeamCase{-1.0f, 0, kDirectRate}),
+                                         SeamCase{-1.0f, 0, kDirectRate},
+                                         SeamCase{0.5f, 0, kDeviceRate, true},
+                                         SeamCase{-1.0f, 0, kDirectRate, true}),
                          [](const testing::TestParamInfo<SeamCase>& c) {
                              return caseName(c.param.rate, c.param.cents) +
-                                    (c.param.deviceRate == kDirectRate ? "_direct" : "");
+                                    (c.param.deviceRate == kDirectRate ? "_direct" : "") +
+                                    (c.param.isolated ? "_isolated" : "");
                          });
 
 // A change of speed or pitch hands the sound over from one lane to another with a crossfade:
@@ -375,11 +393,17 @@ struct PositionCase {
     int heldBlocks = 0;          // the preparing thread is held that many blocks from the change
     double leadSeconds = kLead;  // of the track between the change and the click
     int deviceRate = kDeviceRate;
+    bool isolated = false;
 };
 
 // The same case on a device at the file's rate, where 1x and 0 cents need no stretcher.
 PositionCase direct(PositionCase c) {
     c.deviceRate = kDirectRate;
+    return c;
+}
+// The same case with the part heard isolated.
+PositionCase isolated(PositionCase c) {
+    c.isolated = true;
     return c;
 }
 
@@ -398,6 +422,9 @@ TEST_P(HeardPosition, MatchesWhereTheSoundComesOut) {
             static_cast<float>(w * std::sin(2 * std::numbers::pi * 2000.0 * i / kRate));
     }
     Rig rig(source, c.deviceRate);
+    if (c.isolated) {
+        rig.voice().isolation().setSettings(isolatedSettings());
+    }
     rig.send(Kind::kSeek, c.rate > 0 ? 0 : 2 * click);
     rig.voice().setRate(c.rate);
     rig.voice().setPitchCents(c.cents);
@@ -468,7 +495,10 @@ INSTANTIATE_TEST_SUITE_P(
         direct({-1.0f, 0, 0, -0.5f, kNeverBeforeTheClick}), direct({1.0f, 0, 0, 0.5f, 0, 0.03}),
         direct({1.0f, 0, 700, 1.0f, 0, 0.03}), direct({0.5f, 0, 0, 1.0f, 0, 0.02}),
         direct({1.0f, 1200, 0, 1.0f, 0, 0.03}), direct({1.0f, 0, 700, 0.5f}),
-        direct({1.0f, 0, 0, 1.5f, 0, 0.03})),
+        direct({1.0f, 0, 0, 1.5f, 0, 0.03}), isolated({1.0f, 0}), isolated({-1.0f, 0}),
+        isolated({0.5f, 0}), isolated({2.5f, 0}), isolated({1.0f, 0, 700}),
+        isolated(direct({1.0f, 0})), isolated(direct({-1.0f, 0})),
+        isolated(direct({1.0f, 0, 0, 0.5f}))),
     [](const testing::TestParamInfo<PositionCase>& param) {
         const PositionCase& c = param.param;
         std::string name = caseName(c.rate, c.cents);
@@ -487,6 +517,9 @@ INSTANTIATE_TEST_SUITE_P(
         }
         if (c.deviceRate == kDirectRate) {
             name += "_direct";
+        }
+        if (c.isolated) {
+            name += "_isolated";
         }
         return name;
     });
