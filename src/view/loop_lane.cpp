@@ -217,7 +217,7 @@ void LoopLane::contextMenuEvent(QContextMenuEvent* event) {
     item(tr("Rename\u2026"), &LoopLane::renameRequested);
     item(tr("Delete"), &LoopLane::deleteRequested);
     item(tr("Export This Loop\u2026"), &LoopLane::exportRequested);
-    item(tr("Set as A\u2013B"), &LoopLane::passageRequested);
+    item(tr("Set as A–B"), &LoopLane::passageRequested);
     menu.exec(event->globalPos());
 }
 
