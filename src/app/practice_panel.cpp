@@ -1,5 +1,7 @@
 #include "app/practice_panel.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
@@ -9,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTableView>
 
@@ -24,7 +27,7 @@ constexpr int kPlayListShare = 1;
 constexpr int kListWidth = 220;  // a loop's name and its two marks to the hundredth
 // Beyond what the view and the play list need at the least, the splitter asks for this much,
 // so that its divider moves even when the window is at its smallest.
-constexpr int kDividerRoom = 40;
+constexpr int kDividerRoom = 24;
 constexpr int kLeastPlayListHeight = 50;  // its header and a row
 
 struct Item {
@@ -175,12 +178,29 @@ void addSavedLoopItems(QMainWindow* window) {
     controls->insertMenu(next < actions.size() ? actions[next] : nullptr, loops);
 }
 
-// A splitter whose least height leaves its divider room to move.
+// A splitter whose least height leaves its divider room to move, and which, as the window
+// shrinks, takes the room from the play list before the view.
 class PracticeSplitter final : public QSplitter {
 public:
     using QSplitter::QSplitter;
     QSize minimumSizeHint() const override {
         return QSplitter::minimumSizeHint() + QSize(0, kDividerRoom);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const QList<int> before = sizes();
+        QSplitter::resizeEvent(event);
+        const QList<int> after = sizes();
+        if (count() != 2 || before.size() != 2 || after.size() != 2 ||
+            event->size().height() >= event->oldSize().height() || before[0] <= after[0]) {
+            return;
+        }
+        const int spare = after[1] - std::max(widget(1)->minimumHeight(), 0);
+        const int back = std::min(before[0] - after[0], spare);
+        if (back > 0) {
+            setSizes({after[0] + back, after[1] - back});
+        }
     }
 };
 

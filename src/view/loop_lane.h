@@ -18,7 +18,7 @@ class LoopLane : public ViewLane {
     Q_OBJECT
 
 public:
-    static constexpr int kRowHeight = 18;
+    static constexpr int kRowHeight = 17;
 
     explicit LoopLane(ViewState* state, QWidget* parent = nullptr);
 

@@ -17,7 +17,7 @@ class MarkerLane : public ViewLane {
     Q_OBJECT
 
 public:
-    static constexpr int kHeight = 18;
+    static constexpr int kHeight = 17;
 
     explicit MarkerLane(ViewState* state, QWidget* parent = nullptr);
 

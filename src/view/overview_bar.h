@@ -16,7 +16,7 @@ class OverviewBar : public ViewLane {
     Q_OBJECT
 
 public:
-    static constexpr int kHeight = 28;
+    static constexpr int kHeight = 24;
 
     explicit OverviewBar(ViewState* state, QWidget* parent = nullptr);
 

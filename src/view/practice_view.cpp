@@ -196,6 +196,7 @@ void PracticeView::setFollowing(bool on) {
     state_->setFollowing(on);
     if (on) {
         refresh();
+        state_->showPlayhead();
     }
 }
 

@@ -18,8 +18,8 @@ constexpr RulerSteps kSteps[] = {
     {1, 0.2},      {2, 0.5},      {5, 1},       {10, 2},     {15, 5},     {30, 5},
     {60, 10},      {120, 30},     {300, 60},    {600, 120},  {1800, 300}, {3600, 600},
 };
-constexpr int kTickHeight = 5;
-constexpr int kMinorTickHeight = 3;
+constexpr int kTickHeight = 4;
+constexpr int kMinorTickHeight = 2;
 constexpr double kLeastMinorPixels = 4;  // closer than this the small ticks are left out
 
 }  // namespace
@@ -53,7 +53,11 @@ QString rulerLabel(double seconds, double step) {
 
 TimeRuler::TimeRuler(ViewState* state, QWidget* parent) : ViewLane(state, parent) {
     setObjectName(QStringLiteral("timeRuler"));
-    setFixedHeight(fontMetrics().height() + kTickHeight + 4);
+    // The labels a little smaller than the window's text, so that the lanes keep the room.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    setFont(small);
+    setFixedHeight(fontMetrics().height() + kTickHeight + 1);
 }
 
 RulerSteps TimeRuler::steps() const {
@@ -88,7 +92,7 @@ void TimeRuler::paintEvent(QPaintEvent*) {
         }
     }
     painter.setPen(c.text);
-    const int baseline = fontMetrics().ascent() + 1;
+    const int baseline = fontMetrics().ascent();
     for (auto k = static_cast<long long>(std::floor(first / steps.major)); k * steps.major <= last;
          ++k) {
         const double seconds = k * steps.major;

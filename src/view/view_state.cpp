@@ -74,6 +74,13 @@ void ViewState::setFollowing(bool on) {
     follow_.forget();
 }
 
+void ViewState::showPlayhead() {
+    const int64_t at = playhead_.position;
+    if (follow_.step(range_, at, at, playhead_.direction)) {
+        rangeMoved();
+    }
+}
+
 bool ViewState::movePlayhead(const ViewPlayhead& now) {
     const ViewPlayhead before = playhead_;
     playhead_ = now;

@@ -72,6 +72,8 @@ public:
     bool following() const { return following_; }
     void setFollowing(bool on);
     ViewFollow& follow() { return follow_; }
+    // Brings a playhead that is out of view into it, as following does.
+    void showPlayhead();
 
     const ViewPlayhead& playhead() const { return playhead_; }
     // The playhead now; a view following it glides after it. True when it moved.

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kDragThreshold = 3;  // a press that moves less than this is a click
 constexpr int kEdgeGrab = 4;       // pixels either side of a mark that take hold of it
-constexpr int kLeastHeight = 40;   // a readable envelope of the two channels mixed
+constexpr int kLeastHeight = 32;   // a readable envelope of the two channels mixed
 
 }  // namespace
 
