@@ -100,8 +100,13 @@ int LoopLane::loopAt(const QPoint& point) const {
     return -1;
 }
 
+QRect LoopLane::nameRect(int index) const {
+    // The part in view: a loop that starts before the view shows its name at the view's edge.
+    return regionOf(index).intersected(rect()).adjusted(kTextPadding, 0, -kTextPadding, 0);
+}
+
 QString LoopLane::shownName(int index) const {
-    const int room = regionOf(index).width() - 2 * kTextPadding;
+    const int room = nameRect(index).width();
     return fontMetrics().elidedText(state().loops()[index].name, Qt::ElideRight, std::max(room, 0));
 }
 
@@ -132,8 +137,7 @@ void LoopLane::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(c.loopEdge, 1));
         painter.drawRect(region.adjusted(0, 0, -1, -1));
         painter.setPen(c.text);
-        painter.drawText(region.adjusted(kTextPadding, 0, -kTextPadding, 0),
-                         Qt::AlignVCenter | Qt::AlignLeft, shownName(i));
+        painter.drawText(nameRect(i), Qt::AlignVCenter | Qt::AlignLeft, shownName(i));
     }
 }
 

@@ -28,7 +28,7 @@ public:
     // Where loop `index` is drawn, and the loop under `point`, or -1.
     QRect regionOf(int index) const;
     int loopAt(const QPoint& point) const;
-    // The text drawn in loop `index`'s region: its name, elided to fit.
+    // The text drawn in loop `index`'s region: its name, elided to fit the part in view.
     QString shownName(int index) const;
 
 signals:
@@ -52,6 +52,7 @@ private:
     enum class Drag { None, Pending, Whole, EdgeA, EdgeB };
 
     void stack();
+    QRect nameRect(int index) const;
     // Loop `index`'s ends as the drag under way leaves them.
     std::pair<int64_t, int64_t> draggedEnds(int index) const;
 

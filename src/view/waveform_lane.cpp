@@ -25,7 +25,6 @@ WaveformLane::WaveformLane(ViewState* state, QWidget* parent) : ViewLane(state, 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(true);
     setToolTip(tr("Click to go there, drag to set A and B; wheel to scroll, Ctrl+wheel to zoom"));
-    connect(&this->state(), &ViewState::rangeChanged, this, [this] { envelopeStale_ = true; });
     connect(&this->state(), &ViewState::peaksChanged, this, [this] {
         envelopeStale_ = true;
         update();

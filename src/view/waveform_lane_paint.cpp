@@ -22,17 +22,8 @@ namespace {
 constexpr int kPassageAlphaLooping = 70;
 constexpr int kPassageAlpha = 40;
 constexpr double kSampleDot = 2.5;  // the radius of a sample's dot, in pixels
-
-// Fills pixels [y0, y1] of column x.
-void fillColumn(QImage& image, int x, int y0, int y1, QRgb colour) {
-    y0 = std::max(y0, 0);
-    y1 = std::min(y1, image.height() - 1);
-    auto* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    for (int y = y0; y <= y1; ++y) {
-        reinterpret_cast<QRgb*>(bits + y * stride)[x] = colour;
-    }
-}
+// Columns drawn together: their four reaches (16 bytes a column) fit a core's first cache.
+constexpr int kStripColumns = 512;
 
 // Moves every row of the image `by` columns to the left (to the right when negative).
 void shiftColumns(QImage& image, int by) {
@@ -92,49 +83,94 @@ void WaveformLane::updateEnvelope() {
 }
 
 void WaveformLane::drawColumns(QImage& image, int x0, int x1) const {
+    if (x1 <= x0) {
+        return;
+    }
     const ViewColours c = colours();
     const QRgb background = c.background.rgb();
+    const QRgb line = c.line.rgb();
+    const QRgb peak = c.peak.rgb();
+    const QRgb power = c.rms.rgb();
     const qreal dpr = image.devicePixelRatio();
     const int h = image.height();
     const int lanes = envelopeTwoChannels_ ? 2 : 1;
     const int laneHeight = h / lanes;
-    for (int x = x0; x < x1; ++x) {
-        fillColumn(image, x, 0, h - 1, background);
-        for (int lane = 0; lane < lanes; ++lane) {
-            reinterpret_cast<QRgb*>(image.scanLine(lane * laneHeight + laneHeight / 2))[x] =
-                c.line.rgb();
-        }
-    }
+    const int count = x1 - x0;
+    // Each column's reach in each lane, the extremes and the power inside them, kept as arrays
+    // so that the rows below are filled many pixels at a time. A column not decoded yet
+    // reaches nowhere (its top below its bottom).
+    const auto cells = static_cast<size_t>(count) * lanes;
+    std::vector<int> top(cells, 1);
+    std::vector<int> bottom(cells, 0);
+    std::vector<int> powerTop(cells, 1);
+    std::vector<int> powerBottom(cells, 0);
     const media::Peaks* peaks = state().peaks();
     const ViewRange& view = state().range();
-    if (peaks == nullptr || x1 <= x0 || view.framesPerPixel() < kSampleFramesPerPixel) {
-        return;
-    }
-    const int count = x1 - x0;
-    const double perColumn = view.framesPerPixel() / dpr;
-    std::vector<media::Peaks::Column> columns(static_cast<size_t>(count));
-    peaks->columns(view.start() + x0 * perColumn, perColumn, columns.data(), count);
-    const double half = (laneHeight - 2 * dpr) / 2.0;
-    for (int i = 0; i < count; ++i) {
-        const media::Peaks::Column& col = columns[static_cast<size_t>(i)];
-        if (!col.known) {
-            continue;  // not decoded yet
+    if (peaks != nullptr && view.framesPerPixel() >= kSampleFramesPerPixel) {
+        const double perColumn = view.framesPerPixel() / dpr;
+        std::vector<media::Peaks::Column> columns(static_cast<size_t>(count));
+        peaks->columns(view.start() + x0 * perColumn, perColumn, columns.data(), count);
+        const double half = (laneHeight - 2 * dpr) / 2.0;
+        for (int i = 0; i < count; ++i) {
+            const media::Peaks::Column& col = columns[static_cast<size_t>(i)];
+            if (!col.known) {
+                continue;
+            }
+            for (int lane = 0; lane < lanes; ++lane) {
+                // Mixed: the two channels together, their extremes and their mean power.
+                const bool two = lanes == 2;
+                const float lo = two ? col.min[lane] : std::min(col.min[0], col.min[1]);
+                const float hi = two ? col.max[lane] : std::max(col.max[0], col.max[1]);
+                const float rms =
+                    two ? col.rms[lane]
+                        : std::sqrt((col.rms[0] * col.rms[0] + col.rms[1] * col.rms[1]) / 2);
+                const int centre = lane * laneHeight + laneHeight / 2;
+                const auto at = static_cast<size_t>(lane * count + i);
+                top[at] = centre - static_cast<int>(std::lround(hi * half));
+                bottom[at] = centre - static_cast<int>(std::lround(lo * half));
+                const int p =
+                    static_cast<int>(std::lround(std::min(rms, std::max(hi, -lo)) * half));
+                powerTop[at] = std::max(top[at], centre - p);
+                powerBottom[at] = std::min(bottom[at], centre + p);
+            }
         }
+    }
+    // Row by row within strips of columns, so that a strip's reaches stay in the cache while
+    // its rows are filled: every pixel written once, without branches. Rows that no column of
+    // the strip reaches are the ground alone.
+    for (int strip = 0; strip < count; strip += kStripColumns) {
+        const int end = std::min(count, strip + kStripColumns);
         for (int lane = 0; lane < lanes; ++lane) {
-            // Mixed: the two channels together, their extremes and their mean power.
-            const bool two = lanes == 2;
-            const float lo = two ? col.min[lane] : std::min(col.min[0], col.min[1]);
-            const float hi = two ? col.max[lane] : std::max(col.max[0], col.max[1]);
-            const float rms =
-                two ? col.rms[lane]
-                    : std::sqrt((col.rms[0] * col.rms[0] + col.rms[1] * col.rms[1]) / 2);
-            const int centre = lane * laneHeight + laneHeight / 2;
-            const int top = centre - static_cast<int>(std::lround(hi * half));
-            const int bottom = centre - static_cast<int>(std::lround(lo * half));
-            fillColumn(image, x0 + i, top, bottom, c.peak.rgb());
-            const int r = static_cast<int>(std::lround(std::min(rms, std::max(hi, -lo)) * half));
-            fillColumn(image, x0 + i, std::max(top, centre - r), std::min(bottom, centre + r),
-                       c.rms.rgb());
+            const size_t from = static_cast<size_t>(lane) * count;
+            const int* __restrict t = top.data() + from;
+            const int* __restrict b = bottom.data() + from;
+            const int* __restrict pt = powerTop.data() + from;
+            const int* __restrict pb = powerBottom.data() + from;
+            int reachTop = h;
+            int reachBottom = -1;
+            for (int i = strip; i < end; ++i) {
+                if (t[i] <= b[i]) {
+                    reachTop = std::min(reachTop, t[i]);
+                    reachBottom = std::max(reachBottom, b[i]);
+                }
+            }
+            const int y0 = lane * laneHeight;
+            const int y1 = lane + 1 == lanes ? h : y0 + laneHeight;
+            const int centre = y0 + laneHeight / 2;
+            for (int y = y0; y < y1; ++y) {
+                const QRgb ground = y == centre ? line : background;
+                // Nothing here overlaps the image, which lets the compiler fill several at once.
+                QRgb* __restrict row = reinterpret_cast<QRgb*>(image.scanLine(y)) + x0;
+                if (y < reachTop || y > reachBottom) {
+                    std::fill(row + strip, row + end, ground);
+                    continue;
+                }
+                for (int i = strip; i < end; ++i) {
+                    const bool inPeak = (y >= t[i]) & (y <= b[i]);
+                    const bool inPower = (y >= pt[i]) & (y <= pb[i]);
+                    row[i] = inPower ? power : (inPeak ? peak : ground);
+                }
+            }
         }
     }
 }

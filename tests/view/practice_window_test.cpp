@@ -29,6 +29,7 @@
 #include "support/sound_analysis.h"
 #include "ui/images.h"
 #include "view/practice_view.h"
+#include "view/practice_window.h"
 #include "view/waveform_lane.h"
 
 namespace {
@@ -258,11 +259,29 @@ TEST_F(WaveformWindow, TheWindowWithTwoLoopsAndThreeMarkers) {
     c().recallLoop(1);
     at(14.2);
     c().updateSlider();  // as the cue timer's next tick
-    QTest::qWait(100);   // two ticks of the strip, which moves its playhead
+    QTest::qWait(100);   // a few ticks of the view, which moves its playhead
     const QImage picture = c().mainWindow->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QStringLiteral(REHEARZA_BINARY_DIR "/waveform_window.png")));
     EXPECT_EQ(c().loopList->count(), 5);
+
+    // The window at its designed size and at a large one, and the view in a window of its own
+    // zoomed to the loop.
+    for (const QSize size : {QSize(800, 720), QSize(1600, 1000)}) {
+        c().mainWindow->resize(size);
+        QTest::qWait(100);
+        const QString name = QStringLiteral(REHEARZA_BINARY_DIR "/practice-view-%1x%2.png")
+                                 .arg(size.width())
+                                 .arg(size.height());
+        EXPECT_TRUE(c().mainWindow->grab().toImage().save(name)) << name.toStdString();
+    }
+    action("practiceViewMenuItem")->trigger();
+    c().practiceWindow->resize(1400, 600);
+    action("actionZoomToLoop")->trigger();
+    QTest::qWait(100);
+    EXPECT_TRUE(c().practiceWindow->grab().toImage().save(
+        QStringLiteral(REHEARZA_BINARY_DIR "/practice-view-window.png")));
+    c().practiceWindow->close();
 }
 
 }  // namespace
