@@ -229,9 +229,10 @@ TEST_F(PracticeViewTest, ViewPracticeViewGivesItAWindowOfItsOwnAndClosingItBring
     window->toggleFullScreen();
     EXPECT_TRUE(window->isFullScreen());
     window->toggleFullScreen();
-    // The zoom keys of the View menu act on it there.
+    // The View menu's plain keys act on it there, even while it has the keyboard's focus.
     const double whole = view->range().span();
-    action("actionZoomIn")->trigger();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Plus);
     EXPECT_NEAR(view->range().span(), whole / 2, view->range().framesPerPixel());
     action("actionZoomOut")->trigger();
     EXPECT_TRUE(view->range().isWhole());

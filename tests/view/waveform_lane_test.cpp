@@ -12,8 +12,10 @@
 #include <numbers>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QTest>
 
 #include "media/peaks/decoded_frames.h"
@@ -21,6 +23,7 @@
 #include "media/peaks/peaks_builder.h"
 #include "media/source/media_source.h"
 #include "support/media_fixtures.h"
+#include "view/view_colours.h"
 #include "view/view_follow.h"
 #include "view/view_range.h"
 #include "view/view_state.h"
@@ -285,6 +288,41 @@ TEST(ViewFollow, GlidesAfterThePlayheadWithoutAJumpInEitherModeAndDirection) {
     const double start = view.start();
     EXPECT_FALSE(follow.step(view, 60 * 44100, static_cast<int64_t>(view.start() + 10), 1));
     EXPECT_EQ(view.start(), start);
+}
+
+// The view's colours come from the desktop's palette, light or dark; where it asks for high
+// contrast every line and text is its text colour on its ground.
+TEST(ViewColours, FollowTheDesktopAndInHighContrastArePureTextOnGround) {
+    const QPalette desktop = QGuiApplication::palette();
+    for (const bool dark : {false, true}) {
+        QPalette palette = desktop;
+        palette.setColor(QPalette::Base, dark ? QColor(30, 30, 30) : QColor(250, 250, 250));
+        palette.setColor(QPalette::Window, dark ? QColor(45, 45, 45) : QColor(239, 239, 239));
+        palette.setColor(QPalette::Text, dark ? QColor(230, 230, 230) : QColor(20, 20, 20));
+        const rz::ViewColours c = rz::viewColours(palette);
+        EXPECT_EQ(c.background, palette.color(QPalette::Base)) << dark;
+        EXPECT_EQ(c.playhead, palette.color(QPalette::Text)) << dark;
+        // Each mark tells from the ground and from the others.
+        for (const QColor& mark : {c.peak, c.rms, c.passage, c.marker, c.loopEdge}) {
+            EXPECT_NE(mark, c.background) << dark;
+        }
+        EXPECT_NE(c.peak, c.rms) << dark;
+        EXPECT_NE(c.passage, c.peak) << dark;
+    }
+    QPalette contrast = desktop;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        contrast.setColor(role, Qt::black);
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        contrast.setColor(role, Qt::white);
+    }
+    QGuiApplication::setPalette(contrast);
+    const rz::ViewColours c = rz::viewColours(contrast);
+    QGuiApplication::setPalette(desktop);
+    EXPECT_EQ(c.background, QColor(Qt::black));
+    for (const QColor& mark : {c.peak, c.rms, c.passage, c.marker, c.playhead, c.text, c.line}) {
+        EXPECT_EQ(mark, QColor(Qt::white));
+    }
 }
 
 }  // namespace
