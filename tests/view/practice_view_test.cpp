@@ -136,8 +136,16 @@ TEST_F(PracticeViewTest, ALoopDragsWholeAndByAnEdgeItsMenuEditsItAndUndoPutsItBa
     action("actionUndo")->trigger();
     EXPECT_EQ(loop().b, 4 * kRate);
 
-    // A double-click plays it from A, looping.
+    // Its menu makes it the A-B passage, the loop switch left off.
+    c().setPassage(0, kRate);
     middle = lane().regionOf(0).center();
+    chooseInMenu(middle, QStringLiteral("Set as A\u2013B"));
+    EXPECT_EQ(c().markAarray[0], 2 * kRate);
+    EXPECT_EQ(c().markBarray[0], 4 * kRate);
+    EXPECT_FALSE(c().isLooping);
+    c().setPassage(0, kRate);
+
+    // A double-click plays it from A, looping.
     QTest::mouseDClick(&lane(), Qt::LeftButton, {}, middle);
     EXPECT_TRUE(c().isLooping);
     EXPECT_TRUE(c().isPlaying);

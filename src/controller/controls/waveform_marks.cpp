@@ -52,7 +52,15 @@ void RZController::connectWaveform() {
             playForward(this);
         }
     });
-    connect(practiceView, &rz::PracticeView::loopPassageRequested, this, &RZController::recallLoop);
+    // A and B at the loop's ends, as a drag there sets them: the loop switch stays as it is.
+    connect(practiceView, &rz::PracticeView::loopPassageRequested, this, [this](int index) {
+        if (qtMovie && index >= 0 && index < namedLoops.size()) {
+            const rz::SavedLoop& l = namedLoops[index];
+            const int32_t scale = qtMovie->timeScale();
+            setPassage(inScale(std::min(l.a, l.b), l.timeScale, scale),
+                       inScale(std::max(l.a, l.b), l.timeScale, scale));
+        }
+    });
     connect(practiceView, &rz::PracticeView::loopRenameRequested, this, &RZController::askLoopName);
     connect(practiceView, &rz::PracticeView::loopDeleteRequested, this, &RZController::deleteLoop);
     connect(practiceView, &rz::PracticeView::loopExportRequested, this,
