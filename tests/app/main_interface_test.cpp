@@ -36,7 +36,8 @@ QColor textColourOf(const QLabel* field) {
 
 TEST_F(InterfaceTest, BuildsEveryWindowAndConnectsEveryAction) {
     ASSERT_NO_THROW(start());
-    EXPECT_EQ(interface().windows().size(), 10);  // with the speed trainer's and the isolate panels
+    EXPECT_EQ(interface().windows().size(),
+              11);  // the trainer's and the isolate panels, the view's window
     EXPECT_TRUE(c().mainWindow->isVisible());
 
     // Every action the loader answers is sent by some control of the interface files...
