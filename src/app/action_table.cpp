@@ -42,6 +42,8 @@ const Action kActions[] = {
     {"redo:", &RZController::redo},
     {"addMarker:", &RZController::addMarker},
     {"recallSavedLoop:", &RZController::recallSavedLoop},
+    {"nextLoop:", &RZController::nextLoop},
+    {"previousLoop:", &RZController::previousLoop},
     {"previousMarker:", &RZController::previousMarker},
     {"nextMarker:", &RZController::nextMarker},
     {"displayWaveform:", &RZController::displayWaveform},

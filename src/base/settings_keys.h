@@ -49,4 +49,9 @@ inline constexpr QLatin1String kWindowMaximized{"WindowMaximized"};
 // name ("SpeedTrainer/trainerStartField"): a number, or a choice's index.
 inline constexpr QLatin1String kSpeedTrainerGroup{"SpeedTrainer"};
 
+// The group of the keys the user chose for the menus' items, each under its item's object name
+// ("Keys/actionPlayPause") in the portable text of a key ("Ctrl+L"; empty: no key). An item
+// without an entry has the key of the interface file.
+inline constexpr QLatin1String kKeysGroup{"Keys"};
+
 }  // namespace rz::settings

@@ -27,6 +27,7 @@
 #include <QVariant>
 
 #include "controller/features/count_in.h"
+#include "controller/features/key_bindings.h"
 #include "controller/features/mark_history.h"
 #include "controller/features/speed_trainer.h"
 #include "controller/features/track_marks.h"
@@ -208,6 +209,10 @@ public:
     void recallLoop(int index);
     // Saved Loops > Loop N: the loop at the sender's "loopIndex" in the list's order.
     void recallSavedLoop(QObject* sender);
+    // The named loop after (before) the one A and B hold now, in the list's order; with none
+    // held, the first (the last).
+    void nextLoop(QObject* sender);
+    void previousLoop(QObject* sender);
     void renameLoop(int index, const QString& name);
     void deleteLoop(int index);
     // The named loops in the order of these ids.
@@ -287,8 +292,8 @@ public:
     void displayLevels(QObject* sender);
     // ---- Preferences window, its toolbar and the settings (prefs/) ----
     // The preferences toolbar's questions. For prefsToolbar each list is "GeneralItem",
-    // "UpdateItem", "VolumeItem" ("UpdateItem" only where startUpdateCheck is set); any other
-    // toolbar gets no list and no item.
+    // "UpdateItem", "VolumeItem", "KeysItem" ("UpdateItem" only where startUpdateCheck is set); any
+    // other toolbar gets no list and no item.
     std::optional<QStringList> toolbarDefaultItemIdentifiers(const QToolBar* asking) const;
     std::optional<QStringList> toolbarAllowedItemIdentifiers(const QToolBar* asking) const;
     std::optional<QStringList> toolbarSelectableItemIdentifiers(const QToolBar* asking) const;
@@ -302,6 +307,8 @@ public:
     void toggleGeneralPreferenceView(QObject* sender);
     void toggleUpdatePreferenceView(QObject* sender);
     void toggleAudioDefaultPreferenceView(QObject* sender);
+    // The Keys pane: the menus' items and their keys.
+    void toggleKeysPreferenceView(QObject* sender);
     // Puts the pane into the window, keeping the window's top-left corner where it is.
     void setActivePrefView(QWidget* view, bool animate);
     void toggleTextColor(QObject* sender);
@@ -361,6 +368,7 @@ public:
     QAction* audioDefaultToolbarItem = nullptr;
     QAction* generalToolbarItem = nullptr;
     QAction* updateToolbarItem = nullptr;
+    QAction* keysToolbarItem = nullptr;
     // Set by the interface loader, before awakeFromNib, in a build with the update check: asks
     // the update server now, with the update panel. Empty in a build without it (a
     // distribution's package, which the archive updates), whose preferences have no Update
@@ -424,6 +432,7 @@ public:
     const std::unique_ptr<rz::TrackMarks> trackMarks;  // the loaded track's loops and markers
     const std::unique_ptr<rz::TrackSettingsKeeper> trackSettingsKeeper;
     const std::unique_ptr<rz::MarkHistory> markHistory;  // the edits of the marks above, and A-B
+    const std::unique_ptr<rz::KeyBindings> keyBindings;  // the keys the user chose
     // Their state under the names the controller reads it by; owned by the objects above.
     const bool& isTraining;
     const QList<rz::SavedLoop>& namedLoops;
@@ -530,6 +539,11 @@ private:
     void connectTrainerPanel();
     std::unique_ptr<rz::CountIn> makeCountIn();
     void connectFeatures();
+    // The menus' items take the keys the user chose, which the Keys pane changes
+    // (prefs/keys_pane.cpp).
+    void connectKeys();
+    // The named loop whose passage A and B hold, or -1.
+    int heldLoop() const;
     void applyCountIn();
     void setBass(int16_t value, const QString& plainTitle);
     void setTreble(int16_t value, const QString& plainTitle);

@@ -605,6 +605,45 @@
     </message>
 </context>
 <context>
+    <name>KeysPrefView</name>
+    <message>
+        <source>Menu items and their keys</source>
+        <translation>Menübefehle und ihre Tasten</translation>
+    </message>
+    <message>
+        <source>Menu Item</source>
+        <translation>Menübefehl</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>Change Key…</source>
+        <translation>Taste ändern …</translation>
+    </message>
+    <message>
+        <source>Click, then press the new key (or the pedal that sends it); Escape gives up.</source>
+        <translation>Klicken, dann die neue Taste drücken (oder das Pedal, das sie sendet); Escape bricht ab.</translation>
+    </message>
+    <message>
+        <source>Clear Key</source>
+        <translation>Taste entfernen</translation>
+    </message>
+    <message>
+        <source>Restore Default Keys</source>
+        <translation>Standardtasten wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Use It Here</source>
+        <translation>Hier verwenden</translation>
+    </message>
+    <message>
+        <source>Give the key to this item; the other is left without one.</source>
+        <translation>Die Taste diesem Befehl geben; der andere bleibt ohne Taste.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Rehearza</source>
@@ -1186,6 +1225,18 @@
         <source>&amp;Redo</source>
         <translation>&amp;Wiederholen</translation>
     </message>
+    <message>
+        <source>Previous Loop</source>
+        <translation>Vorige Schleife</translation>
+    </message>
+    <message>
+        <source>Next Loop</source>
+        <translation>Nächste Schleife</translation>
+    </message>
+    <message>
+        <source>Start or Stop the Speed &amp;Trainer</source>
+        <translation>Tempo&amp;trainer starten oder beenden</translation>
+    </message>
 </context>
 <context>
     <name>PrefsWindow</name>
@@ -1472,6 +1523,14 @@
     <message>
         <source>Move B</source>
         <translation>B verschieben</translation>
+    </message>
+    <message>
+        <source>Choose the keys of the menu items.</source>
+        <translation>Die Tasten der Menübefehle wählen.</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Tasten</translation>
     </message>
 </context>
 <context>
@@ -1930,6 +1989,21 @@
     <message>
         <source>the update server redirected too many times</source>
         <translation>der Update-Server hat zu oft umgeleitet</translation>
+    </message>
+</context>
+<context>
+    <name>rz::KeyCapture</name>
+    <message>
+        <source>Press the new key…</source>
+        <translation>Neue Taste drücken …</translation>
+    </message>
+</context>
+<context>
+    <name>rz::KeysPane</name>
+    <message>
+        <source>%1 is already the key of “%2”.</source>
+        <extracomment>A key the user pressed for a menu item, already the key of another item.</extracomment>
+        <translation>%1 ist schon die Taste von „%2“.</translation>
     </message>
 </context>
 <context>

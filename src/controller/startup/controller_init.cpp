@@ -21,6 +21,7 @@ RZController::RZController()
       trackMarks(std::make_unique<rz::TrackMarks>()),
       trackSettingsKeeper(std::make_unique<rz::TrackSettingsKeeper>()),
       markHistory(std::make_unique<rz::MarkHistory>()),
+      keyBindings(std::make_unique<rz::KeyBindings>()),
       isTraining(speedTrainer->isRunning()),
       namedLoops(trackMarks->loops()),
       markers(trackMarks->markers()) {
