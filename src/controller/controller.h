@@ -34,6 +34,8 @@
 #include "controller/features/track_settings.h"
 #include "controller/window/outlets.h"
 #include "media/movie/qt_movie.h"
+#include "midi/midi_bindings.h"
+#include "midi/midi_inputs.h"
 #include "playlist/play_list_entry.h"
 #include "trackdb/track_store.h"
 #include "ui/text_attributes.h"
@@ -433,6 +435,9 @@ public:
     const std::unique_ptr<rz::TrackSettingsKeeper> trackSettingsKeeper;
     const std::unique_ptr<rz::MarkHistory> markHistory;  // the edits of the marks above, and A-B
     const std::unique_ptr<rz::KeyBindings> keyBindings;  // the keys the user chose
+    // The MIDI inputs read, and what their notes and controllers drive.
+    const std::unique_ptr<rz::MidiInputs> midiInputs;
+    const std::unique_ptr<rz::MidiBindings> midiBindings;
     // Their state under the names the controller reads it by; owned by the objects above.
     const bool& isTraining;
     const QList<rz::SavedLoop>& namedLoops;
@@ -539,7 +544,8 @@ private:
     void connectTrainerPanel();
     std::unique_ptr<rz::CountIn> makeCountIn();
     void connectFeatures();
-    // The menus' items take the keys the user chose, which the Keys pane changes
+    // The menus' items take the keys the user chose, and the MIDI input chosen is read, its
+    // notes and controllers driving what they are bound to; the Keys pane changes both
     // (prefs/keys_pane.cpp).
     void connectKeys();
     // The named loop whose passage A and B hold, or -1.

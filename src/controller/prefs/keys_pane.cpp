@@ -9,10 +9,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTreeWidget>
 
+#include "base/settings_keys.h"
 #include "controller/controller.h"
+#include "controller/controls/continuous_controls.h"
 #include "controller/features/key_bindings.h"
+#include "controller/prefs/midi_pane.h"
 #include "ui/key_capture.h"
 
 namespace rz {
@@ -247,4 +251,23 @@ void RZController::connectKeys() {
     const QMenuBar* menus = mainWindow->menuBar();
     keyBindings->attach(*prefs, rz::menuActions(menus));
     new rz::KeysPane(keysPrefView, menus, *keyBindings);
+
+    // A bound pedal sends its item's action, as the item's key does.
+    connect(midiInputs.get(), &rz::MidiInputs::received, midiBindings.get(),
+            &rz::MidiBindings::handle);
+    connect(midiBindings.get(), &rz::MidiBindings::actionTriggered, this,
+            [this](const QString& name) {
+                for (QAction* action : keyBindings->actions()) {
+                    if (action->objectName() == name && action->isEnabled()) {
+                        action->trigger();
+                    }
+                }
+            });
+    connect(midiBindings.get(), &rz::MidiBindings::controlMoved, this,
+            [this](const QString& id, int value) {
+                rz::moveContinuousControl(mainWindow, id.toLatin1().constData(), value);
+            });
+    midiBindings->load(*prefs);
+    new rz::MidiPane(keysPrefView, *midiInputs, *midiBindings, *prefs);
+    midiInputs->setChoice(prefs->value(rz::settings::kMidiInput).toString());
 }

@@ -96,7 +96,7 @@ void RZController::toolbarWillAddItem(QAction* item) {
         item->setToolTip(tr("Set the audio level used when Rehearza starts up."));
         action = &RZController::toggleAudioDefaultPreferenceView;
     } else if (identifier == QLatin1String("KeysItem")) {
-        item->setToolTip(tr("Choose the keys of the menu items."));
+        item->setToolTip(tr("Choose the keys and the MIDI pedals of the menu items."));
         action = &RZController::toggleKeysPreferenceView;
     } else {
         return;

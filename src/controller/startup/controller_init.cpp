@@ -22,6 +22,8 @@ RZController::RZController()
       trackSettingsKeeper(std::make_unique<rz::TrackSettingsKeeper>()),
       markHistory(std::make_unique<rz::MarkHistory>()),
       keyBindings(std::make_unique<rz::KeyBindings>()),
+      midiInputs(std::make_unique<rz::MidiInputs>()),
+      midiBindings(std::make_unique<rz::MidiBindings>()),
       isTraining(speedTrainer->isRunning()),
       namedLoops(trackMarks->loops()),
       markers(trackMarks->markers()) {

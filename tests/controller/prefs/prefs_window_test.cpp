@@ -31,7 +31,8 @@ TEST_F(PrefsTest, ToolbarHasFourSelectableItemsEachShowingItsPane) {
               QStringLiteral("Turn on/off the automatic software update check."));
     EXPECT_EQ(c().audioDefaultToolbarItem->toolTip(),
               QStringLiteral("Set the audio level used when Rehearza starts up."));
-    EXPECT_EQ(c().keysToolbarItem->toolTip(), QStringLiteral("Choose the keys of the menu items."));
+    EXPECT_EQ(c().keysToolbarItem->toolTip(),
+              QStringLiteral("Choose the keys and the MIDI pedals of the menu items."));
     EXPECT_EQ(panesShown(), QList<QWidget*>{c().generalPrefView});
 
     choosePreferences();
