@@ -168,14 +168,17 @@ void MidiInputs::refresh() {
             continue;
         }
         for (const std::string& name : portNames(*lister->client)) {
-            found.append(QString::fromStdString(name));
+            const QString port = QString::fromStdString(name);
+            if (!found.contains(port)) {
+                found.append(port);
+                systemOf_.insert(port, static_cast<int>(lister->api));
+            }
         }
         if (lister->unreachable) {
             lister->client.reset();
             lister->nextTry = now + kRetryUnreachable;
         }
     }
-    found.removeDuplicates();
     // An input gone is closed, so that it is opened afresh when it comes back; so is one no
     // longer chosen.
     const auto closedCount = open_.size();
@@ -203,7 +206,11 @@ void MidiInputs::openWanted() {
         if (openPorts().contains(name)) {
             continue;
         }
+        // Opened through the system that lists it, so that no other is asked in vain.
         for (const auto& lister : listers_) {
+            if (systemOf_.value(name) != static_cast<int>(lister->api)) {
+                continue;
+            }
             auto port = std::make_unique<Port>();
             port->owner = this;
             port->name = name;

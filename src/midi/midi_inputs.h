@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -60,6 +61,7 @@ private:
     QString choice_;
     bool listing_ = false;
     QStringList ports_;
+    QHash<QString, int> systemOf_;                  // the RtMidi::Api that listed each port
     std::vector<std::unique_ptr<Lister>> listers_;  // one per system, JACK's first
     std::vector<std::unique_ptr<Port>> open_;
     QTimer* poll_;

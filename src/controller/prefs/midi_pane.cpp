@@ -117,9 +117,14 @@ MidiPane::MidiPane(QWidget* pane, MidiInputs& inputs, MidiBindings& bindings, QS
 }
 
 bool MidiPane::eventFilter(QObject* watched, QEvent* event) {
-    // The list of inputs is kept fresh while the user can see it.
+    // The list of inputs is kept fresh while the user can see it, and a pedal pressed once
+    // the pane is gone binds nothing.
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
         inputs_.setListing(event->type() == QEvent::Show);
+    }
+    if (event->type() == QEvent::Hide) {
+        bindings_.cancelLearning();
+        status_->clear();
     }
     return QObject::eventFilter(watched, event);
 }
