@@ -54,8 +54,10 @@ bool JackTestServer::answers() const {
 }
 
 bool JackTestServer::start() {
-    std::vector<std::string> args{"jackd", "--name", name_, "-d", "dummy",
-                                  "-r",    "48000",  "-p",  "256"};
+    // Ten seconds before the server gives up on a client late with its cycle (half a second
+    // unless told): a loaded machine's scheduler must not drop the pedal or the player.
+    std::vector<std::string> args{"jackd", "--name", name_,   "--timeout", "10000", "-d",
+                                  "dummy", "-r",     "48000", "-p",        "256"};
     std::vector<std::string> env{"HOME=" + folder_, "XDG_RUNTIME_DIR=" + folder_ + "/runtime"};
     for (char** e = environ; *e != nullptr; ++e) {
         if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, "HOME=", 5) != 0) {
