@@ -37,6 +37,7 @@
 #include "ui_audio_recording_window.h"
 #include "ui_general_pref_view.h"
 #include "ui_isolate_panel.h"
+#include "ui_keys_pref_view.h"
 #include "ui_main_window.h"
 #include "ui_prefs_window.h"
 #include "ui_recording_window.h"
@@ -203,6 +204,7 @@ void MainInterface::buildWindows() {
     buildPane<Ui::UpdatePrefView>(prefsWindow.get());
 #endif
     buildPane<Ui::AudioDefaultPrefView>(prefsWindow.get());
+    buildPane<Ui::KeysPrefView>(prefsWindow.get());
     windows_.push_back(std::move(prefsWindow));
     windows_.push_back(build<Ui::AboutPanel>(Qt::Dialog));
     windows_.push_back(build<Ui::AudioLevelsPanel>(Qt::Tool));
@@ -351,6 +353,7 @@ void MainInterface::fillOutlets() {
     outlet("resumeTrackPositionPref", c.resumeTrackPositionPref);
     outlet("generalPrefView", c.generalPrefView);
     outlet("audioDefaultPrefView", c.audioDefaultPrefView);
+    outlet("keysPrefView", c.keysPrefView);
     outlet("activePrefContentView", c.activePrefContentView);
 
     outlet("audioRecordButton", c.audioRecordButton);

@@ -51,10 +51,6 @@ const Item kItems[] = {
      QT_TRANSLATE_NOOP("WaveformPanel", "Previous Marker"), "Shift+Left", "previousMarker:"},
     {"menuControls", "actionPreviousMarker", "actionNextMarker",
      QT_TRANSLATE_NOOP("WaveformPanel", "Next Marker"), "Shift+Right", "nextMarker:"},
-    {"menuControls", "actionNextMarker", "actionPreviousLoop",
-     QT_TRANSLATE_NOOP("WaveformPanel", "Previous Loop"), "Ctrl+PgUp", "previousLoop:"},
-    {"menuControls", "actionPreviousLoop", "actionNextLoop",
-     QT_TRANSLATE_NOOP("WaveformPanel", "Next Loop"), "Ctrl+PgDown", "nextLoop:"},
     {"menuWindow", nullptr, "waveformMenuItem", QT_TRANSLATE_NOOP("WaveformPanel", "&Waveform"),
      "Ctrl+Shift+W", "displayWaveform:"},
 };

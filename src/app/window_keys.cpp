@@ -32,17 +32,10 @@ bool isControlTab(const QKeyEvent* key, bool* forward) {
 
 WindowKeys::WindowKeys(QMainWindow* mainWindow, const QList<QWidget*>& panels)
     : QObject(mainWindow), mainWindow_(mainWindow) {
+    // Every item, also one without a key now: the user may give it one (the Keys pane).
     for (QAction* action : mainWindow->findChildren<QAction*>()) {
-        const QList<QKeySequence> keys = action->shortcuts();
-        if (keys.isEmpty()) {
-            continue;
-        }
         action->setShortcutContext(Qt::ApplicationShortcut);
-        for (const QKeySequence& key : keys) {
-            if (key.count() == 1 && !(key[0].keyboardModifiers() & kCommandModifiers)) {
-                plainKeys_.append(key);
-            }
-        }
+        actions_.append(action);
     }
     for (QWidget* panel : panels) {
         auto* close = new QAction(tr("Close"), panel);
@@ -53,6 +46,18 @@ WindowKeys::WindowKeys(QMainWindow* mainWindow, const QList<QWidget*>& panels)
         panel->addAction(close);
     }
     qApp->installEventFilter(this);
+}
+
+bool WindowKeys::isPlainMenuKey(const QKeySequence& pressed) const {
+    if (pressed.count() != 1 || (pressed[0].keyboardModifiers() & kCommandModifiers)) {
+        return false;
+    }
+    for (const QPointer<QAction>& action : actions_) {
+        if (!action.isNull() && action->shortcuts().contains(pressed)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 WindowKeys::~WindowKeys() {
@@ -82,7 +87,7 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     // A window that asks for them ("menuKeys", the practice view's) gives them to the menus too.
     if (type == QEvent::ShortcutOverride && widget->window() != mainWindow_ &&
         !widget->window()->property("menuKeys").toBool() && !widget->isWindow() &&
-        plainKeys_.contains(sequenceOf(key))) {
+        isPlainMenuKey(sequenceOf(key))) {
         event->accept();
         return true;
     }

@@ -10,7 +10,9 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
+class QAction;
 class QMainWindow;
 class QWidget;
 
@@ -28,8 +30,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A key without Ctrl, Alt or Meta that some menu item has now.
+    bool isPlainMenuKey(const QKeySequence& pressed) const;
+
     QMainWindow* mainWindow_;
-    QList<QKeySequence> plainKeys_;  // the menu items' keys without Ctrl, Alt or Meta
+    QList<QPointer<QAction>> actions_;  // the main window's items, whose keys the user may change
 };
 
 }  // namespace rz

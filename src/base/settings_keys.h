@@ -53,4 +53,16 @@ inline constexpr QLatin1String kWindowMaximized{"WindowMaximized"};
 // name ("SpeedTrainer/trainerStartField"): a number, or a choice's index.
 inline constexpr QLatin1String kSpeedTrainerGroup{"SpeedTrainer"};
 
+// The group of the keys the user chose for the menus' items, each under its item's object name
+// ("Keys/actionPlayPause") in the portable text of a key ("Ctrl+L"; empty: no key). An item
+// without an entry has the key of the interface file.
+inline constexpr QLatin1String kKeysGroup{"Keys"};
+// The group of MIDI: "Midi/Input", the input read (empty or absent: none; "*": every input;
+// else a port's name), and the bindings of the notes, controllers and program changes, a menu
+// item's under "Midi/Actions/" + its object name, a continuous control's under
+// "Midi/Controls/" + its id, each as "note 1 60", "cc 1 64" or "program 1 3" (kind, channel
+// 1 to 16, number).
+inline constexpr QLatin1String kMidiGroup{"Midi"};
+inline constexpr QLatin1String kMidiInput{"Midi/Input"};
+
 }  // namespace rz::settings

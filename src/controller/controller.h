@@ -27,6 +27,7 @@
 #include <QVariant>
 
 #include "controller/features/count_in.h"
+#include "controller/features/key_bindings.h"
 #include "controller/features/mark_history.h"
 #include "controller/features/part_isolation.h"
 #include "controller/features/speed_trainer.h"
@@ -36,6 +37,8 @@
 #include "controller/features/track_settings.h"
 #include "controller/window/outlets.h"
 #include "media/movie/qt_movie.h"
+#include "midi/midi_bindings.h"
+#include "midi/midi_inputs.h"
 #include "playlist/play_list_entry.h"
 #include "trackdb/track_store.h"
 #include "ui/text_attributes.h"
@@ -218,9 +221,6 @@ public:
     void keepCentred(QObject* sender);
     void pageByPage(QObject* sender);
     void toggleMixedChannels(QObject* sender);
-    // The named loop that starts after (before) the playhead: the playhead goes to its start.
-    void nextLoop(QObject* sender);
-    void previousLoop(QObject* sender);
 
     // Named loops and markers of the loaded track, kept in the track database.
     void saveLoop(QObject* sender);
@@ -228,6 +228,10 @@ public:
     void recallLoop(int index);
     // Saved Loops > Loop N: the loop at the sender's "loopIndex" in the list's order.
     void recallSavedLoop(QObject* sender);
+    // The named loop after (before) the one A and B hold now, in the list's order; with none
+    // held, the first (the last).
+    void nextLoop(QObject* sender);
+    void previousLoop(QObject* sender);
     void renameLoop(int index, const QString& name);
     void deleteLoop(int index);
     // The named loops in the order of these ids.
@@ -315,8 +319,8 @@ public:
     void displayLevels(QObject* sender);
     // ---- Preferences window, its toolbar and the settings (prefs/) ----
     // The preferences toolbar's questions. For prefsToolbar each list is "GeneralItem",
-    // "UpdateItem", "VolumeItem" ("UpdateItem" only where startUpdateCheck is set); any other
-    // toolbar gets no list and no item.
+    // "UpdateItem", "VolumeItem", "KeysItem" ("UpdateItem" only where startUpdateCheck is set); any
+    // other toolbar gets no list and no item.
     std::optional<QStringList> toolbarDefaultItemIdentifiers(const QToolBar* asking) const;
     std::optional<QStringList> toolbarAllowedItemIdentifiers(const QToolBar* asking) const;
     std::optional<QStringList> toolbarSelectableItemIdentifiers(const QToolBar* asking) const;
@@ -330,6 +334,8 @@ public:
     void toggleGeneralPreferenceView(QObject* sender);
     void toggleUpdatePreferenceView(QObject* sender);
     void toggleAudioDefaultPreferenceView(QObject* sender);
+    // The Keys pane: the menus' items and their keys.
+    void toggleKeysPreferenceView(QObject* sender);
     // Puts the pane into the window, keeping the window's top-left corner where it is.
     void setActivePrefView(QWidget* view, bool animate);
     void toggleTextColor(QObject* sender);
@@ -389,6 +395,7 @@ public:
     QAction* audioDefaultToolbarItem = nullptr;
     QAction* generalToolbarItem = nullptr;
     QAction* updateToolbarItem = nullptr;
+    QAction* keysToolbarItem = nullptr;
     // Set by the interface loader, before awakeFromNib, in a build with the update check: asks
     // the update server now, with the update panel. Empty in a build without it (a
     // distribution's package, which the archive updates), whose preferences have no Update
@@ -455,6 +462,10 @@ public:
     const std::unique_ptr<rz::TrackBeats> trackBeats;    // the loaded track's beats and bars
     const std::unique_ptr<rz::TrackMetronome> trackMetronome;  // the clicks on those beats
     const std::unique_ptr<rz::PartIsolation> partIsolation;  // the part of the track heard
+    const std::unique_ptr<rz::KeyBindings> keyBindings;  // the keys the user chose
+    // The MIDI inputs read, and what their notes and controllers drive.
+    const std::unique_ptr<rz::MidiInputs> midiInputs;
+    const std::unique_ptr<rz::MidiBindings> midiBindings;
     // Their state under the names the controller reads it by; owned by the objects above.
     const bool& isTraining;
     const QList<rz::SavedLoop>& namedLoops;
@@ -570,6 +581,12 @@ private:
     void connectFeatures();
     // The metronome as the user left it, and its menu item showing it.
     void restoreMetronome();
+    // The menus' items take the keys the user chose, and the MIDI input chosen is read, its
+    // notes and controllers driving what they are bound to; the Keys pane changes both
+    // (prefs/keys_pane.cpp).
+    void connectKeys();
+    // The named loop whose passage A and B hold, or -1.
+    int heldLoop() const;
     void applyCountIn();
     std::unique_ptr<rz::PartIsolation> makePartIsolation();
     // The panel's fields as the settings say, without their actions.

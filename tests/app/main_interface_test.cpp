@@ -196,7 +196,7 @@ TEST_F(InterfaceTest, FadeInRunsOnItsOwnTimer) {
     EXPECT_EQ(c().mainWindow->windowOpacity(), 1.0);
 }
 
-TEST_F(InterfaceTest, PreferencesToolbarHasItsThreeItems) {
+TEST_F(InterfaceTest, PreferencesToolbarHasItsFourItems) {
     start();
     ASSERT_NE(c().prefsToolbar, nullptr);
     EXPECT_EQ(c().prefsToolbar->objectName(), QStringLiteral("prefs toolbar"));
@@ -208,7 +208,8 @@ TEST_F(InterfaceTest, PreferencesToolbarHasItsThreeItems) {
         const char* label;
     } items[] = {{c().generalToolbarItem, "GeneralItem", "General"},
                  {c().updateToolbarItem, "UpdateItem", "Software Update"},
-                 {c().audioDefaultToolbarItem, "VolumeItem", "Volume"}};
+                 {c().audioDefaultToolbarItem, "VolumeItem", "Volume"},
+                 {c().keysToolbarItem, "KeysItem", "Keys"}};
     for (const auto& expected : items) {
         ASSERT_NE(expected.item, nullptr);
         EXPECT_EQ(expected.item->objectName(), QString::fromLatin1(expected.identifier));

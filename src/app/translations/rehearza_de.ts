@@ -542,6 +542,17 @@
     </message>
 </context>
 <context>
+    <name>ContinuousControls</name>
+    <message>
+        <source>Speed</source>
+        <translation>Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Pitch</source>
+        <translation>Tonhöhe</translation>
+    </message>
+</context>
+<context>
     <name>FormatSummary</name>
     <message>
         <source>Unknown</source>
@@ -741,6 +752,69 @@
     <message>
         <source>0 for a high-pass</source>
         <translation>0 für einen Hochpass</translation>
+    </message>
+</context>
+<context>
+    <name>KeysPrefView</name>
+    <message>
+        <source>Menu items and their keys</source>
+        <translation>Menübefehle und ihre Tasten</translation>
+    </message>
+    <message>
+        <source>Menu Item</source>
+        <translation>Menübefehl</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>Change Key…</source>
+        <translation>Taste ändern …</translation>
+    </message>
+    <message>
+        <source>Click, then press the new key (or the pedal that sends it); Escape gives up.</source>
+        <translation>Klicken, dann die neue Taste drücken (oder das Pedal, das sie sendet); Escape bricht ab.</translation>
+    </message>
+    <message>
+        <source>Clear Key</source>
+        <translation>Taste entfernen</translation>
+    </message>
+    <message>
+        <source>Restore Default Keys</source>
+        <translation>Standardtasten wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Use It Here</source>
+        <translation>Hier verwenden</translation>
+    </message>
+    <message>
+        <source>Give the key to this item; the other is left without one.</source>
+        <translation>Die Taste diesem Befehl geben; der andere bleibt ohne Taste.</translation>
+    </message>
+    <message>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+    <message>
+        <source>MIDI input:</source>
+        <translation>MIDI-Eingang:</translation>
+    </message>
+    <message>
+        <source>MIDI input</source>
+        <translation>MIDI-Eingang</translation>
+    </message>
+    <message>
+        <source>The MIDI pedal or controller Rehearza listens to.</source>
+        <translation>Das MIDI-Pedal oder der Controller, auf den Rehearza hört.</translation>
+    </message>
+    <message>
+        <source>Learn MIDI</source>
+        <translation>MIDI lernen</translation>
+    </message>
+    <message>
+        <source>Forget MIDI</source>
+        <translation>MIDI vergessen</translation>
     </message>
 </context>
 <context>
@@ -1376,6 +1450,34 @@
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
+    <message>
+        <source>Previous Loop</source>
+        <translation>Vorige Schleife</translation>
+    </message>
+    <message>
+        <source>Next Loop</source>
+        <translation>Nächste Schleife</translation>
+    </message>
+    <message>
+        <source>Start or Stop the Speed &amp;Trainer</source>
+        <translation>Tempo&amp;trainer starten oder beenden</translation>
+    </message>
+</context>
+<context>
+    <name>MidiTrigger</name>
+    <message>
+        <source>Note %1, channel %2</source>
+        <extracomment>A MIDI note and its channel: &quot;Note C4, channel 1&quot;.</extracomment>
+        <translation>Note %1, Kanal %2</translation>
+    </message>
+    <message>
+        <source>Controller %1, channel %2</source>
+        <translation>Controller %1, Kanal %2</translation>
+    </message>
+    <message>
+        <source>Program %1, channel %2</source>
+        <translation>Programm %1, Kanal %2</translation>
+    </message>
 </context>
 <context>
     <name>PrefsWindow</name>
@@ -1666,6 +1768,14 @@
     <message>
         <source>The loop is playing A to B: switch the loop off to go elsewhere</source>
         <translation>Die Schleife spielt von A bis B: schalten Sie die Schleife aus, um an eine andere Stelle zu gehen</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Tasten</translation>
+    </message>
+    <message>
+        <source>Choose the keys and the MIDI pedals of the menu items.</source>
+        <translation>Die Tasten und MIDI-Pedale der Menübefehle wählen.</translation>
     </message>
 </context>
 <context>
@@ -2158,6 +2268,21 @@
     </message>
 </context>
 <context>
+    <name>rz::KeyCapture</name>
+    <message>
+        <source>Press the new key…</source>
+        <translation>Neue Taste drücken …</translation>
+    </message>
+</context>
+<context>
+    <name>rz::KeysPane</name>
+    <message>
+        <source>%1 is already the key of “%2”.</source>
+        <extracomment>A key the user pressed for a menu item, already the key of another item.</extracomment>
+        <translation>%1 ist schon die Taste von „%2“.</translation>
+    </message>
+</context>
+<context>
     <name>rz::MainInterface</name>
     <message>
         <source>%1, value</source>
@@ -2171,6 +2296,66 @@
         <source>%1 (%2)</source>
         <extracomment>Markers at one spot: the first one&apos;s name and how many there are.</extracomment>
         <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>rz::MidiPane</name>
+    <message>
+        <source>Move the controller that is to drive “%1” now.</source>
+        <translation>Jetzt den Controller bewegen, der „%1“ steuern soll.</translation>
+    </message>
+    <message>
+        <source>Press the pedal that is to drive “%1” now.</source>
+        <translation>Jetzt das Pedal drücken, das „%1“ auslösen soll.</translation>
+    </message>
+    <message>
+        <source>“%1” now answers to %2.</source>
+        <translation>„%1“ reagiert jetzt auf %2.</translation>
+    </message>
+    <message>
+        <source>“%1” lost it.</source>
+        <translation>„%1“ hat es verloren.</translation>
+    </message>
+    <message>
+        <source>Continuous Controls</source>
+        <translation>Stufenlose Regler</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keiner</translation>
+    </message>
+    <message>
+        <source>Every Input</source>
+        <translation>Alle Eingänge</translation>
+    </message>
+    <message>
+        <source>%1 (not there)</source>
+        <extracomment>A MIDI input chosen earlier that is not plugged in now.</extracomment>
+        <translation>%1 (nicht vorhanden)</translation>
+    </message>
+    <message>
+        <source>No MIDI input is open.</source>
+        <translation>Kein MIDI-Eingang ist geöffnet.</translation>
+    </message>
+    <message>
+        <source>Open: %1</source>
+        <translation>Geöffnet: %1</translation>
+    </message>
+    <message>
+        <source>Press the Pedal Now…</source>
+        <translation>Jetzt das Pedal drücken …</translation>
+    </message>
+    <message>
+        <source>Learn MIDI</source>
+        <translation>MIDI lernen</translation>
+    </message>
+    <message>
+        <source>Choose a MIDI input first.</source>
+        <translation>Zuerst einen MIDI-Eingang wählen.</translation>
+    </message>
+    <message>
+        <source>Click, then press the pedal, key or controller that is to drive the chosen item.</source>
+        <translation>Klicken, dann das Pedal, die Taste oder den Controller betätigen, der den gewählten Befehl steuern soll.</translation>
     </message>
 </context>
 <context>

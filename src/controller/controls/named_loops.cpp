@@ -1,6 +1,8 @@
 // Named loops: a passage from A to B kept under a name with the track (in the track's marks,
 // features/track_marks), recalled as A, B and the loop switch together.
 
+#include <algorithm>
+
 #include <QInputDialog>
 #include <QMainWindow>
 
@@ -64,6 +66,42 @@ void RZController::recallLoop(int index) {
 void RZController::recallSavedLoop(QObject* sender) {
     if (sender != nullptr) {
         recallLoop(sender->property("loopIndex").toInt());
+    }
+}
+
+int RZController::heldLoop() const {
+    const int row = selectedRow();
+    if (!qtMovie || !markBset || row < 0 || row >= markAarray.size()) {
+        return -1;
+    }
+    const int32_t scale = timescaleArray[row];
+    const int64_t a = std::min(markAarray[row], markBarray[row]);
+    const int64_t b = std::max(markAarray[row], markBarray[row]);
+    for (int i = 0; i < namedLoops.size(); ++i) {
+        const rz::SavedLoop& loop = namedLoops[i];
+        const auto inRow = [&](int64_t v) {
+            return loop.timeScale == scale || loop.timeScale <= 0
+                       ? v
+                       : QTMakeTimeScaled(QTMakeTime(v, loop.timeScale), scale).timeValue;
+        };
+        if (inRow(loop.a) == a && inRow(loop.b) == b) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void RZController::nextLoop(QObject*) {
+    const int held = heldLoop();
+    if (held + 1 < namedLoops.size()) {
+        recallLoop(held + 1);
+    }
+}
+
+void RZController::previousLoop(QObject*) {
+    const int held = heldLoop();
+    if (held != 0 && !namedLoops.isEmpty()) {
+        recallLoop(held < 0 ? static_cast<int>(namedLoops.size()) - 1 : held - 1);
     }
 }
 

@@ -45,10 +45,11 @@ std::optional<QStringList> RZController::toolbarDefaultItemIdentifiers(
         return std::nullopt;
     }
     if (!startUpdateCheck) {
-        return QStringList{QStringLiteral("GeneralItem"), QStringLiteral("VolumeItem")};
+        return QStringList{QStringLiteral("GeneralItem"), QStringLiteral("VolumeItem"),
+                           QStringLiteral("KeysItem")};
     }
     return QStringList{QStringLiteral("GeneralItem"), QStringLiteral("UpdateItem"),
-                       QStringLiteral("VolumeItem")};
+                       QStringLiteral("VolumeItem"), QStringLiteral("KeysItem")};
 }
 
 std::optional<QStringList> RZController::toolbarAllowedItemIdentifiers(
@@ -76,6 +77,9 @@ QAction* RZController::itemForItemIdentifier(const QToolBar* asking, const QStri
     if (identifier == QLatin1String("VolumeItem")) {
         return audioDefaultToolbarItem;
     }
+    if (identifier == QLatin1String("KeysItem")) {
+        return keysToolbarItem;
+    }
     return nullptr;
 }
 
@@ -91,6 +95,9 @@ void RZController::toolbarWillAddItem(QAction* item) {
     } else if (identifier == QLatin1String("VolumeItem")) {
         item->setToolTip(tr("Set the audio level used when Rehearza starts up."));
         action = &RZController::toggleAudioDefaultPreferenceView;
+    } else if (identifier == QLatin1String("KeysItem")) {
+        item->setToolTip(tr("Choose the keys and the MIDI pedals of the menu items."));
+        action = &RZController::toggleKeysPreferenceView;
     } else {
         return;
     }

@@ -25,6 +25,9 @@ RZController::RZController()
       trackBeats(std::make_unique<rz::TrackBeats>([this] { return markPlace(); })),
       trackMetronome(std::make_unique<rz::TrackMetronome>([this] { return qtMovie.get(); })),
       partIsolation(makePartIsolation()),
+      keyBindings(std::make_unique<rz::KeyBindings>()),
+      midiInputs(std::make_unique<rz::MidiInputs>()),
+      midiBindings(std::make_unique<rz::MidiBindings>()),
       isTraining(speedTrainer->isRunning()),
       namedLoops(trackMarks->loops()),
       markers(trackMarks->markers()) {

@@ -157,6 +157,7 @@ struct RZOutlets {
     QWidget* generalPrefView = nullptr;
     QWidget* updatePrefView = nullptr;
     QWidget* audioDefaultPrefView = nullptr;
+    QWidget* keysPrefView = nullptr;
     QWidget* activePrefContentView = nullptr;
 
     // Recorder.

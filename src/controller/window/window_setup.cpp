@@ -154,6 +154,7 @@ void RZController::awakeFromNib() {
         updateToolbarItem = makeItem("UpdateItem", "preficon_SWUpdate.png", tr("Software Update"));
     }
     audioDefaultToolbarItem = makeItem("VolumeItem", "default.tiff", tr("Volume"));
+    keysToolbarItem = makeItem("KeysItem", "preficon_keys.png", tr("Keys"));
 
     prefsToolbar = new QToolBar(prefsWindow);
     prefsToolbar->setObjectName(QStringLiteral("prefs toolbar"));
@@ -176,6 +177,7 @@ void RZController::awakeFromNib() {
     connectTrainerPanel();
     restoreMetronome();
     showIsolation(partIsolation->settings());
+    connectKeys();
 
     playList->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kGraphiteScroller));
     movieSize->setNumberFormat(QStringLiteral("#,###"));

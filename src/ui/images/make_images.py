@@ -123,6 +123,12 @@ def preference_icons():
          '<path d="M16 7 v13 M10 15 l6 6 l6 -6" fill="none" stroke="#ffffff" stroke-width="3" '
          'stroke-linecap="round" stroke-linejoin="round"/>'
          '<path d="M9 24 h14" stroke="#ffffff" stroke-width="2.5" stroke-linecap="round"/>')
+    # A key above a foot pedal: the keys and the MIDI pedals that drive the player.
+    icon("preficon_keys", 32,
+         '<rect x="2" y="2" width="28" height="28" rx="6" fill="#4a5058"/>'
+         '<rect x="8" y="5" width="16" height="11" rx="2" fill="#e8eaed"/>'
+         '<path d="M12 13 h8" stroke="#4a5058" stroke-width="1.5" stroke-linecap="round"/>'
+         f'<path d="M7 27 L25 27 L23 20 L9 22 Z" fill="{LIT}"/>')
     icon("default", 32,
          '<rect x="2" y="2" width="28" height="28" rx="6" fill="#4a5058"/>'
          '<path d="M7 13 h4 l6 -5 v16 l-6 -5 h-4 Z" fill="#e8eaed"/>'

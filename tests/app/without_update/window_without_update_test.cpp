@@ -48,8 +48,9 @@ TEST_F(InterfaceTest, PreferencesHaveNoUpdatePaneAndNothingAsksTheServer) {
         EXPECT_FALSE(interface().unansweredActions().contains(QString::fromLatin1(selector)));
     }
 
-    // The preferences: two items, each showing its pane.
-    const QList<QAction*> items = {c().generalToolbarItem, c().audioDefaultToolbarItem};
+    // The preferences: three items, each showing its pane.
+    const QList<QAction*> items = {c().generalToolbarItem, c().audioDefaultToolbarItem,
+                                   c().keysToolbarItem};
     EXPECT_EQ(c().prefsToolbar->actions(), items);
     c().openPrefsWindow(nullptr);
     ASSERT_TRUE(c().prefsWindow->isVisible());

@@ -268,4 +268,34 @@ TEST_F(TrackMarksWindow, TheDigitKeysRecallTheSavedLoopsInTheListsOrder) {
     EXPECT_EQ(action("actionSavedLoop9")->shortcut(), QKeySequence(QStringLiteral("Ctrl+9")));
 }
 
+TEST_F(TrackMarksWindow, NextAndPreviousLoopStepThroughTheSavedLoops) {
+    const std::string path = fixture("steps-next.wav");
+    makeSteps(path);
+    load(path);
+    c().setPassage(int64_t(0.5 * kRate), int64_t(1.5 * kRate));
+    saveLoopNamed(QStringLiteral("First"));
+    c().setPassage(int64_t(2.0 * kRate), int64_t(3.25 * kRate));
+    saveLoopNamed(QStringLiteral("Second"));
+    c().setPassage(int64_t(1.0 * kRate), int64_t(2.0 * kRate));  // neither loop's passage
+    struct Step {
+        const char* item;
+        int64_t a;  // where A is after it; B is that loop's end
+    };
+    // From no saved loop, Next takes the first; past either end the marks stay.
+    for (const Step& step : {Step{"actionNextLoop", int64_t(0.5 * kRate)},
+                             Step{"actionNextLoop", int64_t(2.0 * kRate)},
+                             Step{"actionNextLoop", int64_t(2.0 * kRate)},
+                             Step{"actionPreviousLoop", int64_t(0.5 * kRate)},
+                             Step{"actionPreviousLoop", int64_t(0.5 * kRate)}}) {
+        SCOPED_TRACE(step.item);
+        action(step.item)->trigger();
+        EXPECT_EQ(c().markAarray[0], step.a);
+        EXPECT_TRUE(c().isLooping);
+    }
+    c().setPassage(int64_t(1.0 * kRate), int64_t(2.0 * kRate));
+    action("actionPreviousLoop")->trigger();  // from no saved loop: the last
+    EXPECT_EQ(c().markAarray[0], int64_t(2.0 * kRate));
+    EXPECT_EQ(c().markBarray[0], int64_t(3.25 * kRate));
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// The preferences window: its toolbar of three panes, how it sizes itself around the pane
+// The preferences window: its toolbar of four panes, how it sizes itself around the pane
 // shown, and the settings its controls show when it opens.
 
 #include <gtest/gtest.h>
@@ -17,13 +17,13 @@ namespace {
 using rz::test::PrefsTest;
 
 const QStringList kItems = {QStringLiteral("GeneralItem"), QStringLiteral("UpdateItem"),
-                            QStringLiteral("VolumeItem")};
+                            QStringLiteral("VolumeItem"), QStringLiteral("KeysItem")};
 
-TEST_F(PrefsTest, ToolbarHasThreeSelectableItemsEachShowingItsPane) {
+TEST_F(PrefsTest, ToolbarHasFourSelectableItemsEachShowingItsPane) {
     start();
     EXPECT_FALSE(c().prefsWindow->isVisible());
     const QList<QAction*> items = {c().generalToolbarItem, c().updateToolbarItem,
-                                   c().audioDefaultToolbarItem};
+                                   c().audioDefaultToolbarItem, c().keysToolbarItem};
     EXPECT_EQ(c().prefsToolbar->actions(), items);
     EXPECT_EQ(c().generalToolbarItem->toolTip(),
               QStringLiteral("Turn on/off the audio level indicators."));
@@ -31,6 +31,8 @@ TEST_F(PrefsTest, ToolbarHasThreeSelectableItemsEachShowingItsPane) {
               QStringLiteral("Turn on/off the automatic software update check."));
     EXPECT_EQ(c().audioDefaultToolbarItem->toolTip(),
               QStringLiteral("Set the audio level used when Rehearza starts up."));
+    EXPECT_EQ(c().keysToolbarItem->toolTip(),
+              QStringLiteral("Choose the keys and the MIDI pedals of the menu items."));
     EXPECT_EQ(panesShown(), QList<QWidget*>{c().generalPrefView});
 
     choosePreferences();
@@ -40,6 +42,7 @@ TEST_F(PrefsTest, ToolbarHasThreeSelectableItemsEachShowingItsPane) {
         QWidget* pane;
     } clicks[] = {{c().updateToolbarItem, c().updatePrefView},
                   {c().audioDefaultToolbarItem, c().audioDefaultPrefView},
+                  {c().keysToolbarItem, c().keysPrefView},
                   {c().generalToolbarItem, c().generalPrefView}};
     for (const auto& click : clicks) {
         clickItem(click.item);
@@ -49,7 +52,8 @@ TEST_F(PrefsTest, ToolbarHasThreeSelectableItemsEachShowingItsPane) {
         EXPECT_EQ(panesShown(), QList<QWidget*>{click.pane});
         EXPECT_TRUE(click.pane->isVisible());
         // The panes put aside stay with the window, hidden.
-        for (QWidget* other : {c().generalPrefView, c().updatePrefView, c().audioDefaultPrefView}) {
+        for (QWidget* other : {c().generalPrefView, c().updatePrefView, c().audioDefaultPrefView,
+                               c().keysPrefView}) {
             EXPECT_EQ(other->isVisible(), other == click.pane);
             EXPECT_EQ(other->window(), c().prefsWindow);
         }
@@ -67,8 +71,8 @@ TEST_F(PrefsTest, DelegateAnswersOnlyThePreferencesToolbar) {
         EXPECT_EQ((c().*list)(&other), std::nullopt);
     }
     const QAction* expected[] = {c().generalToolbarItem, c().updateToolbarItem,
-                                 c().audioDefaultToolbarItem};
-    for (int i = 0; i < 3; ++i) {
+                                 c().audioDefaultToolbarItem, c().keysToolbarItem};
+    for (int i = 0; i < 4; ++i) {
         for (bool inserting : {true, false}) {
             EXPECT_EQ(c().itemForItemIdentifier(c().prefsToolbar, kItems[i], inserting),
                       expected[i]);
