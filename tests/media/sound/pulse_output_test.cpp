@@ -155,6 +155,7 @@ TEST_F(PulseOutput, TheFirstFrameIsHeardOnAnIdleSink) {
     EXPECT_LT(recorder.firstPosition(), kSinkRate / 100);
     for (const rz::test::SinkRecorder::Skip& skip : recorder.skips()) {
         EXPECT_GT(skip.silentFrames, 0) << "from frame " << skip.from << " to " << skip.to;
+        EXPECT_GT(skip.to, skip.from) << "frame " << skip.to << " played again";
         EXPECT_LE(skip.to - skip.from - 1, kServerHeld)
             << "from frame " << skip.from << " to " << skip.to << " across " << skip.silentFrames
             << " frames of silence";
