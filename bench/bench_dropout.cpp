@@ -5,6 +5,10 @@
 // A hole is a stretch of 1 ms or more of silence inside the tone; an underrun is one the server
 // logs for the playing stream.
 //
+// Given the address of a running server whose null sink is "rz" and the server's name
+// (PipeWire's PulseAudio layer, started by scripts/bench), it measures on that one instead; the
+// underruns are then not counted, since only PulseAudio's log tells them.
+//
 // A silent stream at a latency of 20 ms keeps the sink running throughout, as the sink of a
 // desktop in use runs, and keeps the server's own latency short, which asks more of a player
 // than a sink of its own would. Left idle, a null sink sleeps for two seconds at a time: a
@@ -60,21 +64,28 @@ void row(const std::string& figure, const std::string& ours, const std::string& 
     std::fflush(stdout);
 }
 
-// The server of this run: its own runtime folder, a null sink at 44.1 kHz, its log in a file.
+// The server of this run: its own runtime folder, a null sink at 44.1 kHz, its log in a file;
+// or, given its address, a running server whose null sink is "rz".
 class Server {
 public:
-    Server() {
+    explicit Server(const std::string& address) {
         char pattern[] = "/tmp/rehearza-bench-pulse.XXXXXX";
         if (::mkdtemp(pattern) == nullptr) {
             return;
         }
         dir_ = pattern;
-        env_ = {{"XDG_RUNTIME_DIR", dir_}, {"HOME", dir_}, {"PULSE_SINK", "bench"}};
-        pid_ = spawnChild(
-            {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "--log-level=debug", "--log-target=file:" + log(), "-L",
-             "module-null-sink sink_name=bench rate=44100", "-L", "module-native-protocol-unix"},
-            {env_, 0s});
+        if (address.empty()) {
+            env_ = {{"XDG_RUNTIME_DIR", dir_}, {"HOME", dir_}, {"PULSE_SINK", sink_}};
+            pid_ =
+                spawnChild({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                            "--use-pid-file=no", "--log-level=debug", "--log-target=file:" + log(),
+                            "-L", "module-null-sink sink_name=bench rate=44100", "-L",
+                            "module-native-protocol-unix"},
+                           {env_, 0s});
+        } else {
+            sink_ = "rz";
+            env_ = {{"PULSE_SERVER", address}, {"PULSE_SINK", sink_}};
+        }
         for (int tries = 0; tries < 100 && !ready(); ++tries) {
             std::this_thread::sleep_for(50ms);
         }
@@ -83,7 +94,7 @@ public:
         }
         awake_ = spawnChild({"pacat", "--raw", "--format=float32le", "--rate=44100", "--channels=2",
                              "--latency-msec=20", "--stream-name=" + std::string(kAwakeStream),
-                             "-d", "bench", "/dev/zero"},
+                             "-d", sink_, "/dev/zero"},
                             {env_, 0s});
         std::this_thread::sleep_for(3s);  // past the sleep the idle sink was in
     }
@@ -100,7 +111,12 @@ public:
             std::filesystem::remove_all(dir_);
         }
     }
-    bool ready() const { return pid_ > 0 && runChild({"pactl", "info"}, {env_, 5s}).ran; }
+    bool ready() const {
+        return (pid_ > 0 || env_.count("PULSE_SERVER") > 0) &&
+               runChild({"pactl", "info"}, {env_, 5s}).ran;
+    }
+    bool logsUnderruns() const { return pid_ > 0; }
+    const std::string& sink() const { return sink_; }
     bool awake() const { return awake_ > 0; }
     const std::map<std::string, std::string>& env() const { return env_; }
     std::string file(const std::string& name) const { return dir_ + "/" + name; }
@@ -118,6 +134,7 @@ public:
 private:
     std::string log() const { return dir_ + "/server.log"; }
     std::string dir_;
+    std::string sink_ = "bench";
     std::map<std::string, std::string> env_;
     pid_t pid_ = -1;
     pid_t awake_ = -1;  // the silent stream that keeps the sink running
@@ -165,8 +182,8 @@ Dropouts measure(const Server& server, const std::vector<std::string>& player,
                  const std::map<std::string, std::string>& playerEnv) {
     const std::string raw = server.file("recorded.raw");
     const pid_t recorder =
-        spawnChild({"parec", "-d", "bench.monitor", "--raw", "--format=float32le", "--rate=44100",
-                    "--channels=2", "--latency-msec=20", raw},
+        spawnChild({"parec", "-d", server.sink() + ".monitor", "--raw", "--format=float32le",
+                    "--rate=44100", "--channels=2", "--latency-msec=20", raw},
                    {server.env(), 0s});
     std::this_thread::sleep_for(500ms);  // recording before the first sound
     const int before = server.underruns();
@@ -187,32 +204,35 @@ Dropouts measure(const Server& server, const std::vector<std::string>& player,
     return result;
 }
 
-std::string text(const Dropouts& d) {
+std::string text(const Dropouts& d, bool underruns) {
     if (!d.ran) {
         return "-";
     }
-    return std::to_string(d.holes) + " holes, " + std::to_string(d.underruns) + " underruns";
+    return std::to_string(d.holes) + " holes" +
+           (underruns ? ", " + std::to_string(d.underruns) + " underruns" : "");
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string address = argc > 1 ? argv[1] : "";
+    const std::string name = argc > 2 ? argv[2] : "";
     const std::string tone = "tone440-70s.wav";
     if (!makeOnce(tone, {"-f", "lavfi", "-i", "sine=f=440:r=44100:d=70", "-ac", "2"})) {
         return 1;
     }
-    const char* figure = "dropouts in 60 s at 0.75x, -200 cents on a real-time sink, cores %s";
-    char idle[128];
-    char busy[128];
-    std::snprintf(idle, sizeof idle, figure, "idle");
-    std::snprintf(busy, sizeof busy, figure, "busy (stress-ng --cpu 0)");
-    if (!installed("pulseaudio") || !installed("parec") || !installed("pactl")) {
+    const std::string on = name.empty() ? "a real-time sink" : "a " + name + " null sink";
+    const std::string figure = "dropouts in 60 s at 0.75x, -200 cents on " + on + ", cores ";
+    const std::string idle = figure + "idle";
+    const std::string busy = figure + "busy (stress-ng --cpu 0)";
+    if ((address.empty() && !installed("pulseaudio")) || !installed("parec") ||
+        !installed("pactl")) {
         row(idle, "pulseaudio not installed", "-", "0 holes, <= mpv");
         return 0;
     }
-    Server server;
+    Server server(address);
     if (!server.ready()) {
-        row(idle, "the PulseAudio server did not start", "-", "0 holes, <= mpv");
+        row(idle, "the server did not answer", "-", "0 holes, <= mpv");
         return 0;
     }
     if (!server.awake()) {
@@ -256,7 +276,9 @@ int main() {
             ::kill(stress, SIGTERM);
             ::waitpid(stress, nullptr, 0);
         }
-        row(loaded ? busy : idle, text(oursResult), text(mpvResult) + " (mpv)", "0 holes, <= mpv");
+        const bool underruns = server.logsUnderruns();
+        row(loaded ? busy : idle, text(oursResult, underruns),
+            text(mpvResult, underruns) + " (mpv)", "0 holes, <= mpv");
     }
     return 0;
 }

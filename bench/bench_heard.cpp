@@ -239,7 +239,7 @@ std::string delay(const std::vector<double>& values) {
 
 // With no arguments, on a PulseAudio server of its own; given the address of a running server
 // whose null sink is "rz" and the server's name (PipeWire's PulseAudio layer, started by
-// scripts/bench), on that one.
+// scripts/bench through scripts/pipewire-session), on that one.
 int main(int argc, char** argv) {
     const std::string name = argc > 2 ? argv[2] : "PulseAudio";
     const std::string on = " on a " + name + " null sink";
@@ -259,7 +259,6 @@ int main(int argc, char** argv) {
         row("shown minus heard position" + on, "the server did not start", "-", goalOffset);
         return 0;
     }
-    const rz::test::PulseTestServer& pulse = ownServer;
     ::setenv("PULSE_SERVER", address.c_str(), 1);
     ::unsetenv("SDL_AUDIODRIVER");
     const std::string file = dir.file("position.wav");

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 
@@ -62,8 +64,20 @@ protected:
                 *proposed = panel->selectedFiles().value(0);
             }
             if (!name.isEmpty()) {
-                // As a click on the name in the panel's list, or typing it.
-                panel->selectFile(folder + QLatin1Char('/') + name);
+                // Typed into the name field, as a user does. (The panel's selectFile leaves the
+                // field as it is once the panel is active and the field has the focus, and the
+                // proposed name would be saved.) A name the list had selected would come first.
+                panel->setDirectory(folder);
+                auto* list = panel->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+                auto* field = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (list == nullptr || field == nullptr) {
+                    ADD_FAILURE() << "the save panel has no list or name field";
+                    panel->reject();
+                    return;
+                }
+                list->clearSelection();
+                field->setText(name);
+                EXPECT_EQ(panel->selectedFiles().value(0), folder + QLatin1Char('/') + name);
             }
             QMetaObject::invokeMethod(panel, "accept");
         });

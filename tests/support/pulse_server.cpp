@@ -348,18 +348,24 @@ int64_t SinkRecorder::firstPosition() const {
     return -1;
 }
 
-int SinkRecorder::skips() const {
+std::vector<SinkRecorder::Skip> SinkRecorder::skips() const {
     std::lock_guard lock(mutex_);
-    int count = 0;
+    std::vector<Skip> found;
     std::optional<int64_t> previous;
+    int64_t silent = 0;
     for (int64_t f = 0; f < static_cast<int64_t>(samples_.size() / 2); ++f) {
         const std::optional<int64_t> p = decodedAt(f);
-        if (p) {
-            count += previous && *p != *previous + 1 ? 1 : 0;
-            previous = p;
+        if (!p) {
+            silent += samples_[2 * f] == 0.0f && samples_[2 * f + 1] == 0.0f;
+            continue;
         }
+        if (previous && *p != *previous + 1) {
+            found.push_back({*previous, *p, silent});
+        }
+        previous = p;
+        silent = 0;
     }
-    return count;
+    return found;
 }
 
 int64_t SinkRecorder::lastPosition() const {

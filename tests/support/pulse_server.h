@@ -79,11 +79,18 @@ public:
     // did, from the recording so far; -1 for none.
     int64_t firstSoundNs() const;
     int64_t lastSoundNs() const;
+    // A frame of a position file followed by another than the next: the frame before it, the
+    // frame after it, and the recorded frames of silence between the two.
+    struct Skip {
+        int64_t from = 0;
+        int64_t to = 0;
+        int64_t silentFrames = 0;
+    };
     // The frame of a position file the sink played first and last (-1: none), and the skips in
-    // between: a frame followed by another than the next, across any silence between them.
+    // between.
     int64_t firstPosition() const;
     int64_t lastPosition() const;
-    int skips() const;
+    std::vector<Skip> skips() const;
 
 private:
     struct Anchor {

@@ -418,8 +418,10 @@ private:
     double holdAtStream_ = -1;
     int holdLane_ = 0;
     bool holdEnded_ = false;  // the sound comes back in the next frames, ramped
-    float gainLeft_ = 0;
-    float gainRight_ = 0;
+    // A new voice's gains (full volume, centred): had they started from 0, a start taken in the
+    // first block would glide in over the whole block, behind its own fade.
+    float gainLeft_ = 1;
+    float gainRight_ = 1;
     Scratch audioScratch_;
     std::vector<float> laneLeft_, laneRight_;  // the second lane during a crossfade
     std::vector<float> mixLeft_, mixRight_;    // a block, before the output stage

@@ -14,6 +14,7 @@
 
 #include "media/movie/qt_movie.h"
 #include "media/sound/audio_output.h"
+#include "media/sound/pulse_stream.h"
 #include "support/media_fixtures.h"
 #include "support/pulse_server.h"
 #include "support/standard_error_capture.h"
@@ -31,6 +32,8 @@ using rz::test::steadyNowNs;
 // cannot place, and within which the server's own timing (interpolated between its updates,
 // for the player and the recorder alike) is exact.
 constexpr int64_t kHeardTolerance = kSinkRate * 5 / 1000;
+// What the output asks the server to hold for it.
+constexpr int64_t kServerHeld = kSinkRate * rz::media::PulseStream::kTargetLatencyMs / 1000;
 
 int timesLogged(const rz::test::StandardErrorCapture& log, const std::string& line) {
     const std::string text = log.text();
@@ -132,8 +135,10 @@ TEST_F(PulseOutput, ThePositionShownIsTheFrameTheSinkPlays) {
 }
 
 // Nothing is lost at the start, on a sink that nothing else plays on: what it plays begins
-// with the file's first frames and goes on from frame to frame. (A gap of silence, which a
-// machine too busy to keep up may leave, loses nothing; the dropout bench counts those.)
+// with the file's first frames and goes on from frame to frame. A machine too busy to keep up
+// may leave a gap of silence (the dropout bench counts those), and the server, as it ends the
+// gap, rewinds its sink and may drop some of what it held for the stream; sound skipped with no
+// silence before it, or more of it than the server holds, is sound the output lost.
 TEST_F(PulseOutput, TheFirstFrameIsHeardOnAnIdleSink) {
     // The sink has had nothing to play since the server started: a null sink then renders
     // seconds ahead, and a recorder that came just before does not change that.
@@ -148,7 +153,13 @@ TEST_F(PulseOutput, TheFirstFrameIsHeardOnAnIdleSink) {
     std::this_thread::sleep_for(300ms);
     // The start's fade takes a few frames: the first that plays as it is is one of those.
     EXPECT_LT(recorder.firstPosition(), kSinkRate / 100);
-    EXPECT_EQ(recorder.skips(), 0);
+    for (const rz::test::SinkRecorder::Skip& skip : recorder.skips()) {
+        EXPECT_GT(skip.silentFrames, 0) << "from frame " << skip.from << " to " << skip.to;
+        EXPECT_GT(skip.to, skip.from) << "frame " << skip.to << " played again";
+        EXPECT_LE(skip.to - skip.from - 1, kServerHeld)
+            << "from frame " << skip.from << " to " << skip.to << " across " << skip.silentFrames
+            << " frames of silence";
+    }
 }
 
 TEST_F(PulseOutput, AServerThatGoesAwayLeavesTheClockRunningAndIsUsedAgainWhenBack) {

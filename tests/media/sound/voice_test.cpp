@@ -579,6 +579,22 @@ TEST(VoicePitch, ChangeIsHeardAndHolds) {
     EXPECT_LT(rz::test::longestQuietRun(around, 0.05f), static_cast<size_t>(kDeviceRate / 220));
 }
 
+// A start taken in the voice's very first block (a device that asks for its first block only
+// once the play has come) plays the file as it is from the end of its start fade on: nothing
+// else ramps over that block.
+TEST(VoiceTransport, AStartInTheFirstBlockIsTheFileAsItIsAfterItsFade) {
+    const std::vector<float> source = tone(440, 1.0);
+    Rig rig(source, kDirectRate);
+    rig.voice().setRate(1);
+    rig.send(Kind::kPlay);
+    rig.render(0.05);
+    const size_t fade = kDirectRate * 3 / 1000;
+    ASSERT_GT(rig.left.size(), fade + kBlock);
+    for (size_t i = fade; i < fade + kBlock; ++i) {
+        ASSERT_EQ(rig.left[i], source[i]) << "frame " << i;
+    }
+}
+
 TEST(VoiceTransport, RateZeroStandsStillInSilence) {
     Rig rig(tone(440, 2.0));
     rig.voice().setRate(1);
