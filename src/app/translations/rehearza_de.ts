@@ -1411,6 +1411,34 @@
         <source>Hear a part alone: by its place in the stereo field, its channel or its band</source>
         <translation>Eine Stimme allein hören: nach ihrer Stereoposition, ihrem Kanal oder ihrem Frequenzband</translation>
     </message>
+    <message>
+        <source>Previous Loop</source>
+        <translation>Vorige Schleife</translation>
+    </message>
+    <message>
+        <source>Next Loop</source>
+        <translation>Nächste Schleife</translation>
+    </message>
+    <message>
+        <source>Start or Stop the Speed &amp;Trainer</source>
+        <translation>Tempo&amp;trainer starten oder beenden</translation>
+    </message>
+</context>
+<context>
+    <name>MidiTrigger</name>
+    <message>
+        <source>Note %1, channel %2</source>
+        <extracomment>A MIDI note and its channel: &quot;Note C4, channel 1&quot;.</extracomment>
+        <translation>Note %1, Kanal %2</translation>
+    </message>
+    <message>
+        <source>Controller %1, channel %2</source>
+        <translation>Controller %1, Kanal %2</translation>
+    </message>
+    <message>
+        <source>Program %1, channel %2</source>
+        <translation>Programm %1, Kanal %2</translation>
+    </message>
 </context>
 <context>
     <name>PracticePanel</name>
@@ -1449,34 +1477,6 @@
     <message>
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
-    </message>
-    <message>
-        <source>Previous Loop</source>
-        <translation>Vorige Schleife</translation>
-    </message>
-    <message>
-        <source>Next Loop</source>
-        <translation>Nächste Schleife</translation>
-    </message>
-    <message>
-        <source>Start or Stop the Speed &amp;Trainer</source>
-        <translation>Tempo&amp;trainer starten oder beenden</translation>
-    </message>
-</context>
-<context>
-    <name>MidiTrigger</name>
-    <message>
-        <source>Note %1, channel %2</source>
-        <extracomment>A MIDI note and its channel: &quot;Note C4, channel 1&quot;.</extracomment>
-        <translation>Note %1, Kanal %2</translation>
-    </message>
-    <message>
-        <source>Controller %1, channel %2</source>
-        <translation>Controller %1, Kanal %2</translation>
-    </message>
-    <message>
-        <source>Program %1, channel %2</source>
-        <translation>Programm %1, Kanal %2</translation>
     </message>
 </context>
 <context>
@@ -2188,14 +2188,6 @@
         <source>Loop %1</source>
         <translation>Schleife %1</translation>
     </message>
-    <message>
-        <source>Previous Loop</source>
-        <translation>Vorherige Schleife</translation>
-    </message>
-    <message>
-        <source>Next Loop</source>
-        <translation>Nächste Schleife</translation>
-    </message>
 </context>
 <context>
     <name>rz::BoundedFetch</name>
@@ -2249,6 +2241,21 @@
     </message>
 </context>
 <context>
+    <name>rz::KeyCapture</name>
+    <message>
+        <source>Press the new key…</source>
+        <translation>Neue Taste drücken …</translation>
+    </message>
+</context>
+<context>
+    <name>rz::KeysPane</name>
+    <message>
+        <source>%1 is already the key of “%2”.</source>
+        <extracomment>A key the user pressed for a menu item, already the key of another item.</extracomment>
+        <translation>%1 ist schon die Taste von „%2“.</translation>
+    </message>
+</context>
+<context>
     <name>rz::LoopLane</name>
     <message>
         <source>Rename…</source>
@@ -2265,21 +2272,6 @@
     <message>
         <source>Set as A–B</source>
         <translation>Als A–B setzen</translation>
-    </message>
-</context>
-<context>
-    <name>rz::KeyCapture</name>
-    <message>
-        <source>Press the new key…</source>
-        <translation>Neue Taste drücken …</translation>
-    </message>
-</context>
-<context>
-    <name>rz::KeysPane</name>
-    <message>
-        <source>%1 is already the key of “%2”.</source>
-        <extracomment>A key the user pressed for a menu item, already the key of another item.</extracomment>
-        <translation>%1 ist schon die Taste von „%2“.</translation>
     </message>
 </context>
 <context>
