@@ -259,6 +259,11 @@ int main(int argc, char** argv) {
             pitchScale,
         "--length=" + std::to_string(static_cast<int>(kPlaySeconds * kSpeed)),
         fixture(tone)};
+    // The same with the part heard on, every stage of it running: the centre kept (the tone is
+    // there) with its transforms, and a band around the tone.
+    std::vector<std::string> oursIsolated = ours;
+    oursIsolated.insert(oursIsolated.end(),
+                        {"--keep-pan", "0", "--pan-width", "0.5", "--band", "200:4000"});
     const bool haveMpv = installed("mpv");
     for (const bool loaded : {false, true}) {
         pid_t stress = -1;
@@ -272,6 +277,9 @@ int main(int argc, char** argv) {
         }
         const Dropouts oursResult = measure(server, ours, {{"SDL_AUDIODRIVER", "pulseaudio"}});
         const Dropouts mpvResult = haveMpv ? measure(server, mpv, {}) : Dropouts{};
+        const Dropouts isolatedResult =
+            loaded ? measure(server, oursIsolated, {{"SDL_AUDIODRIVER", "pulseaudio"}})
+                   : Dropouts{};
         if (stress > 0) {
             ::kill(stress, SIGTERM);
             ::waitpid(stress, nullptr, 0);
@@ -279,6 +287,10 @@ int main(int argc, char** argv) {
         const bool underruns = server.logsUnderruns();
         row(loaded ? busy : idle, text(oursResult, underruns),
             text(mpvResult, underruns) + " (mpv)", "0 holes, <= mpv");
+        if (loaded) {
+            row(busy + ", the part heard on (centre kept, band 200-4000 Hz)",
+                text(isolatedResult, underruns), "-", "0 holes");
+        }
     }
     return 0;
 }
