@@ -40,6 +40,14 @@ protected:
         ASSERT_NE(c().qtMovie, nullptr);
         ASSERT_TRUE(c().waveformPanel->isVisible());
         ASSERT_TRUE(c().audioLevelsPanel->isVisible());
+        // The outline fills in as it is built and the view draws it at its next tick; what is
+        // measured here is the playing, over a whole outline already on the screen.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                const auto peaks = c().qtMovie->peaks();
+                return peaks != nullptr && peaks->isComplete() && stalePixels(c().mainWindow) == 0;
+            },
+            kWaitMs));
     }
 
     // The window as the screen holds it, and as a full drawing of it now makes it.
