@@ -249,6 +249,7 @@ void MainInterface::fillOutlets() {
     outlet("pageByPageMenuItem", c.pageByPageMenuItem);
     outlet("loopList", c.loopList);
     outlet("waveformMenuItem", c.waveformMenuItem);
+    outlet("metronomeMenuItem", c.metronomeMenuItem);
     outlet("scrollView", c.scrollView, "playList");
     outlet("removeListEntryButton", c.removeListEntryButton);
     outlet("clearListToolbarItem", c.clearListToolbarItem);

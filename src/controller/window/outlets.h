@@ -54,6 +54,7 @@ struct RZOutlets {
     QAction* pageByPageMenuItem = nullptr;
     QListWidget* loopList = nullptr;
     QAction* waveformMenuItem = nullptr;
+    QAction* metronomeMenuItem = nullptr;       // Controls > Metronome, checked while it clicks
     QAbstractScrollArea* scrollView = nullptr;  // the table is its own scroll view
     QAbstractButton* removeListEntryButton = nullptr;
     QAction* clearListToolbarItem = nullptr;

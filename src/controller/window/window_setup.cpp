@@ -174,6 +174,7 @@ void RZController::awakeFromNib() {
     connectPracticeView();
     connectLoopList();
     connectTrainerPanel();
+    restoreMetronome();
 
     playList->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kGraphiteScroller));
     movieSize->setNumberFormat(QStringLiteral("#,###"));
