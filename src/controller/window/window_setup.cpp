@@ -172,6 +172,7 @@ void RZController::awakeFromNib() {
     openTrackDatabase();
     connectWaveform();
     connectPracticeView();
+    connectBeatGrid();
     connectLoopList();
     connectTrainerPanel();
     restoreMetronome();
