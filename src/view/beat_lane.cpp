@@ -27,13 +27,24 @@ QString meterText(int beatsPerBar) {
 
 BeatLane::BeatLane(ViewState* state, QWidget* parent) : ViewLane(state, parent) {
     setObjectName(QStringLiteral("beatLane"));
-    setFixedHeight(fontMetrics().height() + 4);
+    // Bar numbers as small as the ruler's labels, so that the lane takes little of the room.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.75);
+    setFont(small);
+    setFixedHeight(fontMetrics().height() + 1);
     setAccessibleName(tr("Beats and bars"));
+    setVisible(false);  // until there is a grid or an analysis to show
 }
 
 void BeatLane::setGrid(const analysis::BeatGrid& grid) {
     state().snap().setGrid(grid);
+    showWhenUseful();
     update();
+}
+
+void BeatLane::showWhenUseful() {
+    // A track without beats (speech, a tone) leaves the room to the waveform.
+    setVisible(progress_ >= 0 || !grid().empty());
 }
 
 const analysis::BeatGrid& BeatLane::grid() const {
@@ -42,6 +53,7 @@ const analysis::BeatGrid& BeatLane::grid() const {
 
 void BeatLane::setProgress(double done) {
     progress_ = done;
+    showWhenUseful();
     update();
 }
 
@@ -127,7 +139,7 @@ void BeatLane::paintEvent(QPaintEvent*) {
         painter.drawLine(x + shift, h / 2, x + shift, h - 1);
     }
     painter.setPen(QPen(c.text, 2));
-    const int baseline = fontMetrics().ascent() + 1;
+    const int baseline = fontMetrics().ascent();
     for (const Bar& bar : bars()) {
         painter.drawLine(bar.x + shift, 0, bar.x + shift, h - 1);
         painter.drawText(bar.x + shift + 3, baseline, QString::number(bar.number));

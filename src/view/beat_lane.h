@@ -4,7 +4,8 @@
 // each bar's start with the bar's number, and the tempo and time signature at its right end.
 // Beats fade as the zoom packs them closer and leave when too dense; bars are then counted
 // every second, fourth... bar. While the track is analysed it shows how far that has come.
-// A bar's line dragged asks to move the whole grid by as much. GUI thread.
+// A bar's line dragged asks to move the whole grid by as much. It shows only while there is a
+// grid or an analysis. GUI thread.
 
 #include <QList>
 #include <QString>
@@ -51,6 +52,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showWhenUseful();
     double beatPixels() const;  // the average beat's width at this zoom
     int columnOfSeconds(double seconds) const;
 
