@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QTableView>
 
+#include "app/beat_menus.h"
 #include "view/practice_view.h"
 #include "view/practice_window.h"
 
@@ -251,6 +252,7 @@ void addPracticePanel(QMainWindow* window) {
     addMenuItems(window);
     addSavedLoopItems(window);
     addViewMenu(window);
+    addBeatMenus(window);
 }
 
 std::unique_ptr<QWidget> makePracticeWindow() {

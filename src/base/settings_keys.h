@@ -46,6 +46,7 @@ inline constexpr QLatin1String kMetronomeLevel{"MetronomeLevel"};
 inline constexpr QLatin1String kWaveformOpen{"WaveformOpen"};
 // Number: the waveform panel's height in pixels, saved with the window frame.
 inline constexpr QLatin1String kWaveformHeight{"WaveformHeight"};
+inline constexpr QLatin1String kSnapTo{"SnapTo"};  // 0 off, 1 beats, 2 bars
 // Boolean: the main window was maximised when its frame was last saved.
 inline constexpr QLatin1String kWindowMaximized{"WindowMaximized"};
 

@@ -222,6 +222,24 @@ public:
     void pageByPage(QObject* sender);
     void toggleMixedChannels(QObject* sender);
 
+    // The beat grid on the view and what is done by it (controls/beat_grid_edits.cpp).
+    // View > Snap: off, to beats or to bars, by the sender's "snap" (0, 1, 2).
+    void chooseSnap(QObject* sender);
+    // A and B on the sender's "bars" bars from the start of the bar under the playhead.
+    void loopBarsFromHere(QObject* sender);
+    void halveLoop(QObject* sender);
+    void doubleLoop(QObject* sender);
+    void loopEarlier(QObject* sender);
+    void loopLater(QObject* sender);
+    // The grid's corrections, each undoable and kept as the user's grid.
+    void setGridTempo(QObject* sender);
+    void tapGridTempo(QObject* sender);
+    void halveGridTempo(QObject* sender);
+    void doubleGridTempo(QObject* sender);
+    // The sender's "beats" a bar; 0 asks for the count.
+    void setGridMeter(QObject* sender);
+    void firstBarHere(QObject* sender);
+
     // Named loops and markers of the loaded track, kept in the track database.
     void saveLoop(QObject* sender);
     // Sets A and B to the loop's and switches the loop on.
@@ -548,6 +566,15 @@ private:
     std::optional<float> storedStartUpGain() const;
     void connectWaveform();
     void connectPracticeView();
+    void connectBeatGrid();
+    // The grid becomes `after`, as an edit named `text` that can be undone.
+    void correctGrid(const QString& text, const rz::analysis::BeatGrid& after);
+    // A and B moved to [a, b) seconds, within the track, as an edit named `text`.
+    void setPassageSeconds(const QString& text, double a, double b);
+    // The passage's ends in seconds given by `edit` (from A, B and the track's length), on the
+    // nearest beats when there is a grid.
+    void editPassage(const QString& text,
+                     const std::function<std::pair<double, double>(double, double, double)>& edit);
     // Asks for the name of loop `index` and renames it.
     void askLoopName(int index);
     // Writes the passage from `a` to `b` (of `scale`) under a name made from `name`.

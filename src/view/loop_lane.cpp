@@ -188,7 +188,24 @@ void LoopLane::mouseReleaseEvent(QMouseEvent* event) {
     dragX_ = std::clamp(static_cast<int>(event->position().x()), 0, width() - 1);
     const int index = dragIndex_;
     const bool moved = drag_ != Drag::Pending && index < state().loops().size();
-    const auto ends = moved ? draggedEnds(index) : std::pair<int64_t, int64_t>{};
+    auto ends = moved ? draggedEnds(index) : std::pair<int64_t, int64_t>{};
+    if (moved) {
+        // The edge taken snaps to the grid; a loop taken whole snaps its start, its length kept.
+        const auto snap = [&](int64_t frame) {
+            return state().snap().snapped(frame, state().timeScale(), event->modifiers());
+        };
+        const int64_t length = ends.second - ends.first;
+        if (drag_ == Drag::Whole) {
+            ends.first = std::clamp<int64_t>(snap(ends.first), 0, state().length() - length);
+            ends.second = ends.first + length;
+        } else {
+            const ViewLoop& loop = state().loops()[index];
+            const auto kept = [&](int64_t frame) { return frame == loop.a || frame == loop.b; };
+            const int64_t first = kept(ends.first) ? ends.first : snap(ends.first);
+            const int64_t second = kept(ends.second) ? ends.second : snap(ends.second);
+            ends = {std::min(first, second), std::max(first, second)};
+        }
+    }
     drag_ = Drag::None;
     dragIndex_ = -1;
     update();

@@ -64,4 +64,8 @@ void ViewLane::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+int64_t ViewLane::snappedFrameAtX(double x, Qt::KeyboardModifiers modifiers) const {
+    return state_->snap().snapped(frameAtX(x), state_->timeScale(), modifiers);
+}
+
 }  // namespace rz

@@ -26,6 +26,8 @@ public:
     // The pixel column of `frame` in the detail view, and the frame under `x`.
     int columnOf(int64_t frame) const;
     int64_t frameAtX(double x) const;
+    // The frame under `x` snapped to the beat grid as the view's setting says (not with Shift).
+    int64_t snappedFrameAtX(double x, Qt::KeyboardModifiers modifiers) const;
     ViewColours colours() const { return viewColours(palette()); }
 
 protected:

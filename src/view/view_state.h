@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include "view/beat_snap.h"
 #include "view/view_follow.h"
 #include "view/view_range.h"
 
@@ -85,6 +86,8 @@ public:
     void setLoops(const QList<ViewLoop>& loops);
     const QList<ViewMarker>& markers() const { return markers_; }
     void setMarkers(const QList<ViewMarker>& markers);
+    // What the edges of a drag snap to.
+    ViewSnap& snap() { return snap_; }
 
 signals:
     // The stretch in view or the zoom changed (every lane draws again).
@@ -107,6 +110,7 @@ private:
     ViewPassage passage_;
     QList<ViewLoop> loops_;
     QList<ViewMarker> markers_;
+    ViewSnap snap_;
 };
 
 }  // namespace rz

@@ -126,13 +126,14 @@ void WaveformLane::mouseReleaseEvent(QMouseEvent* event) {
             emit seekRequested(frameAtX(x));
             break;
         case Drag::Passage:
-            emit passageSelected(frameAtX(std::min(pressX_, x)), frameAtX(std::max(pressX_, x)));
+            emit passageSelected(snappedFrameAtX(std::min(pressX_, x), event->modifiers()),
+                                 snappedFrameAtX(std::max(pressX_, x), event->modifiers()));
             break;
         case Drag::EdgeA:
-            emit markAMoved(frameAtX(x));
+            emit markAMoved(snappedFrameAtX(x, event->modifiers()));
             break;
         case Drag::EdgeB:
-            emit markBMoved(frameAtX(x));
+            emit markBMoved(snappedFrameAtX(x, event->modifiers()));
             break;
         case Drag::None:
             break;

@@ -518,6 +518,81 @@
     </message>
 </context>
 <context>
+    <name>BeatMenus</name>
+    <message>
+        <source>&amp;Halve Loop</source>
+        <translation>Schleife &amp;halbieren</translation>
+    </message>
+    <message>
+        <source>&amp;Double Loop</source>
+        <translation>Schleife &amp;verdoppeln</translation>
+    </message>
+    <message>
+        <source>Move Loop &amp;Earlier</source>
+        <translation>Schleife &amp;früher</translation>
+    </message>
+    <message>
+        <source>Move Loop &amp;Later</source>
+        <translation>Schleife &amp;später</translation>
+    </message>
+    <message>
+        <source>Set &amp;Tempo…</source>
+        <translation>&amp;Tempo festlegen…</translation>
+    </message>
+    <message>
+        <source>T&amp;ap Tempo</source>
+        <translation>Tempo t&amp;ippen</translation>
+    </message>
+    <message>
+        <source>&amp;Halve Tempo</source>
+        <translation>Tempo &amp;halbieren</translation>
+    </message>
+    <message>
+        <source>&amp;Double Tempo</source>
+        <translation>Tempo &amp;verdoppeln</translation>
+    </message>
+    <message>
+        <source>The &amp;First Bar Starts Here</source>
+        <translation>&amp;Erster Takt beginnt hier</translation>
+    </message>
+    <message>
+        <source>S&amp;nap Off</source>
+        <translation>&amp;Nicht einrasten</translation>
+    </message>
+    <message>
+        <source>Snap to &amp;Beats</source>
+        <translation>An &amp;Schlägen einrasten</translation>
+    </message>
+    <message>
+        <source>Snap to Ba&amp;rs</source>
+        <translation>An &amp;Takten einrasten</translation>
+    </message>
+    <message>
+        <source>Beat &amp;Grid</source>
+        <translation>Takt&amp;raster</translation>
+    </message>
+    <message>
+        <source>Time &amp;Signature</source>
+        <translation>Takt&amp;art</translation>
+    </message>
+    <message>
+        <source>&amp;Other…</source>
+        <translation>&amp;Andere…</translation>
+    </message>
+    <message>
+        <source>Loop &amp;Bars From Here</source>
+        <translation>&amp;Takte ab hier als Schleife</translation>
+    </message>
+    <message>
+        <source>1 Bar</source>
+        <translation>1 Takt</translation>
+    </message>
+    <message>
+        <source>%1 Bars</source>
+        <translation>%1 Takte</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>A player for musicians who learn music by ear: slow down, loop and transpose audio and video files.</source>
@@ -1777,6 +1852,74 @@
         <source>Choose the keys and the MIDI pedals of the menu items.</source>
         <translation>Die Tasten und MIDI-Pedale der Menübefehle wählen.</translation>
     </message>
+    <message>
+        <source>Move Grid</source>
+        <translation>Raster verschieben</translation>
+    </message>
+    <message>
+        <source>The track has no beat grid yet</source>
+        <translation>Der Titel hat noch kein Taktraster</translation>
+    </message>
+    <message>
+        <source>Loop 1 Bar</source>
+        <translation>Schleife über 1 Takt</translation>
+    </message>
+    <message>
+        <source>Loop %1 Bars</source>
+        <translation>Schleife über %1 Takte</translation>
+    </message>
+    <message>
+        <source>Halve Loop</source>
+        <translation>Schleife halbieren</translation>
+    </message>
+    <message>
+        <source>Double Loop</source>
+        <translation>Schleife verdoppeln</translation>
+    </message>
+    <message>
+        <source>Move Loop Earlier</source>
+        <translation>Schleife früher</translation>
+    </message>
+    <message>
+        <source>Move Loop Later</source>
+        <translation>Schleife später</translation>
+    </message>
+    <message>
+        <source>Set Tempo</source>
+        <translation>Tempo festlegen</translation>
+    </message>
+    <message>
+        <source>Beats per minute:</source>
+        <translation>Schläge pro Minute:</translation>
+    </message>
+    <message>
+        <source>Tap on with the beat</source>
+        <translation>Weiter im Takt tippen</translation>
+    </message>
+    <message>
+        <source>Tap Tempo</source>
+        <translation>Tempo tippen</translation>
+    </message>
+    <message>
+        <source>Halve Tempo</source>
+        <translation>Tempo halbieren</translation>
+    </message>
+    <message>
+        <source>Double Tempo</source>
+        <translation>Tempo verdoppeln</translation>
+    </message>
+    <message>
+        <source>Time Signature</source>
+        <translation>Taktart</translation>
+    </message>
+    <message>
+        <source>Beats a bar:</source>
+        <translation>Schläge pro Takt:</translation>
+    </message>
+    <message>
+        <source>First Bar Here</source>
+        <translation>Erster Takt hier</translation>
+    </message>
 </context>
 <context>
     <name>Recorder</name>
@@ -2187,6 +2330,23 @@
     <message>
         <source>Loop %1</source>
         <translation>Schleife %1</translation>
+    </message>
+</context>
+<context>
+    <name>rz::BeatLane</name>
+    <message>
+        <source>Beats and bars</source>
+        <translation>Schläge und Takte</translation>
+    </message>
+    <message>
+        <source>Finding the beats… %1%</source>
+        <extracomment>While the track&apos;s beats are being found: how far that has come.</extracomment>
+        <translation>Schläge werden gesucht… %1%</translation>
+    </message>
+    <message>
+        <source>%1 BPM %2</source>
+        <extracomment>The beat grid&apos;s tempo and time signature, e.g. &quot;120.0 BPM 4/4&quot;.</extracomment>
+        <translation>%1 BPM %2</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 // jumped between. A jump is a seek and follows the seek rules.
 
 #include "controller/controller.h"
+#include "view/practice_view.h"
 
 using rz::media::QTMakeTime;
 using rz::media::QTMakeTimeScaled;
@@ -21,7 +22,9 @@ void RZController::addMarker(QObject*) {
     if (!qtMovie) {
         return;
     }
-    const QTTime heard = qtMovie->currentTime();
+    QTTime heard = qtMovie->currentTime();
+    // On the nearest beat or bar when the view snaps.
+    heard.timeValue = practiceView->state().snap().snapped(heard.timeValue, heard.timeScale, {});
     if (trackMarks->markerNear(heard.timeValue, heard.timeScale, kSameSpotSeconds) >= 0) {
         return;  // one marker a spot: a second one there would only hide the first's name
     }

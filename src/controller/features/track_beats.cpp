@@ -103,6 +103,7 @@ void TrackBeats::analysed(uint64_t serial, const analysis::BeatGrid& grid, const
     if (!failure.isEmpty()) {
         // Not kept: the file may read better another time.
         systemLog("loadFile: the track's beats cannot be found: " + failure.toStdString());
+        emit gridChanged();  // none, and no analysis under way any more
         return;
     }
     analysed_ = grid;

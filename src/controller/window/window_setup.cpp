@@ -173,6 +173,7 @@ void RZController::awakeFromNib() {
     openTrackDatabase();
     connectWaveform();
     connectPracticeView();
+    connectBeatGrid();
     connectLoopList();
     connectTrainerPanel();
     restoreMetronome();

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "media/peaks/peaks.h"
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
 #include "ui/float_slider.h"
