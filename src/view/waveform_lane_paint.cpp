@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <QPainter>
 #include <QPainterPath>
 
+#include "media/common/usable_cores.h"
 #include "media/peaks/peaks.h"
 #include "view/view_state.h"
 #include "view/waveform_lane.h"
@@ -24,6 +26,7 @@ constexpr int kPassageAlpha = 40;
 constexpr double kSampleDot = 2.5;  // the radius of a sample's dot, in pixels
 // Columns drawn together: their four reaches (16 bytes a column) fit a core's first cache.
 constexpr int kStripColumns = 512;
+constexpr int kMostDrawingThreads = 4;
 
 // Moves every row of the image `by` columns to the left (to the right when negative).
 void shiftColumns(QImage& image, int by) {
@@ -138,40 +141,60 @@ void WaveformLane::drawColumns(QImage& image, int x0, int x1) const {
     // Row by row within strips of columns, so that a strip's reaches stay in the cache while
     // its rows are filled: every pixel written once, without branches. Rows that no column of
     // the strip reaches are the ground alone.
-    for (int strip = 0; strip < count; strip += kStripColumns) {
-        const int end = std::min(count, strip + kStripColumns);
-        for (int lane = 0; lane < lanes; ++lane) {
-            const size_t from = static_cast<size_t>(lane) * count;
-            const int* __restrict t = top.data() + from;
-            const int* __restrict b = bottom.data() + from;
-            const int* __restrict pt = powerTop.data() + from;
-            const int* __restrict pb = powerBottom.data() + from;
-            int reachTop = h;
-            int reachBottom = -1;
-            for (int i = strip; i < end; ++i) {
-                if (t[i] <= b[i]) {
-                    reachTop = std::min(reachTop, t[i]);
-                    reachBottom = std::max(reachBottom, b[i]);
-                }
-            }
-            const int y0 = lane * laneHeight;
-            const int y1 = lane + 1 == lanes ? h : y0 + laneHeight;
-            const int centre = y0 + laneHeight / 2;
-            for (int y = y0; y < y1; ++y) {
-                const QRgb ground = y == centre ? line : background;
-                // Nothing here overlaps the image, which lets the compiler fill several at once.
-                QRgb* __restrict row = reinterpret_cast<QRgb*>(image.scanLine(y)) + x0;
-                if (y < reachTop || y > reachBottom) {
-                    std::fill(row + strip, row + end, ground);
-                    continue;
-                }
+    // The image detached once here, not by each thread that writes into it.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto fillStrips = [&](int firstStrip, int stripStep) {
+        for (int strip = firstStrip * kStripColumns; strip < count;
+             strip += stripStep * kStripColumns) {
+            const int end = std::min(count, strip + kStripColumns);
+            for (int lane = 0; lane < lanes; ++lane) {
+                const size_t from = static_cast<size_t>(lane) * count;
+                const int* __restrict t = top.data() + from;
+                const int* __restrict b = bottom.data() + from;
+                const int* __restrict pt = powerTop.data() + from;
+                const int* __restrict pb = powerBottom.data() + from;
+                int reachTop = h;
+                int reachBottom = -1;
                 for (int i = strip; i < end; ++i) {
-                    const bool inPeak = (y >= t[i]) & (y <= b[i]);
-                    const bool inPower = (y >= pt[i]) & (y <= pb[i]);
-                    row[i] = inPower ? power : (inPeak ? peak : ground);
+                    if (t[i] <= b[i]) {
+                        reachTop = std::min(reachTop, t[i]);
+                        reachBottom = std::max(reachBottom, b[i]);
+                    }
+                }
+                const int y0 = lane * laneHeight;
+                const int y1 = lane + 1 == lanes ? h : y0 + laneHeight;
+                const int centre = y0 + laneHeight / 2;
+                for (int y = y0; y < y1; ++y) {
+                    const QRgb ground = y == centre ? line : background;
+                    // Nothing here overlaps the image, which lets the compiler fill several at
+                    // once.
+                    QRgb* __restrict row = reinterpret_cast<QRgb*>(bits + y * stride) + x0;
+                    if (y < reachTop || y > reachBottom) {
+                        std::fill(row + strip, row + end, ground);
+                        continue;
+                    }
+                    for (int i = strip; i < end; ++i) {
+                        const bool inPeak = (y >= t[i]) & (y <= b[i]);
+                        const bool inPower = (y >= pt[i]) & (y <= pb[i]);
+                        row[i] = inPower ? power : (inPeak ? peak : ground);
+                    }
                 }
             }
         }
+    };
+    // A whole view drawn afresh (a new zoom, a resize) shares its strips among the cores, each
+    // writing columns of its own; the few new columns of a scroll are drawn here alone.
+    const int strips = (count + kStripColumns - 1) / kStripColumns;
+    const int helpers = std::min({strips, media::usableCores(), kMostDrawingThreads}) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(std::max(helpers, 0)));
+    for (int n = 1; n <= helpers; ++n) {
+        threads.emplace_back(fillStrips, n, helpers + 1);
+    }
+    fillStrips(0, helpers + 1);
+    for (std::thread& thread : threads) {
+        thread.join();
     }
 }
 
