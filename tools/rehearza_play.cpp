@@ -1,7 +1,8 @@
 // rehearza-play: plays a file through the player's own movie on the default sound output,
 // printing the position and the meters once a second, until the movie is done (its end, or its
 // start when playing backwards) or for a given number of seconds. With --info it plays nothing
-// and prints what the movie says about itself instead.
+// and prints what the movie says about itself instead; with --analyse, the tempo, meter, beats
+// and bars the player's analysis finds.
 
 #include <charconv>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "analysis/beat_analysis.h"
 #include "base/system_log.h"
 #include "media/movie/qt_movie.h"
 #include "tools/tool_help.h"
@@ -30,6 +32,7 @@ constexpr const char* kUsage =
     "usage: rehearza-play FILE [--rate R] [--cents C] [--bass B] [--treble T] [--balance X]\n"
     "                     [--volume V] [--loop A:B] [--from S] [--seconds N]\n"
     "       rehearza-play --info FILE\n"
+    "       rehearza-play --analyse FILE\n"
     "  rate 0.35..2.5 either way (negative plays backwards); cents -1200..1200;\n"
     "  times in seconds; bass and treble 0..256 (128 flat); balance -1..1; volume 0..1\n";
 
@@ -45,6 +48,7 @@ constexpr auto kReportEvery = std::chrono::seconds(1);
 struct Options {
     std::string path;
     bool info = false;
+    bool analyse = false;
     float rate = 1;
     float cents = 0;
     int bass = 128;
@@ -88,6 +92,10 @@ std::optional<Options> parse(int argc, char** argv) {
         }
         if (arg == "--info") {
             options.info = true;
+            continue;
+        }
+        if (arg == "--analyse") {
+            options.analyse = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -205,7 +213,34 @@ void printInfo(const QTMovie& movie) {
                 QTStringFromTime(length).value_or("indefinite").c_str());
 }
 
+// The grid as the player's analysis finds it, one item a line: the tempo, the meter, then each
+// beat in order of time, a downbeat followed by its bar, in seconds of the file.
+int printAnalysis(const std::string& path) {
+    // A file that does not open is told below, once; the log would say it first.
+    setSystemLogMuted(true);
+    const rz::analysis::BeatAnalysis found = rz::analysis::analyseBeats(path, {}, nullptr);
+    setSystemLogMuted(false);
+    if (!found.analysed) {
+        std::fprintf(stderr, "rehearza-play: cannot analyse %s: %s\n", path.c_str(),
+                     found.error.c_str());
+        return 1;
+    }
+    const rz::analysis::BeatGrid& grid = found.grid;
+    std::printf("tempo: %.2f\n", grid.tempo);
+    std::printf("meter: %d/4\n", grid.beatsPerBar);
+    for (std::size_t beat = 0; beat < grid.beats.size(); ++beat) {
+        std::printf("beat: %.3f\n", grid.beats[beat]);
+        if (grid.isDownbeat(beat)) {
+            std::printf("bar: %.3f\n", grid.beats[beat]);
+        }
+    }
+    return 0;
+}
+
 int run(const Options& options) {
+    if (options.analyse) {
+        return printAnalysis(options.path);
+    }
     std::string error;
     // A file that does not open is told below, once; the log would say it first.
     setSystemLogMuted(true);

@@ -41,6 +41,7 @@ const Action kActions[] = {
     {"undo:", &RZController::undo},
     {"redo:", &RZController::redo},
     {"addMarker:", &RZController::addMarker},
+    {"toggleMetronome:", &RZController::toggleMetronome},
     {"recallSavedLoop:", &RZController::recallSavedLoop},
     {"previousMarker:", &RZController::previousMarker},
     {"nextMarker:", &RZController::nextMarker},

@@ -242,6 +242,7 @@ void MainInterface::fillOutlets() {
     outlet("waveformStrip", c.waveformStrip);
     outlet("loopList", c.loopList);
     outlet("waveformMenuItem", c.waveformMenuItem);
+    outlet("metronomeMenuItem", c.metronomeMenuItem);
     outlet("scrollView", c.scrollView, "playList");
     outlet("removeListEntryButton", c.removeListEntryButton);
     outlet("clearListToolbarItem", c.clearListToolbarItem);

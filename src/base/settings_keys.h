@@ -37,6 +37,10 @@ inline constexpr QLatin1String kRememberTrackSettings{"RememberTrackSettings"};
 // Boolean: a track loads at its kept position, while kRememberTrackSettings is on. Absent counts
 // as true.
 inline constexpr QLatin1String kResumeTrackPosition{"ResumeTrackPosition"};
+// Boolean: the metronome clicks on the loaded track's beats. Absent counts as false.
+inline constexpr QLatin1String kMetronome{"Metronome"};
+// Float, 0.0 to 1.0: the metronome's level. Absent: 0.5.
+inline constexpr QLatin1String kMetronomeLevel{"MetronomeLevel"};
 
 // Boolean: the waveform strip showing (Window > Waveform). Absent counts as true.
 inline constexpr QLatin1String kWaveformOpen{"WaveformOpen"};

@@ -29,7 +29,9 @@
 #include "controller/features/count_in.h"
 #include "controller/features/mark_history.h"
 #include "controller/features/speed_trainer.h"
+#include "controller/features/track_beats.h"
 #include "controller/features/track_marks.h"
+#include "controller/features/track_metronome.h"
 #include "controller/features/track_settings.h"
 #include "controller/window/outlets.h"
 #include "media/movie/qt_movie.h"
@@ -213,6 +215,8 @@ public:
     // The named loops in the order of these ids.
     void orderLoops(const QList<int64_t>& ids);
     void addMarker(QObject* sender);
+    // Controls > Metronome: the clicks on the track's beats on or off (controls/metronome.cpp).
+    void toggleMetronome(QObject* sender);
     void previousMarker(QObject* sender);
     void nextMarker(QObject* sender);
     void goToMarker(int index);
@@ -424,6 +428,8 @@ public:
     const std::unique_ptr<rz::TrackMarks> trackMarks;  // the loaded track's loops and markers
     const std::unique_ptr<rz::TrackSettingsKeeper> trackSettingsKeeper;
     const std::unique_ptr<rz::MarkHistory> markHistory;  // the edits of the marks above, and A-B
+    const std::unique_ptr<rz::TrackBeats> trackBeats;    // the loaded track's beats and bars
+    const std::unique_ptr<rz::TrackMetronome> trackMetronome;  // the clicks on those beats
     // Their state under the names the controller reads it by; owned by the objects above.
     const bool& isTraining;
     const QList<rz::SavedLoop>& namedLoops;
@@ -530,6 +536,8 @@ private:
     void connectTrainerPanel();
     std::unique_ptr<rz::CountIn> makeCountIn();
     void connectFeatures();
+    // The metronome as the user left it, and its menu item showing it.
+    void restoreMetronome();
     void applyCountIn();
     void setBass(int16_t value, const QString& plainTitle);
     void setTreble(int16_t value, const QString& plainTitle);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,6 +29,37 @@ constexpr int kPrimaryCodeMask = 0xff;
 
 QVariant bound(int64_t value) {
     return QVariant::fromValue(value);
+}
+
+// The beats as the file keeps them: little-endian doubles, one after the other.
+QByteArray beatBytes(const QList<double>& beats) {
+    // Empty but not null, which Qt SQL would bind as NULL: a grid of no beats is a grid too.
+    QByteArray bytes("");
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    for (const double beat : beats) {
+        out << beat;
+    }
+    return bytes;
+}
+
+// None unless they are whole doubles, finite and in order.
+std::optional<QList<double>> beatsOf(const QByteArray& bytes) {
+    if (bytes.size() % static_cast<qsizetype>(sizeof(double)) != 0) {
+        return std::nullopt;
+    }
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    QList<double> beats;
+    while (!in.atEnd()) {
+        double beat = 0.0;
+        in >> beat;
+        if (!std::isfinite(beat) || (!beats.isEmpty() && beat < beats.back())) {
+            return std::nullopt;
+        }
+        beats.append(beat);
+    }
+    return beats;
 }
 
 }  // namespace
@@ -173,6 +206,15 @@ TrackStore::Outcome TrackStore::write(const PendingEdit& edit, int64_t* made) {
                                " (track, speed, pitch, balance, gain, position, timescale)"
                                " VALUES (?, ?, ?, ?, ?, ?, ?)"),
                 {track, s.speed, s.pitch, s.balance, s.gain, bound(s.position), s.timeScale});
+            break;
+        }
+        case Kind::BeatGrid: {
+            const SavedBeatGrid& g = edit.grid;
+            change.run(QStringLiteral("INSERT OR REPLACE INTO beat_grids (track, corrected, tempo,"
+                                      " beats_per_bar, first_downbeat, beats)"
+                                      " VALUES (?, ?, ?, ?, ?, ?)"),
+                       {track, edit.corrected ? 1 : 0, g.tempo, g.beatsPerBar, g.firstDownbeat,
+                        beatBytes(g.beats)});
             break;
         }
     }
@@ -384,6 +426,56 @@ bool TrackStore::keepSettings(int64_t track, const TrackSettings& settings) {
     edit.kind = PendingEdit::Kind::Settings;
     edit.track = track;
     edit.settings = settings;
+    return submit(edit).has_value();
+}
+
+}  // namespace rz
+
+namespace rz {
+
+std::optional<SavedBeatGrid> TrackStore::beatGrid(int64_t track, bool corrected) {
+    lastError_.clear();
+    if (const auto waiting = pendingBeatGrid(track, corrected)) {
+        return waiting;
+    }
+    if (!connected() || resolved(track) <= 0) {
+        return std::nullopt;
+    }
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(
+        QStringLiteral("SELECT tempo, beats_per_bar, first_downbeat, beats FROM beat_grids"
+                       " WHERE track = ? AND corrected = ?"));
+    q.addBindValue(bound(resolved(track)));
+    q.addBindValue(corrected ? 1 : 0);
+    if (!q.exec()) {
+        lastError_ = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    // A file changed by hand may hold anything: only a grid that makes sense is taken.
+    SavedBeatGrid grid;
+    bool numbers[3] = {false, false, false};
+    grid.tempo = q.value(0).toDouble(&numbers[0]);
+    grid.beatsPerBar = q.value(1).toInt(&numbers[1]);
+    grid.firstDownbeat = q.value(2).toInt(&numbers[2]);
+    const std::optional<QList<double>> beats = beatsOf(q.value(3).toByteArray());
+    if (!numbers[0] || !numbers[1] || !numbers[2] || !beats || !std::isfinite(grid.tempo) ||
+        grid.beatsPerBar < 1 || grid.firstDownbeat < 0) {
+        lastError_ = QStringLiteral("the beat grid of track %1 cannot be read").arg(track);
+        return std::nullopt;
+    }
+    grid.beats = *beats;
+    return grid;
+}
+
+bool TrackStore::keepBeatGrid(int64_t track, bool corrected, const SavedBeatGrid& grid) {
+    PendingEdit edit;
+    edit.kind = PendingEdit::Kind::BeatGrid;
+    edit.track = track;
+    edit.corrected = corrected;
+    edit.grid = grid;
     return submit(edit).has_value();
 }
 

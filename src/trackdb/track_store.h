@@ -1,6 +1,7 @@
 #pragma once
 
-// The per-track database: the named loops, the markers and the practice settings of each track,
+// The per-track database: the named loops, the markers, the practice settings and the beat grid
+// of each track,
 // in one SQLite file in the application-support folder beside the play-list file (which it never
 // touches). Tracks are known by their content fingerprint; the path they were last seen at is
 // kept as a hint.
@@ -86,6 +87,12 @@ public:
     // Replaces what is kept for the track, in one transaction.
     bool keepSettings(int64_t track, const TrackSettings& settings);
 
+    // The tracker's grid of the track (`corrected` false) or the user's correction of it; none
+    // when none is kept, or what is kept cannot be read (lastError then says why).
+    std::optional<SavedBeatGrid> beatGrid(int64_t track, bool corrected);
+    // Replaces the grid of that kind, in one transaction; the other kind stays as it is.
+    bool keepBeatGrid(int64_t track, bool corrected, const SavedBeatGrid& grid);
+
     // The changes waiting to be written, oldest first, each said as the user knows it ("the
     // loop “Verse”"); the changes the user never made by hand (a track's path hint) are not
     // named.
@@ -127,6 +134,7 @@ private:
     void overlayLoops(int64_t track, QList<SavedLoop>& loops) const;
     void overlayMarkers(int64_t track, QList<SavedMarker>& markers) const;
     std::optional<TrackSettings> pendingSettings(int64_t track) const;
+    std::optional<SavedBeatGrid> pendingBeatGrid(int64_t track, bool corrected) const;
     std::optional<int64_t> pendingTrack(const QString& fingerprint, const QString& path);
 
     QString path_;

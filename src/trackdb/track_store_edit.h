@@ -41,6 +41,17 @@ struct TrackSettings {
     bool operator==(const TrackSettings&) const = default;
 };
 
+// A track's beats and bars: the tracker's, or the user's correction of them, which is kept
+// beside the tracker's so that a new analysis never replaces it.
+struct SavedBeatGrid {
+    QList<double> beats;  // seconds of the track, in order
+    double tempo = 0.0;   // beats per minute
+    int beatsPerBar = 4;
+    int firstDownbeat = 0;  // the beat that starts the first bar
+
+    bool operator==(const SavedBeatGrid&) const = default;
+};
+
 // One change as the user made it. Ids are as the user's side knows them: a change queued after
 // one that made a row still waiting names that row by its provisional id.
 struct PendingEdit {
@@ -54,6 +65,7 @@ struct PendingEdit {
         RenameMarker,
         DeleteMarker,
         Settings,
+        BeatGrid,  // `grid` for `track`, the user's when `corrected`
     };
     Kind kind = Kind::Track;
     int64_t id = 0;  // the row it makes (provisional while queued) or changes
@@ -64,6 +76,8 @@ struct PendingEdit {
     SavedMarker marker;
     QList<int64_t> order;
     TrackSettings settings;
+    SavedBeatGrid grid;
+    bool corrected = false;
 
     bool makesRow() const {
         return (kind == Kind::Track && id <= 0) || kind == Kind::AddLoop || kind == Kind::AddMarker;

@@ -125,6 +125,12 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " balance REAL NOT NULL, gain REAL NOT NULL, position INTEGER NOT NULL,"
         " timescale INTEGER NOT NULL)",
     },
+    {
+        // The beats are little-endian doubles, seconds of the track, one after the other.
+        "CREATE TABLE beat_grids (track INTEGER NOT NULL REFERENCES tracks(id) ON DELETE CASCADE,"
+        " corrected INTEGER NOT NULL, tempo REAL NOT NULL, beats_per_bar INTEGER NOT NULL,"
+        " first_downbeat INTEGER NOT NULL, beats BLOB NOT NULL, PRIMARY KEY (track, corrected))",
+    },
 };
 
 // At start a lock of a backup tool or a sync client is waited out this long; past it the file

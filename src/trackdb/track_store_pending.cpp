@@ -50,6 +50,10 @@ Reason PendingEdit::said() const {
             return rz::said(QT_TRANSLATE_NOOP("TrackStore", "a marker's removal"));
         case Kind::Settings:
             return rz::said(QT_TRANSLATE_NOOP("TrackStore", "a track's speed, pitch and place"));
+        case Kind::BeatGrid:
+            // The tracker's grid is made again from the file; the user's is the user's work.
+            return corrected ? rz::said(QT_TRANSLATE_NOOP("TrackStore", "a track's beats and bars"))
+                             : Reason();
     }
     return {};
 }
@@ -67,11 +71,14 @@ std::optional<int64_t> TrackStore::submit(PendingEdit edit) {
                 break;
         }
     }
-    // The newest settings of a track replace the ones still waiting: only the last are kept.
-    if (edit.kind == PendingEdit::Kind::Settings) {
+    // The newest settings (or grid of a kind) of a track replace the ones still waiting: only
+    // the last are kept.
+    if (edit.kind == PendingEdit::Kind::Settings || edit.kind == PendingEdit::Kind::BeatGrid) {
         for (PendingEdit& waiting : queue_) {
-            if (waiting.kind == edit.kind && same(waiting.track, edit.track)) {
+            if (waiting.kind == edit.kind && same(waiting.track, edit.track) &&
+                waiting.corrected == edit.corrected) {
                 waiting.settings = edit.settings;
+                waiting.grid = edit.grid;
                 return 1;
             }
         }
@@ -216,6 +223,16 @@ void TrackStore::overlayMarkers(int64_t track, QList<SavedMarker>& markers) cons
         std::stable_sort(markers.begin(), markers.end(),
                          [](const SavedMarker& x, const SavedMarker& y) { return x.at < y.at; });
     }
+}
+
+std::optional<SavedBeatGrid> TrackStore::pendingBeatGrid(int64_t track, bool corrected) const {
+    for (const PendingEdit& edit : queue_) {
+        if (edit.kind == PendingEdit::Kind::BeatGrid && same(edit.track, track) &&
+            edit.corrected == corrected) {
+            return edit.grid;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<TrackSettings> TrackStore::pendingSettings(int64_t track) const {

@@ -1186,6 +1186,10 @@
         <source>&amp;Redo</source>
         <translation>&amp;Wiederholen</translation>
     </message>
+    <message>
+        <source>Metro&amp;nome</source>
+        <translation>Metro&amp;nom</translation>
+    </message>
 </context>
 <context>
     <name>PrefsWindow</name>
@@ -1788,6 +1792,10 @@
     <message>
         <source>The track database “%1” cannot take changes now: %2 (%3).</source>
         <translation>Die Titeldatenbank „%1“ kann gerade keine Änderungen aufnehmen: %2 (%3).</translation>
+    </message>
+    <message>
+        <source>a track&apos;s beats and bars</source>
+        <translation>die Schläge und Takte eines Titels</translation>
     </message>
 </context>
 <context>

@@ -37,6 +37,12 @@ void RZController::applyCountIn() {
     settings.clicks = countInClicksField->value();
     constexpr double kMinuteSeconds = 60.0;
     settings.beatSeconds = kMinuteSeconds / countInTempoField->value();
+    // A track with a grid counts a bar in at its own tempo, as fast as it plays now.
+    const rz::analysis::BeatGrid& grid = trackBeats->grid();
+    if (grid.tempo > 0.0 && rate != 0.0F) {
+        settings.clicks = grid.beatsPerBar;
+        settings.beatSeconds = kMinuteSeconds / (grid.tempo * std::fabs(rate));
+    }
     settings.gapSeconds = countInGapField->value();
     countIn->apply(settings);
 }

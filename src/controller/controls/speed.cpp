@@ -136,6 +136,7 @@ void RZController::applyRate() {
         return;
     }
     noteTrackSettingsChange();
+    applyCountIn();  // a count-in at the track's tempo goes as fast as the track
     if (isPlaying) {
         qtMovie->setRate(rate);
         // The buttons follow the direction; a rate of 0 still counts as playing forward.

@@ -21,6 +21,9 @@ RZController::RZController()
       trackMarks(std::make_unique<rz::TrackMarks>()),
       trackSettingsKeeper(std::make_unique<rz::TrackSettingsKeeper>()),
       markHistory(std::make_unique<rz::MarkHistory>()),
+      // A grid found is kept as a first mark is: the store and the track made when needed.
+      trackBeats(std::make_unique<rz::TrackBeats>([this] { return markPlace(); })),
+      trackMetronome(std::make_unique<rz::TrackMetronome>([this] { return qtMovie.get(); })),
       isTraining(speedTrainer->isRunning()),
       namedLoops(trackMarks->loops()),
       markers(trackMarks->markers()) {

@@ -72,4 +72,9 @@ void RZController::loadTrackMarks() {
         }
     }
     trackMarks->reset(loops, trackMarkers);  // the list and the strip show them
+    if (qtMovie) {
+        trackBeats->load(loadedPath, {trackStore.get(), loadedTrack});
+    } else {
+        trackBeats->clear();
+    }
 }

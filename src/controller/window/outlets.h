@@ -47,6 +47,7 @@ struct RZOutlets {
     rz::WaveformStrip* waveformStrip = nullptr;
     QListWidget* loopList = nullptr;
     QAction* waveformMenuItem = nullptr;
+    QAction* metronomeMenuItem = nullptr;       // Controls > Metronome, checked while it clicks
     QAbstractScrollArea* scrollView = nullptr;  // the table is its own scroll view
     QAbstractButton* removeListEntryButton = nullptr;
     QAction* clearListToolbarItem = nullptr;

@@ -173,6 +173,7 @@ void RZController::awakeFromNib() {
     connectWaveform();
     connectLoopList();
     connectTrainerPanel();
+    restoreMetronome();
 
     playList->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kGraphiteScroller));
     movieSize->setNumberFormat(QStringLiteral("#,###"));

@@ -186,6 +186,35 @@ void MovieEngine::setCountIn(const QTCountIn& countIn) {
     }
 }
 
+void MovieEngine::setMetronomeBeats(const std::vector<double>& seconds, int beatsPerBar,
+                                    int firstDownbeat) {
+    if (!voice_) {
+        return;
+    }
+    auto beats = std::make_unique<Metronome::Beats>();
+    beats->frames.reserve(seconds.size());
+    for (const double at : seconds) {
+        beats->frames.push_back(at * timeScale_);
+    }
+    beats->beatsPerBar = beatsPerBar;
+    beats->firstDownbeat = firstDownbeat;
+    if (!voice_->metronome().setBeats(std::move(beats))) {
+        systemLog("setMetronomeBeats: the sound has not taken the beats before; these wait");
+    }
+}
+
+void MovieEngine::setMetronomeOn(bool on) {
+    if (voice_) {
+        voice_->metronome().setOn(on);
+    }
+}
+
+void MovieEngine::setMetronomeLevel(float level) {
+    if (voice_) {
+        voice_->metronome().setLevel(level);
+    }
+}
+
 // --- position ----------------------------------------------------------------------------
 
 int64_t MovieEngine::length() const {

@@ -43,6 +43,10 @@ public:
     void setRateAtNextWrap(float rate);
     uint64_t loopWraps() const;
     void setCountIn(const QTCountIn& countIn);
+    // A movie without sound has no metronome either.
+    void setMetronomeBeats(const std::vector<double>& seconds, int beatsPerBar, int firstDownbeat);
+    void setMetronomeOn(bool on);
+    void setMetronomeLevel(float level);
 
     int64_t position() const;
     void setPosition(int64_t position);

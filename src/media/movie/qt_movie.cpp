@@ -58,6 +58,19 @@ void QTMovie::setCountIn(const QTCountIn& countIn) {
     engine_->setCountIn(countIn);
 }
 
+void QTMovie::setMetronomeBeats(const std::vector<double>& beats, int beatsPerBar,
+                                int firstDownbeat) {
+    engine_->setMetronomeBeats(beats, beatsPerBar, firstDownbeat);
+}
+
+void QTMovie::setMetronomeOn(bool on) {
+    engine_->setMetronomeOn(on);
+}
+
+void QTMovie::setMetronomeLevel(float level) {
+    engine_->setMetronomeLevel(level);
+}
+
 QTTime QTMovie::currentTime() const {
     return QTMakeTime(engine_->position(), engine_->timeScale());
 }

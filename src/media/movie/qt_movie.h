@@ -53,6 +53,13 @@ public:
     uint64_t loopWraps() const;
     // What the sound plays before a pass of the loop; only heard, never written.
     void setCountIn(const QTCountIn& countIn);
+    // The metronome: a click where the sound heard crosses one of `beats` (seconds of the
+    // track, in order), higher and louder on every `beatsPerBar`-th from `firstDownbeat`, at
+    // any speed and in either direction, at a level of its own (0..1); off until switched on.
+    // Only heard, never written.
+    void setMetronomeBeats(const std::vector<double>& beats, int beatsPerBar, int firstDownbeat);
+    void setMetronomeOn(bool on);
+    void setMetronomeLevel(float level);
 
     // The position being heard (what the stretcher and the device still hold is accounted for).
     // Setting it is heard at once; a position outside the track lands on its nearer end.

@@ -8,10 +8,10 @@
 #include <chrono>
 #include <utility>
 
-#include "media/peaks/sound_pass.h"
 #include "media/source/audio_decoder.h"
 #include "media/source/frame_sink.h"
 #include "media/source/media_input.h"
+#include "media/source/sound_pass.h"
 
 namespace rz::media {
 

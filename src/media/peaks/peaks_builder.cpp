@@ -13,9 +13,9 @@
 #include "media/peaks/close_up.h"
 #include "media/peaks/decoded_frames.h"
 #include "media/peaks/peaks.h"
-#include "media/peaks/sound_pass.h"
 #include "media/source/audio_decoder.h"
 #include "media/source/media_input.h"
+#include "media/source/sound_pass.h"
 
 namespace rz::media {
 

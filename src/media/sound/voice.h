@@ -53,6 +53,7 @@
 #include "media/common/movie_types.h"
 #include "media/common/spsc_queue.h"
 #include "media/sound/level_meter.h"
+#include "media/sound/metronome.h"
 #include "media/sound/tone_filter.h"
 
 namespace RubberBand {
@@ -143,6 +144,8 @@ public:
     // plays, the stretched sound is held for the count-in's length before a pass, and the
     // clicks are made at the device's rate, each a whole number of frames after the first.
     void setCountIn(const QTCountIn& countIn);
+    // The clicks on the track's beats (see metronome.h for which thread calls what).
+    Metronome& metronome() { return metronome_; }
 
     // GUI thread. Bass and treble; the device rate they are computed for.
     ToneFilter& tone() { return tone_; }
@@ -296,6 +299,8 @@ private:
     int pullDirect(Lane& lane, float* left, float* right, int frames, const Bounds& bounds);
     static void addRecord(Lane& lane, double stream, int64_t position);
     static double heardPosition(const Lane& lane);
+    // The position the heard lane has reached, after the block (voice_metronome.cpp).
+    double heardAfter(const Bounds& bounds) const;
     static double delayShift(const Lane& lane);  // stream frames, from the changes in place
     // Nothing read into the lane is still on its way out: no seam or jump lies between its
     // reader and what is heard, so a lane started at the heard place reads what it would.
@@ -332,6 +337,7 @@ private:
 
     std::shared_ptr<PcmStore> store_;
     const int sourceRate_;
+    Metronome metronome_;
     const int seamFrames_;  // length of the loop-seam crossfade at the source rate
 
     // GUI thread to audio thread.

@@ -187,10 +187,19 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
     double velocity = 0;
     float* left = mixLeft_.data();
     float* right = mixRight_.data();
+    Metronome::Span clicked{position,
+                            position,
+                            k.direction,
+                            0.0,
+                            b.looping,
+                            static_cast<double>(b.lo),
+                            static_cast<double>(b.hi)};
     if (k.moving && primed_) {
         if (!mixCounted(left, right, frames, k) && !audible_) {
             ramp(left, right, frames, k.fade, true);
         }
+        clicked.to = heardAfter(b);
+        clicked.perFrame = k.speed * sourceRate_ / k.deviceRate;
         audible_ = true;
         velocity = atBound || holdLeft_ > 0 ? 0.0 : k.direction * k.speed * sourceRate_;
         store_->setPlayhead(lane.cursor.position, k.direction);
@@ -212,6 +221,7 @@ void Voice::render(float* out, int frames, const RenderContext& context) {
         crossfadeLeft_ = 0;
     }
     finishBlock(out, frames, left, right, k.moving);
+    metronome_.mix(out, frames, clicked, k.deviceRate);
     publish(position, velocity, context.audibleAtNs, frames / k.deviceRate, atBound);
 }
 

@@ -18,6 +18,7 @@ struct SoundPass {
     std::unique_ptr<AudioDecoder> decoder;  // empty when the file or its sound does not open
     MediaInput* input = nullptr;            // the decoder's, with its open deadline cleared
     const AVStream* stream = nullptr;
+    std::string error;  // why not, one sentence, when there is no decoder
 };
 
 // Any thread but the audio thread.

@@ -1,4 +1,4 @@
-#include "media/peaks/sound_pass.h"
+#include "media/source/sound_pass.h"
 
 #include <chrono>
 #include <utility>
@@ -22,22 +22,26 @@ constexpr std::chrono::milliseconds kOpenDeadline{2000};
 SoundPass openSoundPass(const std::string& path, std::shared_ptr<FrameSink> sink) {
     MediaInput::OpenResult opened =
         MediaInput::open(path, std::chrono::steady_clock::now() + kOpenDeadline);
+    SoundPass pass;
     if (!opened.input) {
-        return {};  // the player has said why
+        pass.error = opened.error;
+        return pass;
     }
     // The stream the player chose, by the same choice.
     const int index =
         av_find_best_stream(opened.input->format(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) {
-        return {};
+        pass.error = "The file has no sound.";
+        return pass;
     }
-    SoundPass pass;
     pass.input = opened.input.get();
     pass.stream = opened.input->format()->streams[index];
-    pass.decoder = AudioDecoder::create(std::move(opened.input), index, std::move(sink)).decoder;
-    if (!pass.decoder) {
-        return {};
+    AudioDecoder::CreateResult created =
+        AudioDecoder::create(std::move(opened.input), index, std::move(sink));
+    if (!created.decoder) {
+        return {nullptr, nullptr, nullptr, created.error};
     }
+    pass.decoder = std::move(created.decoder);
     pass.input->clearDeadline();
     return pass;
 }

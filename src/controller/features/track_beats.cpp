@@ -1,0 +1,125 @@
+#include "controller/features/track_beats.h"
+
+#include <string>
+#include <utility>
+
+#include <QMetaObject>
+
+#include "analysis/beat_analysis.h"
+#include "base/system_log.h"
+
+namespace rz {
+namespace {
+
+analysis::BeatGrid gridOf(const SavedBeatGrid& saved) {
+    return {std::vector<double>(saved.beats.begin(), saved.beats.end()), saved.tempo,
+            saved.beatsPerBar, saved.firstDownbeat};
+}
+
+SavedBeatGrid savedOf(const analysis::BeatGrid& grid) {
+    return {QList<double>(grid.beats.begin(), grid.beats.end()), grid.tempo, grid.beatsPerBar,
+            grid.firstDownbeat};
+}
+
+// A grid read from the database; none when none is kept or it cannot be read (logged).
+std::optional<analysis::BeatGrid> read(TrackStore& store, int64_t track, bool corrected) {
+    const std::optional<SavedBeatGrid> saved = store.beatGrid(track, corrected);
+    if (!saved && !store.lastError().isEmpty()) {
+        systemLog("loadFile: " + store.lastError().toStdString());
+    }
+    return saved ? std::optional(gridOf(*saved)) : std::nullopt;
+}
+
+}  // namespace
+
+TrackBeats::TrackBeats(std::function<MarkPlace()> placeToKeep, QObject* parent)
+    : QObject(parent), placeToKeep_(std::move(placeToKeep)), worker_("rz-analyse") {}
+
+TrackBeats::~TrackBeats() = default;
+
+void TrackBeats::load(const QString& path, const MarkPlace& known) {
+    ++serial_;
+    analysed_ = {};
+    corrected_.reset();
+    std::optional<analysis::BeatGrid> kept;
+    if (known.store && known.track) {
+        kept = read(*known.store, *known.track, false);
+        corrected_ = read(*known.store, *known.track, true);
+    }
+    analysing_ = !kept;
+    if (kept) {
+        analysed_ = *kept;
+        worker_.cancel();
+    } else {
+        // The worker tells this object through queued calls: it is joined before the object
+        // goes, and what it posted then is dropped with the object.
+        const uint64_t serial = serial_;
+        worker_.start([this, serial, file = path.toStdString()](const std::atomic<bool>& cancel) {
+            const auto tell = [this, serial](double done) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, serial, done] {
+                        if (serial_ == serial) {
+                            emit progress(done);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            };
+            const analysis::BeatAnalysis found = analysis::analyseBeats(file, tell, &cancel);
+            if (found.cancelled) {
+                return;
+            }
+            const QString failure =
+                found.analysed ? QString() : QString::fromStdString(found.error);
+            QMetaObject::invokeMethod(
+                this,
+                [this, serial, grid = found.grid, failure] { analysed(serial, grid, failure); },
+                Qt::QueuedConnection);
+        });
+    }
+    emit gridChanged();
+}
+
+void TrackBeats::clear() {
+    ++serial_;
+    worker_.cancel();
+    analysing_ = false;
+    analysed_ = {};
+    corrected_.reset();
+    emit gridChanged();
+}
+
+void TrackBeats::correct(const analysis::BeatGrid& grid) {
+    corrected_ = grid;
+    keep(grid, true);
+    emit gridChanged();
+}
+
+void TrackBeats::analysed(uint64_t serial, const analysis::BeatGrid& grid, const QString& failure) {
+    if (serial != serial_) {
+        return;  // of a track loaded before
+    }
+    analysing_ = false;
+    if (!failure.isEmpty()) {
+        // Not kept: the file may read better another time.
+        systemLog("loadFile: the track's beats cannot be found: " + failure.toStdString());
+        return;
+    }
+    analysed_ = grid;
+    // Kept even when no beat was found, so that the track is not analysed again for nothing.
+    keep(grid, false);
+    emit gridChanged();
+}
+
+void TrackBeats::keep(const analysis::BeatGrid& grid, bool corrected) {
+    const MarkPlace place = placeToKeep_();
+    if (!place.store || !place.track) {
+        return;  // the grid lasts for this run
+    }
+    if (!place.store->keepBeatGrid(*place.track, corrected, savedOf(grid))) {
+        systemLog("loadFile: the track's beats could not be kept: " +
+                  place.store->lastError().toStdString());
+    }
+}
+
+}  // namespace rz
