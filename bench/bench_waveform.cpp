@@ -24,14 +24,15 @@
 #include "media/movie/qt_movie.h"
 #include "media/peaks/peaks.h"
 #include "trackdb/track_store.h"
-#include "waveform/waveform_strip.h"
+#include "view/practice_view.h"
+#include "view/waveform_lane.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using rz::media::QTMovie;
 constexpr int kStripWidth = 1600;
-constexpr int kStripHeight = 140;
+constexpr int kStripHeight = 260;  // the view at about its height in a window of 800 x 720
 // Past this without the whole outline, a row says how much there is.
 constexpr auto kGiveUp = std::chrono::seconds(20);
 
@@ -166,12 +167,15 @@ int main(int argc, char** argv) {
     // Playing, the strip follows the playhead: each repaint draws the kept envelope and the
     // marks over it; a zoom or a page turn draws the envelope again.
     movie->play();
-    rz::WaveformStrip strip;
+    rz::PracticeView strip;
+    strip.setAttribute(Qt::WA_DontShowOnScreen);
+    strip.show();  // laid out, as in a window
     strip.resize(kStripWidth, kStripHeight);
+    QCoreApplication::processEvents();
     strip.setTrack(peaks, movie->durationValue(), movie->timeScale());
     strip.setMarks(int64_t{600} * movie->timeScale(), int64_t{660} * movie->timeScale(), true,
                    true);
-    QList<rz::WaveformStrip::Marker> markers;
+    QList<rz::ViewMarker> markers;
     for (int i = 0; i < 40; ++i) {
         markers.append({int64_t{90} * i * movie->timeScale(), QStringLiteral("Marker")});
     }
@@ -198,8 +202,9 @@ int main(int argc, char** argv) {
     double x = kStripWidth / 3.0;
     for (int i = 0; i < 60; ++i) {
         QWheelEvent wheel(QPointF(x, kStripHeight / 2.0), QPointF(x, kStripHeight / 2.0), {},
-                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&strip, &wheel);
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(strip.waveformLane(), &wheel);
         QPainter painter(&image);
         const auto start = Clock::now();
         strip.render(painter);

@@ -1,6 +1,7 @@
 // The window's own cost: the CPU share of one core that the whole player takes (every thread:
 // the GUI's timers and repaints, the sound, the decoder) while the real window plays a track at
-// 1x with the level meters and the waveform strip shown, and while it stands paused.
+// 1x with the level meters shown and the practice view following the playhead at 20 s across,
+// and while it stands paused; and the time of one repaint of a practice view 3840 pixels wide.
 //
 // The window is built in this process as the program builds it, on a desktop of the bench's own:
 // a real X window on Xvfb, its sound played through a PulseAudio server. Every repaint of the
@@ -14,12 +15,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +35,7 @@
 #include "own_desktop.h"
 #include "support/media_fixtures.h"
 #include "support/temp_home.h"
+#include "view/practice_view.h"
 
 namespace {
 
@@ -38,6 +43,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kMeasured = 20s;
+constexpr double kFollowedSeconds = 20;  // across the view while it follows: it scrolls
+constexpr int kWideView = 3840;          // a 4K screen's width
+constexpr int kWideViewHeight = 600;
 
 // User and system time of the whole process (RUSAGE_SELF) or of the calling thread, the GUI's
 // (RUSAGE_THREAD).
@@ -122,6 +130,63 @@ void rows(const char* figure, Share share, const char* goal) {
     std::fflush(stdout);
 }
 
+// One repaint of a practice view `kWideView` pixels wide, drawn into an image as a repaint
+// draws it: while it follows the playhead at 1x a frame at a time (the kept envelope shifted,
+// the new columns drawn), and at a new zoom each time (the envelope drawn whole).
+void wideViewRows(const std::shared_ptr<const rz::media::Peaks>& peaks, int64_t length,
+                  int timeScale) {
+    rz::PracticeView view;
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    view.resize(kWideView, kWideViewHeight);
+    QCoreApplication::processEvents();
+    view.setTrack(peaks, length, timeScale);
+    view.setMarks(int64_t{60} * timeScale, int64_t{75} * timeScale, true, true);
+    QList<rz::ViewLoop> loops;
+    QList<rz::ViewMarker> markers;
+    for (int i = 0; i < 12; ++i) {
+        loops.append({int64_t{20} * i * timeScale, int64_t{20 * i + 30} * timeScale,
+                      QStringLiteral("Loop %1").arg(i + 1)});
+        markers.append({int64_t{15} * i * timeScale, QStringLiteral("Marker %1").arg(i + 1)});
+    }
+    view.setLoops(loops);
+    view.setMarkers(markers);
+    int64_t at = int64_t{30} * timeScale;
+    view.setPlayheadSource([&at] { return rz::ViewPlayhead{at, 1}; });
+    view.state().showSpan(0, 60.0 * timeScale);
+    view.setFollowing(true);
+    QImage image(view.size(), QImage::Format_RGB32);
+    const auto timed = [&](const std::function<void()>& change) {
+        std::vector<double> times;
+        for (int i = 0; i < 300; ++i) {
+            change();
+            QPainter painter(&image);
+            const auto start = Clock::now();
+            view.refresh();
+            view.render(painter);
+            times.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        std::sort(times.begin(), times.end());
+        return times;
+    };
+    const std::vector<double> following = timed([&] { at += timeScale / 30; });
+    std::printf(
+        "one repaint of a 3840 px practice view following at 1x, 60 s across (median)\t%.2f ms "
+        "(99th percentile %.2f, longest %.2f)\t-\t<= 4 ms\n",
+        following[following.size() / 2], following[following.size() * 99 / 100], following.back());
+    bool closer = true;
+    const std::vector<double> zooms = timed([&] {
+        closer ? view.zoomIn() : view.zoomOut();
+        closer = !closer;
+    });
+    std::printf(
+        "one repaint of a 3840 px practice view at a new zoom (median)\t%.2f ms (99th percentile "
+        "%.2f, longest %.2f)\t-\t<= 4 ms\n",
+        zooms[zooms.size() / 2], zooms[zooms.size() * 99 / 100], zooms.back());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +203,9 @@ int main(int argc, char** argv) {
     if (!rz::bench::makeMusic("real-music-5min.mp3", 5 * 60)) {
         return 1;
     }
-    const rz::bench::OwnDesktop desktop(53);
+    // The bench's own display, unless told another (where two benches run at once).
+    const char* display = std::getenv("REHEARZA_BENCH_DISPLAY");
+    const rz::bench::OwnDesktop desktop(display != nullptr ? std::atoi(display) : 53);
     if (!desktop.ready()) {
         return 1;
     }
@@ -151,8 +218,8 @@ int main(int argc, char** argv) {
     RZController& controller = interface.controller();
     controller.loadFile(QString::fromStdString(rz::bench::fixture("real-music-5min.mp3")), true);
     if (!controller.qtMovie || !controller.audioLevelsPanel->isVisible() ||
-        !controller.waveformPanel->isVisible()) {
-        std::fprintf(stderr, "bench_window: the track, the meters or the strip is not shown\n");
+        !controller.practiceView->isVisible()) {
+        std::fprintf(stderr, "bench_window: the track, the meters or the view is not shown\n");
         return 1;
     }
     controller.playForward(nullptr);
@@ -174,11 +241,16 @@ int main(int argc, char** argv) {
                      qPrintable(QGuiApplication::platformName()));
         return 1;
     }
+    // Zoomed in, so that following scrolls the view a few pixels every frame.
+    rz::PracticeView& view = *controller.practiceView;
+    const double here = static_cast<double>(controller.qtMovie->timeValue());
+    view.state().showSpan(here, here + kFollowedSeconds * controller.qtMovie->timeScale());
+    view.setFollowing(true);
     repaints.setTiming(true);
     rows(
-        "CPU share of one core: the window playing music at 1x with the level meters shown "
-        "(X, PulseAudio)",
-        cpuShareOver(kMeasured, desktop.xServer()), "<= 0.05");
+        "CPU share of one core: the window playing music at 1x with the level meters shown and "
+        "the practice view following at 20 s across (X, PulseAudio)",
+        cpuShareOver(kMeasured, desktop.xServer()), "<= 0.06");
     repaints.setTiming(false);
     repaints.report("the window playing (X): its longest repaint, update request to flush");
 
@@ -186,5 +258,6 @@ int main(int argc, char** argv) {
     runFor(2s);  // the sound output idles a little after the last voice stops
     rows("CPU share of one core: the window paused (X, PulseAudio)",
          cpuShareOver(kMeasured, desktop.xServer()), "<= 0.002");
+    wideViewRows(peaks, controller.qtMovie->durationValue(), controller.qtMovie->timeScale());
     return 0;
 }

@@ -98,7 +98,7 @@ const Described kMainWindow[] = {
          "Accessibility",
          "Gain, bass, treble, balance, speed and pitch back to their starting values")},
     // The strip and the loops list above the play list keep the names they were made with.
-    {"waveformStrip", "", ""},
+    {"practiceView", "", ""},
     {"loopList", "", ""},
     {"playList", QT_TRANSLATE_NOOP("Accessibility", "Play List"),
      QT_TRANSLATE_NOOP("Accessibility", "The tracks to practise; a double-click plays one")},

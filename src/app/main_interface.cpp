@@ -19,7 +19,7 @@
 #include "app/accessible_values.h"
 #include "app/action_table.h"
 #include "app/panel_placement.h"
-#include "app/waveform_panel.h"
+#include "app/practice_panel.h"
 #include "app/window_fit.h"
 #include "app/window_keys.h"
 #include "controller/controller.h"
@@ -42,7 +42,8 @@
 #include "ui_speed_trainer_panel.h"
 #include "ui_track_info_window.h"
 #include "ui_video_panel.h"
-#include "waveform/waveform_strip.h"
+#include "view/practice_view.h"
+#include "view/practice_window.h"
 #if REHEARZA_UPDATE_CHECK
 #include "ui_update_pref_view.h"
 #include "update/software_updater.h"
@@ -192,8 +193,9 @@ QList<QWidget*> MainInterface::windows() const {
 
 void MainInterface::buildWindows() {
     windows_.push_back(build<Ui::MainWindow, QMainWindow>());
-    addWaveformPanel(static_cast<QMainWindow*>(windows_.back().get()));
+    addPracticePanel(static_cast<QMainWindow*>(windows_.back().get()));
     new WindowFit(static_cast<QMainWindow*>(windows_.back().get()));
+    windows_.push_back(makePracticeWindow());
     auto prefsWindow = build<Ui::PrefsWindow, QMainWindow>();
     buildPane<Ui::GeneralPrefView>(prefsWindow.get());
 #if REHEARZA_UPDATE_CHECK
@@ -239,7 +241,12 @@ void MainInterface::fillOutlets() {
     outlet("playList", c.playList);
     outlet("waveformPanel", c.waveformPanel);
     outlet("waveformSplitter", c.waveformSplitter);
-    outlet("waveformStrip", c.waveformStrip);
+    outlet("practiceView", c.practiceView);
+    outlet("practiceWindow", c.practiceWindow);
+    outlet("practiceViewMenuItem", c.practiceViewMenuItem);
+    outlet("followMenuItem", c.followMenuItem);
+    outlet("keepCentredMenuItem", c.keepCentredMenuItem);
+    outlet("pageByPageMenuItem", c.pageByPageMenuItem);
     outlet("loopList", c.loopList);
     outlet("waveformMenuItem", c.waveformMenuItem);
     outlet("metronomeMenuItem", c.metronomeMenuItem);

@@ -79,8 +79,10 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     }
     // In another window a control with the focus keeps the plain keys it knows (a check box's
     // Space, a list's arrows); its window itself, holding none, lets the menus have them.
+    // A window that asks for them ("menuKeys", the practice view's) gives them to the menus too.
     if (type == QEvent::ShortcutOverride && widget->window() != mainWindow_ &&
-        !widget->isWindow() && plainKeys_.contains(sequenceOf(key))) {
+        !widget->window()->property("menuKeys").toBool() && !widget->isWindow() &&
+        plainKeys_.contains(sequenceOf(key))) {
         event->accept();
         return true;
     }

@@ -196,13 +196,30 @@ public:
     // The waveform strip: what it asks for goes through the same rules as the keys.
     void displayWaveform(QObject* sender);
     // A click: a seek, ignored while looping with B set, as the position slider's.
-    void seekFromStrip(int64_t position);
+    void seekFromView(int64_t position);
     // A drag: A and B at the passage's ends, as setting them there with the keys would.
     void setPassage(int64_t a, int64_t b);
     void moveMarkA(int64_t position);
     void moveMarkB(int64_t position);
-    // The strip shows the loaded track's marks, markers and named loops as they are now.
-    void showMarksOnStrip();
+    // The view shows the loaded track's marks, markers and named loops as they are now.
+    void showMarksOnView();
+    // A named loop's region dragged on the view: its new ends, as an edit that can be undone.
+    void moveLoop(int index, int64_t a, int64_t b);
+    // Export Loop of the named loop at `index`.
+    void exportLoopAt(int index);
+
+    // The practice view (controls/view_commands.cpp): its window, zoom and following.
+    void displayPracticeView(QObject* sender);
+    void zoomIn(QObject* sender);
+    void zoomOut(QObject* sender);
+    void zoomToLoop(QObject* sender);
+    void toggleFollow(QObject* sender);
+    void keepCentred(QObject* sender);
+    void pageByPage(QObject* sender);
+    void toggleMixedChannels(QObject* sender);
+    // The named loop that starts after (before) the playhead: the playhead goes to its start.
+    void nextLoop(QObject* sender);
+    void previousLoop(QObject* sender);
 
     // Named loops and markers of the loaded track, kept in the track database.
     void saveLoop(QObject* sender);
@@ -511,6 +528,11 @@ private:
     // "DefaultAudioLevel" when it holds a gain, none when it counts as no default.
     std::optional<float> storedStartUpGain() const;
     void connectWaveform();
+    void connectPracticeView();
+    // Asks for the name of loop `index` and renames it.
+    void askLoopName(int index);
+    // Writes the passage from `a` to `b` (of `scale`) under a name made from `name`.
+    void exportPassage(const QString& name, int64_t a, int64_t b, int32_t scale);
     void connectLoopList();
     // The named loop chosen in the list beside the strip, or -1.
     int chosenLoop() const;
@@ -524,6 +546,8 @@ private:
     void applyPassage(const rz::PassageMarks& marks);
     void restoreWaveform();
     void showLoadedPeaks();
+    // The view shows, in the main window or in its own.
+    bool practiceViewShown() const;
     void saveWaveform();
     void rearmLoop();
     void armLoop();

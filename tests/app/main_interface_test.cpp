@@ -36,7 +36,7 @@ QColor textColourOf(const QLabel* field) {
 
 TEST_F(InterfaceTest, BuildsEveryWindowAndConnectsEveryAction) {
     ASSERT_NO_THROW(start());
-    EXPECT_EQ(interface().windows().size(), 9);  // with the speed trainer's panel
+    EXPECT_EQ(interface().windows().size(), 10);  // the trainer's panel, the view's window
     EXPECT_TRUE(c().mainWindow->isVisible());
 
     // Every action the loader answers is sent by some control of the interface files...

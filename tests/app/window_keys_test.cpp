@@ -21,7 +21,7 @@
 #include "support/media_fixtures.h"
 #include "ui/float_slider.h"
 #include "ui/notice.h"
-#include "waveform/waveform_strip.h"
+#include "view/practice_view.h"
 
 namespace {
 
@@ -126,8 +126,8 @@ TEST_F(WindowKeys, TabGoesThroughTheMainWindowInReadingOrderAndOutOfThePlayList)
     EXPECT_LT(at(toolbar->widgetForAction(toolbar->actions().constLast())),
               at(c().playForwardButton));
     EXPECT_LT(at(c().playForwardButton), at(c().speedSlider));
-    EXPECT_LT(at(c().gainSlider), at(c().waveformStrip));
-    EXPECT_LT(at(c().waveformStrip), at(c().loopList));
+    EXPECT_LT(at(c().gainSlider), at(c().practiceView));
+    EXPECT_LT(at(c().practiceView), at(c().loopList));
     EXPECT_LT(at(c().loopList), at(c().playList));
     EXPECT_LT(at(c().playList), at(addFiles));
 

@@ -1192,6 +1192,45 @@
     </message>
 </context>
 <context>
+    <name>PracticePanel</name>
+    <message>
+        <source>&amp;Practice View</source>
+        <translation>Ü&amp;bungsansicht</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>Ver&amp;größern</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>Ver&amp;kleinern</translation>
+    </message>
+    <message>
+        <source>Zoom to &amp;Loop</source>
+        <translation>Auf die &amp;Schleife zoomen</translation>
+    </message>
+    <message>
+        <source>&amp;Follow Playhead</source>
+        <translation>Der Wiedergabeposition &amp;folgen</translation>
+    </message>
+    <message>
+        <source>Keep &amp;Centred</source>
+        <translation>In der &amp;Mitte halten</translation>
+    </message>
+    <message>
+        <source>Page by P&amp;age</source>
+        <translation>&amp;Seitenweise</translation>
+    </message>
+    <message>
+        <source>&amp;Mix the Channels</source>
+        <translation>Kanäle &amp;mischen</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+</context>
+<context>
     <name>PrefsWindow</name>
     <message>
         <source>Preferences</source>
@@ -1476,6 +1515,10 @@
     <message>
         <source>Move B</source>
         <translation>B verschieben</translation>
+    </message>
+    <message>
+        <source>The loop is playing A to B: switch the loop off to go elsewhere</source>
+        <translation>Die Schleife spielt von A bis B: schalten Sie die Schleife aus, um an eine andere Stelle zu gehen</translation>
     </message>
 </context>
 <context>
@@ -1888,6 +1931,14 @@
         <source>Loop %1</source>
         <translation>Schleife %1</translation>
     </message>
+    <message>
+        <source>Previous Loop</source>
+        <translation>Vorherige Schleife</translation>
+    </message>
+    <message>
+        <source>Next Loop</source>
+        <translation>Nächste Schleife</translation>
+    </message>
 </context>
 <context>
     <name>rz::BoundedFetch</name>
@@ -1941,11 +1992,38 @@
     </message>
 </context>
 <context>
+    <name>rz::LoopLane</name>
+    <message>
+        <source>Rename…</source>
+        <translation>Umbenennen…</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Export This Loop…</source>
+        <translation>Diese Schleife exportieren…</translation>
+    </message>
+    <message>
+        <source>Set as A–B</source>
+        <translation>Als A–B setzen</translation>
+    </message>
+</context>
+<context>
     <name>rz::MainInterface</name>
     <message>
         <source>%1, value</source>
         <extracomment>The accessible name of a spin box&apos;s text field: the box&apos;s name and this.</extracomment>
         <translation>%1, Wert</translation>
+    </message>
+</context>
+<context>
+    <name>rz::MarkerLane</name>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>Markers at one spot: the first one&apos;s name and how many there are.</extracomment>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -1972,6 +2050,13 @@
     </message>
 </context>
 <context>
+    <name>rz::OverviewBar</name>
+    <message>
+        <source>The whole track: press or drag to see that place</source>
+        <translation>Der ganze Titel: drücken oder ziehen, um diese Stelle zu sehen</translation>
+    </message>
+</context>
+<context>
     <name>rz::PlayListModel</name>
     <message>
         <source>Not found: %1</source>
@@ -1980,6 +2065,17 @@
     <message>
         <source>File not found</source>
         <translation>Datei nicht gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>rz::PracticeWindow</name>
+    <message>
+        <source>Practice View</source>
+        <translation>Übungsansicht</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Vollbild</translation>
     </message>
 </context>
 <context>
@@ -2032,10 +2128,10 @@
     </message>
 </context>
 <context>
-    <name>rz::WaveformStrip</name>
+    <name>rz::WaveformLane</name>
     <message>
-        <source>Click to go there, drag to set A and B; wheel to zoom, Shift+wheel to scroll</source>
-        <translation>Klicken, um dorthin zu springen, ziehen, um A und B zu setzen; Mausrad zum Zoomen, Umschalt+Mausrad zum Blättern</translation>
+        <source>Click to go there, drag to set A and B; wheel to scroll, Ctrl+wheel to zoom</source>
+        <translation>Klicken, um dorthin zu springen, ziehen, um A und B zu setzen; Mausrad zum Blättern, Strg+Mausrad zum Zoomen</translation>
     </message>
 </context>
 <context>

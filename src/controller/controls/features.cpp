@@ -7,7 +7,7 @@
 void RZController::connectFeatures() {
     connect(trackMarks.get(), &rz::TrackMarks::changed, this, [this] {
         showLoopList();
-        showMarksOnStrip();
+        showMarksOnView();
     });
     connect(trackMarks.get(), &rz::TrackMarks::replaced, markHistory.get(),
             &rz::MarkHistory::clear);

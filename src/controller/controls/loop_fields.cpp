@@ -36,5 +36,5 @@ void RZController::showLoopFields(int row) {
         rz::stringFromQTTimeMark(QTMakeTime(markBarray[row], scale)).value_or(QString()));
     loopIn->setVisible(true);
     loopOut->setVisible(true);
-    showMarksOnStrip();
+    showMarksOnView();
 }

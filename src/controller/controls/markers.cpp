@@ -39,7 +39,7 @@ void RZController::goToMarker(int index) {
         return;
     }
     const rz::SavedMarker& m = markers[index];
-    seekFromStrip(QTMakeTimeScaled(QTMakeTime(m.at, m.timeScale), qtMovie->timeScale()).timeValue);
+    seekFromView(QTMakeTimeScaled(QTMakeTime(m.at, m.timeScale), qtMovie->timeScale()).timeValue);
 }
 
 void RZController::previousMarker(QObject*) {

@@ -1,7 +1,9 @@
-// What the waveform strip shows of the loaded track and what it asks for. A click is a seek
-// and a drag sets the marks, each through the same rules as the keys and the position slider.
+// What the practice view shows of the loaded track and what it asks for. A click is a seek
+// and a drag sets the marks, each through the same rules as the keys and the position slider;
+// a named loop's region moved on the view is an edit of that loop, which can be undone.
 
 #include <QAction>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QSettings>
 #include <QSplitter>
@@ -12,7 +14,8 @@
 #include "controller/controller.h"
 #include "ui/float_slider.h"
 #include "ui/images.h"
-#include "waveform/waveform_strip.h"
+#include "view/practice_view.h"
+#include "view/practice_window.h"
 
 using rz::media::QTMakeTime;
 using rz::media::QTMakeTimeScaled;
@@ -31,20 +34,32 @@ int64_t inScale(int64_t value, int32_t from, int32_t scale) {
 }  // namespace
 
 void RZController::connectWaveform() {
-    waveformStrip->setPlayheadSource([this]() -> std::optional<rz::WaveformStrip::Playhead> {
+    practiceView->setPlayheadSource([this]() -> std::optional<rz::ViewPlayhead> {
         if (!qtMovie) {
             return std::nullopt;
         }
         const float r = qtMovie->rate();
-        return rz::WaveformStrip::Playhead{qtMovie->timeValue(), r > 0 ? 1 : (r < 0 ? -1 : 0)};
+        return rz::ViewPlayhead{qtMovie->timeValue(), r > 0 ? 1 : (r < 0 ? -1 : 0)};
     });
-    connect(waveformStrip, &rz::WaveformStrip::seekRequested, this, &RZController::seekFromStrip);
-    connect(waveformStrip, &rz::WaveformStrip::passageSelected, this, &RZController::setPassage);
-    connect(waveformStrip, &rz::WaveformStrip::markAMoved, this, &RZController::moveMarkA);
-    connect(waveformStrip, &rz::WaveformStrip::markBMoved, this, &RZController::moveMarkB);
+    connect(practiceView, &rz::PracticeView::seekRequested, this, &RZController::seekFromView);
+    connect(practiceView, &rz::PracticeView::passageSelected, this, &RZController::setPassage);
+    connect(practiceView, &rz::PracticeView::markAMoved, this, &RZController::moveMarkA);
+    connect(practiceView, &rz::PracticeView::markBMoved, this, &RZController::moveMarkB);
+    connect(practiceView, &rz::PracticeView::loopChanged, this, &RZController::moveLoop);
+    connect(practiceView, &rz::PracticeView::loopPlayRequested, this, [this](int index) {
+        recallLoop(index);
+        if (qtMovie && !isPlaying) {
+            playForward(this);
+        }
+    });
+    connect(practiceView, &rz::PracticeView::loopPassageRequested, this, &RZController::recallLoop);
+    connect(practiceView, &rz::PracticeView::loopRenameRequested, this, &RZController::askLoopName);
+    connect(practiceView, &rz::PracticeView::loopDeleteRequested, this, &RZController::deleteLoop);
+    connect(practiceView, &rz::PracticeView::loopExportRequested, this,
+            &RZController::exportLoopAt);
     // The row chosen after a load (files added, a row removed) may be the loaded one only now.
     connect(playList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &RZController::showMarksOnStrip);
+            &RZController::showMarksOnView);
     restoreWaveform();
 }
 
@@ -55,12 +70,16 @@ void RZController::displayWaveform(QObject*) {
     prefs->setValue(rz::settings::kWaveformOpen, waveformPanel->isVisible());
 }
 
-// The loaded track's outline, asked for once the strip is to be shown: until then nothing
+// The loaded track's outline, asked for once the view is to be shown: until then nothing
 // decodes the whole track for it.
 void RZController::showLoadedPeaks() {
-    if (qtMovie && waveformMenuItem->isChecked()) {
-        waveformStrip->setPeaks(qtMovie->peaks());
+    if (qtMovie && practiceViewShown()) {
+        practiceView->setPeaks(qtMovie->peaks());
     }
+}
+
+bool RZController::practiceViewShown() const {
+    return waveformMenuItem->isChecked() || practiceWindow->isVisible();
 }
 
 void RZController::restoreWaveform() {
@@ -90,9 +109,15 @@ void RZController::saveWaveform() {
     }
 }
 
-void RZController::seekFromStrip(int64_t position) {
-    if (!qtMovie || (isLooping && markBset)) {
-        return;  // the position slider's rule: the passage is left alone
+void RZController::seekFromView(int64_t position) {
+    if (!qtMovie) {
+        return;
+    }
+    if (isLooping && markBset) {
+        // The position slider's rule: the passage is left alone. The view says why.
+        practiceView->showHint(
+            tr("The loop is playing A to B: switch the loop off to go elsewhere"));
+        return;
     }
     qtMovie->setTimeValue(position);
     cueSlider->setDoubleValue(static_cast<double>(position));
@@ -150,7 +175,7 @@ bool RZController::rowMarks(int64_t* a, int64_t* b) const {
     return true;
 }
 
-void RZController::showMarksOnStrip() {
+void RZController::showMarksOnView() {
     if (!qtMovie) {
         return;
     }
@@ -160,16 +185,49 @@ void RZController::showMarksOnStrip() {
     const bool known = rowMarks(&a, &b);
     // The track's two ends are no passage worth drawing, unless B was set there.
     const bool shown = known && (markBset || a != 0 || b != qtMovie->durationValue());
-    waveformStrip->setMarks(a, b, shown, isLooping);
-    QList<rz::WaveformStrip::Marker> shownMarkers;
+    practiceView->setMarks(a, b, shown, isLooping);
+    QList<rz::ViewMarker> shownMarkers;
     for (const rz::SavedMarker& m : markers) {
         shownMarkers.append({inScale(m.at, m.timeScale, scale), m.name});
     }
-    waveformStrip->setMarkers(shownMarkers);
-    QList<rz::WaveformStrip::Loop> shownLoops;
+    practiceView->setMarkers(shownMarkers);
+    QList<rz::ViewLoop> shownLoops;
     for (const rz::SavedLoop& l : namedLoops) {
         shownLoops.append(
             {inScale(l.a, l.timeScale, scale), inScale(l.b, l.timeScale, scale), l.name});
     }
-    waveformStrip->setLoops(shownLoops);
+    practiceView->setLoops(shownLoops);
+}
+
+void RZController::moveLoop(int index, int64_t a, int64_t b) {
+    if (index < 0 || index >= namedLoops.size() || !qtMovie) {
+        return;
+    }
+    const rz::SavedLoop before = namedLoops[index];
+    rz::SavedLoop after = before;
+    after.id = 0;  // kept again under a new id, in the same place of the order
+    after.timeScale = qtMovie->timeScale();
+    after.a = std::min(a, b);
+    after.b = std::max(a, b);
+    const auto put = [this, index](rz::SavedLoop loop) {
+        trackMarks->remove(rz::MarkKind::kLoop, index, trackStore.get());
+        loop.id = 0;
+        trackMarks->insertLoop(loop, index, markPlace());
+    };
+    put(after);
+    markHistory->done(
+        tr("Move Loop"), [put, before] { put(before); }, [put, after] { put(after); });
+}
+
+void RZController::askLoopName(int index) {
+    if (index < 0 || index >= namedLoops.size()) {
+        return;
+    }
+    bool accepted = false;
+    const QString name =
+        QInputDialog::getText(practiceView->window(), tr("Rename Loop"), tr("New name:"),
+                              QLineEdit::Normal, namedLoops[index].name, &accepted);
+    if (accepted) {
+        renameLoop(index, name);
+    }
 }

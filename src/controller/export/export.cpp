@@ -158,6 +158,18 @@ void RZController::exportLoop(QObject*) {
             }
         }
     }
+    exportPassage(name, a, b, scale);
+}
+
+void RZController::exportLoopAt(int index) {
+    if (!qtMovie || loadedPath.isNull() || index < 0 || index >= namedLoops.size()) {
+        return;
+    }
+    const rz::SavedLoop& loop = namedLoops[index];
+    exportPassage(loop.name, loop.a, loop.b, loop.timeScale);
+}
+
+void RZController::exportPassage(const QString& name, int64_t a, int64_t b, int32_t scale) {
     const QString path =
         exportPath(mainWindow, tr("Export Loop"), rz::proposedLoopExportName(loadedPath, name));
     if (path.isEmpty()) {

@@ -8,7 +8,7 @@
 #include "controller/controller.h"
 #include "controller/startup/track_store_notice.h"
 #include "trackdb/track_fingerprint.h"
-#include "waveform/waveform_strip.h"
+#include "view/practice_view.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ void RZController::loadTrackMarks() {
     QList<rz::SavedLoop> loops;
     QList<rz::SavedMarker> trackMarkers;
     if (qtMovie) {
-        // The outline costs a decoding of the whole track: it is made only for a strip shown.
-        waveformStrip->setTrack(waveformMenuItem->isChecked() ? qtMovie->peaks() : nullptr,
-                                qtMovie->durationValue(), qtMovie->timeScale());
+        // The outline costs a decoding of the whole track: it is made only for a view shown.
+        practiceView->setTrack(practiceViewShown() ? qtMovie->peaks() : nullptr,
+                               qtMovie->durationValue(), qtMovie->timeScale());
     } else {
-        waveformStrip->setTrack(nullptr, 0, 1);
+        practiceView->setTrack(nullptr, 0, 1);
     }
     if (qtMovie) {
         QString error;

@@ -8,7 +8,7 @@
 #include "engine/time_text.h"
 #include "ui/float_slider.h"
 #include "ui/run_loop_mode.h"
-#include "waveform/waveform_strip.h"
+#include "view/practice_view.h"
 
 using rz::media::QTStringFromTime;
 using rz::media::QTTime;
@@ -84,7 +84,7 @@ void RZController::movieTimeChanged() {
         slash >= kSlashFirst && slash <= kSlashLast ? slash - kTimecodeStart : kDefaultLength;
     timecode->setText(text.mid(kTimecodeStart, length));
     timeRemaining->setText(rz::stringFromQTTimeLite(remaining).value_or(QString()));
-    waveformStrip->refresh();  // a seek shows on the strip at once, even between its ticks
+    practiceView->refresh();  // a seek shows on the strip at once, even between its ticks
 }
 
 void RZController::cueUpdate(QObject*) {

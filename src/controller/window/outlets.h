@@ -24,7 +24,8 @@ class MeterView;
 class MovieView;
 class NumberField;
 class RadioMatrix;
-class WaveformStrip;
+class PracticeView;
+class PracticeWindow;
 }  // namespace rz
 
 struct RZOutlets {
@@ -41,10 +42,16 @@ struct RZOutlets {
     rz::MovieView* movieView = nullptr;
 
     QTableView* playList = nullptr;
-    // The waveform panel between the controls and the play list, sharing a splitter with it.
+    // The practice view's panel between the controls and the play list, sharing a splitter
+    // with it; the view's window of its own, and the View menu's items that show a state.
     QWidget* waveformPanel = nullptr;
     QSplitter* waveformSplitter = nullptr;
-    rz::WaveformStrip* waveformStrip = nullptr;
+    rz::PracticeView* practiceView = nullptr;
+    rz::PracticeWindow* practiceWindow = nullptr;
+    QAction* practiceViewMenuItem = nullptr;
+    QAction* followMenuItem = nullptr;
+    QAction* keepCentredMenuItem = nullptr;
+    QAction* pageByPageMenuItem = nullptr;
     QListWidget* loopList = nullptr;
     QAction* waveformMenuItem = nullptr;
     QAction* metronomeMenuItem = nullptr;       // Controls > Metronome, checked while it clicks

@@ -171,6 +171,7 @@ void RZController::awakeFromNib() {
     restoreWindowFrame();
     openTrackDatabase();
     connectWaveform();
+    connectPracticeView();
     connectLoopList();
     connectTrainerPanel();
     restoreMetronome();

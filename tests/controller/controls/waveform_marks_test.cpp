@@ -9,7 +9,7 @@
 
 #include "support/interface_fixture.h"
 #include "support/media_fixtures.h"
-#include "waveform/waveform_strip.h"
+#include "view/practice_view.h"
 
 namespace {
 
@@ -31,14 +31,14 @@ TEST_F(WaveformMarks, TheBandEndsAtTheLoadedTracksEndAfterTwoFilesAreOpened) {
     ASSERT_NE(c().qtMovie, nullptr);
     const int64_t length = c().qtMovie->durationValue();
     ASSERT_EQ(length, 3 * kRate);
-    EXPECT_EQ(c().waveformStrip->view().length(), length);
-    EXPECT_EQ(c().waveformStrip->markB(), length);
-    EXPECT_EQ(c().waveformStrip->markA(), 0);
+    EXPECT_EQ(c().practiceView->range().length(), length);
+    EXPECT_EQ(c().practiceView->passage().b, length);
+    EXPECT_EQ(c().practiceView->passage().a, 0);
 
     // B set short of the end shows where it was set, on the loaded track's scale.
     c().moveMarkB(2 * kRate);
-    EXPECT_EQ(c().waveformStrip->markB(), 2 * kRate);
-    EXPECT_TRUE(c().waveformStrip->marksShown());
+    EXPECT_EQ(c().practiceView->passage().b, 2 * kRate);
+    EXPECT_TRUE(c().practiceView->passage().shown);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 #include "support/media_fixtures.h"
 #include "ui/float_slider.h"
 #include "ui/level_indicator.h"
-#include "waveform/waveform_strip.h"
+#include "view/practice_view.h"
+#include "view/waveform_lane.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr int kRate = 44100;
 class WindowDisplay : public InterfaceTest {
 protected:
     void SetUp() override {
-        // A minute across the strip and the slider: at 1x the playhead and the handle move a
+        // A minute across the view and the slider: at 1x the playhead and the handle move a
         // pixel in some ticks and stand in others.
         rz::test::makeTone(media_.file("tone.wav"), 440, 60.0, kRate, 2, 0.8);
         start();
@@ -87,12 +88,12 @@ protected:
         return false;
     }
 
-    // Whether the screen shows the playhead's white line in `column` of the strip.
+    // Whether the screen shows the playhead's line in `column` of the waveform.
     bool playheadShownAt(int column) const {
-        rz::WaveformStrip& strip = *c().waveformStrip;
-        const QPoint at = strip.mapTo(c().mainWindow, QPoint(column, strip.envelopeRect().top()));
+        const rz::WaveformLane& lane = *c().practiceView->waveformLane();
+        const QPoint at = lane.mapTo(c().mainWindow, QPoint(column, 1));
         const QImage screen = onScreen(c().mainWindow);
-        return screen.pixel(at) == qRgb(0xff, 0xff, 0xff);
+        return screen.pixel(at) == lane.colours().playhead.rgb();
     }
 
     rz::test::TempDir media_;
@@ -103,7 +104,7 @@ TEST_F(WindowDisplay, PlayingTheScreenKeepsUpWithTheTimeCodeTheSliderTheMetersAn
     ASSERT_TRUE(QTest::qWaitFor([this] { return anySegmentLit(); }, kWaitMs));
     const QString firstText = c().timecode->text();
     const double firstSlider = c().cueSlider->doubleValue();
-    const double firstColumn = c().waveformStrip->view().xOf(seconds() * kRate);
+    const double firstColumn = c().practiceView->range().xOf(seconds() * kRate);
     // Each tick of the time code, the screen shows what the widgets now hold.
     for (int tick = 0; tick < 20; ++tick) {
         const QString before = c().timecode->text();
@@ -115,7 +116,7 @@ TEST_F(WindowDisplay, PlayingTheScreenKeepsUpWithTheTimeCodeTheSliderTheMetersAn
     EXPECT_GT(c().cueSlider->doubleValue(), firstSlider);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return c().waveformStrip->view().xOf(seconds() * kRate) > firstColumn + 2 &&
+            return c().practiceView->range().xOf(seconds() * kRate) > firstColumn + 2 &&
                    stalePixels(c().mainWindow) == 0;
         },
         kWaitMs));
@@ -138,7 +139,7 @@ TEST_F(WindowDisplay, PausedASeekShowsAtOnceAndPlayMovesTheTimeCodeAgain) {
         << c().timecode->text().toStdString();
     EXPECT_NEAR(c().cueSlider->doubleValue(), seconds() * kRate, 1);
     EXPECT_TRUE(playheadShownAt(
-        static_cast<int>(std::lround(c().waveformStrip->view().xOf(seconds() * kRate)))));
+        static_cast<int>(std::lround(c().practiceView->range().xOf(seconds() * kRate)))));
     EXPECT_EQ(stalePixels(c().mainWindow), 0);
 
     // Playing again moves the time code from where the seek left it.

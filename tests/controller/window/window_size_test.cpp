@@ -20,7 +20,7 @@
 #include "support/interface_fixture.h"
 #include "support/test_screens.h"
 #include "ui/fitting_scroll_area.h"
-#include "waveform/waveform_strip.h"
+#include "view/practice_view.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string overlaps(QMainWindow* window) {
         const bool control =
             qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
             qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
-            qobject_cast<rz::WaveformStrip*>(widget);
+            qobject_cast<rz::PracticeView*>(widget);
         bool inside = false;
         for (QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
             inside = inside || qobject_cast<QAbstractItemView*>(up) != nullptr ||

@@ -1,4 +1,4 @@
-// The waveform panel in the real window, offscreen: a drag on the strip sets A and B and the
+// The practice view in the real window, offscreen: a drag on the waveform sets A and B and the
 // loop plays that passage (heard at SDL's disk device), the panel's visibility and height come
 // back after a restart, and the window with loops and markers is pictured for the documentation.
 
@@ -28,7 +28,9 @@
 #include "support/media_fixtures.h"
 #include "support/sound_analysis.h"
 #include "ui/images.h"
-#include "waveform/waveform_strip.h"
+#include "view/practice_view.h"
+#include "view/practice_window.h"
+#include "view/waveform_lane.h"
 
 namespace {
 
@@ -65,16 +67,17 @@ protected:
         ASSERT_NE(c().qtMovie, nullptr);
         c().playList->selectRow(0);
     }
-    rz::WaveformStrip& strip() const { return *c().waveformStrip; }
+    rz::PracticeView& view() const { return *c().practiceView; }
+    rz::WaveformLane& strip() const { return *c().practiceView->waveformLane(); }
     QAction* action(const char* name) const {
         return c().mainWindow->findChild<QAction*>(QString::fromLatin1(name));
     }
-    // The strip's pixel column of a time, and the frames one column stands for.
-    double framesPerPixel() const { return strip().view().framesPerPixel(); }
+    // The waveform's pixel column of a time, and the frames one column stands for.
+    double framesPerPixel() const { return view().range().framesPerPixel(); }
     int xAt(double seconds) const {
-        return static_cast<int>(std::lround(strip().view().xOf(seconds * kRate)));
+        return static_cast<int>(std::lround(view().range().xOf(seconds * kRate)));
     }
-    int midY() const { return strip().envelopeRect().center().y(); }
+    int midY() const { return strip().height() / 2; }
     double heard() const {
         const QTTime t = c().qtMovie->currentTime();
         return double(t.timeValue) / t.timeScale;
@@ -124,8 +127,11 @@ TEST_F(WaveformWindow, ADragSetsAAndBAndTheLoopPlaysThatPassage) {
     action("actionLoop")->trigger();
     ASSERT_TRUE(c().isLooping);
     // ...and not while it loops with B set, as the position slider's seek.
+    EXPECT_TRUE(view().hint().isEmpty());
     QTest::mouseClick(&strip(), Qt::LeftButton, {}, QPoint(xAt(0.5), midY()));
     EXPECT_GT(heard(), 0.9);
+    // The view says why the click did nothing.
+    EXPECT_TRUE(view().hint().contains(QStringLiteral("loop"))) << view().hint().toStdString();
 
     seekTo(1.0);
     c().isPlaying = true;
@@ -153,6 +159,9 @@ TEST_F(WaveformWindow, ADragSetsAAndBAndTheLoopPlaysThatPassage) {
     EXPECT_NEAR(double(c().markBarray[0]), 2.5 * kRate, framesPerPixel());
     EXPECT_EQ(c().qtMovie->selection().time.timeValue, c().markAarray[0]);
     EXPECT_EQ(c().qtMovie->selection().duration.timeValue, c().markBarray[0] - c().markAarray[0]);
+    // Edit > Undo takes the edge's move back.
+    action("actionUndo")->trigger();
+    EXPECT_NEAR(double(c().markBarray[0]), 2.0 * kRate, framesPerPixel());
 }
 
 TEST_F(WaveformWindow, WindowWaveformHidesThePanelAndANewStartKeepsItSo) {
@@ -169,12 +178,12 @@ TEST_F(WaveformWindow, WindowWaveformHidesThePanelAndANewStartKeepsItSo) {
     // Hidden, a track loads without its outline, which would decode the whole track.
     makeSteps(fixture("hidden.wav"));
     load(fixture("hidden.wav"));
-    EXPECT_EQ(strip().peaks(), nullptr);
+    EXPECT_EQ(view().peaks(), nullptr);
     c().waveformMenuItem->trigger();
     EXPECT_TRUE(c().waveformPanel->isVisible());
-    ASSERT_NE(strip().peaks(), nullptr);
+    ASSERT_NE(view().peaks(), nullptr);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return strip().peaks()->builtFrames() >= 4 * kRate; }, kDeadlineMs));
+        QTest::qWaitFor([&] { return view().peaks()->builtFrames() >= 4 * kRate; }, kDeadlineMs));
 }
 
 TEST_F(WaveformWindow, TheStripsHeightComesBackAfterARestart) {
@@ -250,11 +259,29 @@ TEST_F(WaveformWindow, TheWindowWithTwoLoopsAndThreeMarkers) {
     c().recallLoop(1);
     at(14.2);
     c().updateSlider();  // as the cue timer's next tick
-    QTest::qWait(100);   // two ticks of the strip, which moves its playhead
+    QTest::qWait(100);   // a few ticks of the view, which moves its playhead
     const QImage picture = c().mainWindow->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QStringLiteral(REHEARZA_BINARY_DIR "/waveform_window.png")));
     EXPECT_EQ(c().loopList->count(), 5);
+
+    // The window at its designed size and at a large one, and the view in a window of its own
+    // zoomed to the loop.
+    for (const QSize size : {QSize(800, 720), QSize(1600, 1000)}) {
+        c().mainWindow->resize(size);
+        QTest::qWait(100);
+        const QString name = QStringLiteral(REHEARZA_BINARY_DIR "/practice-view-%1x%2.png")
+                                 .arg(size.width())
+                                 .arg(size.height());
+        EXPECT_TRUE(c().mainWindow->grab().toImage().save(name)) << name.toStdString();
+    }
+    action("practiceViewMenuItem")->trigger();
+    c().practiceWindow->resize(1400, 600);
+    action("actionZoomToLoop")->trigger();
+    QTest::qWait(100);
+    EXPECT_TRUE(c().practiceWindow->grab().toImage().save(
+        QStringLiteral(REHEARZA_BINARY_DIR "/practice-view-window.png")));
+    c().practiceWindow->close();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The strip drawn offscreen from the peaks of a real file of a known signal, compared with that
-// signal's own extremes and power; and the view's zoom and follow rules.
+// The waveform lane drawn offscreen from the peaks of a real file of a known signal, compared
+// with that signal's own extremes and power, down to its single samples; and the view's zoom
+// and follow rules.
 
-#include "waveform/waveform_strip.h"
+#include "view/waveform_lane.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 #include <numbers>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QTest>
 
 #include "media/peaks/decoded_frames.h"
@@ -20,7 +23,10 @@
 #include "media/peaks/peaks_builder.h"
 #include "media/source/media_source.h"
 #include "support/media_fixtures.h"
-#include "waveform/waveform_view.h"
+#include "view/view_colours.h"
+#include "view/view_follow.h"
+#include "view/view_range.h"
+#include "view/view_state.h"
 
 namespace {
 
@@ -99,15 +105,18 @@ TEST_F(StripOfAKnownSignal, TheDrawnEnvelopeIsTheSignalsPeaksAndPower) {
     // 400 columns of 220.5 frames: finer than the finest bucket, drawn from the sound itself;
     // then 100 columns of 882 frames, drawn from the buckets.
     for (const int width : {400, 100}) {
-        rz::WaveformStrip strip;
-        strip.resize(width, 130);
-        strip.setTrack(peaks, 2 * kRate, kRate);
-        QImage image(strip.size(), QImage::Format_RGB32);
+        rz::ViewState state;
+        rz::WaveformLane lane(&state);
+        lane.resize(width, 130);
+        state.setWidth(width);
+        state.setTrack(peaks, 2 * kRate, kRate);
+        QImage image(lane.size(), QImage::Format_RGB32);
         QPainter painter(&image);
-        strip.render(painter);
+        lane.render(painter);
         painter.end();
 
-        const QRect area = strip.envelopeRect();
+        const QRect area = lane.rect();
+        ASSERT_TRUE(lane.showsTwoChannels());
         const int laneHeight = area.height() / 2;  // tall enough for left above right
         const double half = (laneHeight - 2) / 2.0;
         const QRgb background = image.pixel(area.left() + 1, area.top() + 1);
@@ -164,21 +173,60 @@ TEST_F(StripOfAKnownSignal, TheDrawnEnvelopeIsTheSignalsPeaksAndPower) {
     }
 }
 
-TEST(WaveformView, ZoomsFromTheWholeTrackToTenMillisecondsAroundThePointer) {
-    rz::WaveformView view;
+TEST_F(StripOfAKnownSignal, ZoomedToSingleSamplesItDrawsEachSamplesValue) {
+    rz::ViewState state;
+    rz::WaveformLane lane(&state);
+    lane.resize(400, 160);
+    state.setWidth(400);
+    state.setTrack(builder_->peaks(), 2 * kRate, kRate);
+    // From the whole track to the closest zoom around the pointer, a notch at a time.
+    for (int i = 0; i < 100; ++i) {
+        state.zoomAround(200, 0.5);
+    }
+    const rz::ViewRange& view = state.range();
+    ASSERT_TRUE(view.isClosest());
+    EXPECT_NEAR(view.framesPerPixel(), 1 / rz::ViewRange::kClosestPixelsPerFrame, 1e-9);
+    QImage image(lane.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    lane.render(painter);
+    painter.end();
+    // Each sample is a dot of the RMS colour at its value, left above right.
+    const QRgb dot = lane.colours().rms.rgb();
+    int seen = 0;
+    for (auto frame = static_cast<int64_t>(std::ceil(view.start()));
+         view.xOf(static_cast<double>(frame)) < lane.width() - 2; ++frame) {
+        const int x = static_cast<int>(std::lround(view.xOf(static_cast<double>(frame))));
+        if (x < 2) {
+            continue;
+        }
+        for (int channel = 0; channel < 2; ++channel) {
+            const float v = signal_[static_cast<size_t>(2 * frame + channel)];
+            const int y =
+                static_cast<int>(std::lround(lane.centreOf(channel) - v * lane.halfHeight()));
+            EXPECT_EQ(image.pixel(x, y), dot) << "frame " << frame << " channel " << channel;
+            ++seen;
+        }
+    }
+    EXPECT_GE(seen, 2 * 20);  // 400 px at 16 px a sample
+}
+
+TEST(ViewRange, ZoomsFromTheWholeTrackToSingleSamplesAroundThePointer) {
+    rz::ViewRange view;
     const int64_t length = int64_t{60} * 60 * 48000;  // an hour at 48 kHz
-    view.reset(length, 48000, 1600);
+    view.reset(length, 1600);
     EXPECT_TRUE(view.isWhole());
     EXPECT_DOUBLE_EQ(view.span(), static_cast<double>(length));
 
     const int64_t under = view.frameAt(400);
     view.zoomAround(400, 0.5);
-    EXPECT_NEAR(static_cast<double>(view.frameAt(400)), static_cast<double>(under), 1.0);
+    // The start falls on a whole column: the frame under the pointer moves by less than one.
+    EXPECT_NEAR(static_cast<double>(view.frameAt(400)), static_cast<double>(under),
+                view.framesPerPixel());
     EXPECT_FALSE(view.isWhole());
     for (int i = 0; i < 200; ++i) {
         view.zoomAround(400, 0.5);
     }
-    EXPECT_NEAR(view.span(), 0.010 * 48000, 1e-6);  // no closer than ten milliseconds
+    EXPECT_NEAR(view.span(), 1600 / rz::ViewRange::kClosestPixelsPerFrame, 1e-6);  // 100 samples
     for (int i = 0; i < 200; ++i) {
         view.zoomAround(400, 2);
     }
@@ -186,23 +234,95 @@ TEST(WaveformView, ZoomsFromTheWholeTrackToTenMillisecondsAroundThePointer) {
     EXPECT_EQ(view.start(), 0);
 }
 
-TEST(WaveformView, FollowsThePlayheadAheadOfItInEitherDirection) {
-    rz::WaveformView view;
-    view.reset(100 * 44100, 44100, 1000);
-    view.zoomAround(0, 0.1);  // ten seconds across, from the start
-    const double span = view.span();
-    EXPECT_FALSE(view.follow(5 * 44100, 1));  // in view: nothing moves
+// Playing at 1x for 40 s in steps of a thirtieth of a second, zoomed to 10 s across 1000 px:
+// the view never moves more in a step than the playhead did plus a few pixels, and never loses
+// the playhead, in either direction and either mode.
+TEST(ViewFollow, GlidesAfterThePlayheadWithoutAJumpInEitherModeAndDirection) {
+    constexpr int kFollowRate = 44100;
+    constexpr int64_t kStep = kFollowRate / 30;
+    for (const rz::FollowMode mode : {rz::FollowMode::kKeepCentred, rz::FollowMode::kPageByPage}) {
+        for (const int direction : {1, -1}) {
+            rz::ViewRange view;
+            view.reset(100 * kFollowRate, 1000);
+            view.showSpan(0, 10.0 * kFollowRate / 1.1);
+            rz::ViewFollow follow;
+            follow.setMode(mode);
+            int64_t at = direction > 0 ? 30 * kFollowRate : 70 * kFollowRate;
+            view.scrollTo(static_cast<double>(at) - view.span() / 2);
+            double largest = 0;
+            double leftmost = 1000;
+            double rightmost = 0;
+            for (int i = 0; i < 40 * 30; ++i) {
+                const double before = view.start();
+                const int64_t from = at;
+                at += direction * kStep;
+                follow.step(view, from, at, direction);
+                const double moved = std::abs(view.start() - before) / view.framesPerPixel();
+                largest = std::max(largest, moved);
+                const double x = view.xOf(static_cast<double>(at));
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+            const double stepPixels = double(kStep) / view.framesPerPixel();
+            const std::string what =
+                std::string(mode == rz::FollowMode::kKeepCentred ? "centred" : "paged") +
+                (direction > 0 ? " forwards" : " backwards");
+            EXPECT_LE(largest, stepPixels + rz::ViewFollow::kCatchUpPixels + 1) << what;
+            EXPECT_GT(leftmost, 0) << what;
+            EXPECT_LT(rightmost, 1000) << what;
+            if (mode == rz::FollowMode::kKeepCentred) {
+                EXPECT_NEAR(view.xOf(static_cast<double>(at)), 500, stepPixels + 1) << what;
+            } else {
+                EXPECT_GT(rightmost - leftmost, 500) << what;  // it crosses the page
+            }
+        }
+    }
+    // A seek out of the view is met at once, the playhead near the side it plays from.
+    rz::ViewRange view;
+    view.reset(100 * 44100, 1000);
+    view.showSpan(0, 10 * 44100);
+    rz::ViewFollow follow;
+    EXPECT_TRUE(follow.step(view, 44100, 60 * 44100, 1));
+    EXPECT_TRUE(view.shows(60 * 44100));
+    // A jump within the view (a click) leaves the view standing.
+    const double start = view.start();
+    EXPECT_FALSE(follow.step(view, 60 * 44100, static_cast<int64_t>(view.start() + 10), 1));
+    EXPECT_EQ(view.start(), start);
+}
 
-    // Forwards it lands near the left edge, the music ahead of it showing to the right...
-    ASSERT_TRUE(view.follow(30 * 44100, 1));
-    EXPECT_NEAR(view.xOf(30 * 44100), 100, 1);
-    // ...backwards near the right edge, what is ahead of it showing to the left.
-    ASSERT_TRUE(view.follow(12 * 44100, -1));
-    EXPECT_NEAR(view.xOf(12 * 44100), 900, 1);
-    EXPECT_DOUBLE_EQ(view.span(), span);
-    // Near the ends the view stays within the track.
-    view.follow(99 * 44100, 1);
-    EXPECT_DOUBLE_EQ(view.start() + view.span(), 100.0 * 44100);
+// The view's colours come from the desktop's palette, light or dark; where it asks for high
+// contrast every line and text is its text colour on its ground.
+TEST(ViewColours, FollowTheDesktopAndInHighContrastArePureTextOnGround) {
+    const QPalette desktop = QGuiApplication::palette();
+    for (const bool dark : {false, true}) {
+        QPalette palette = desktop;
+        palette.setColor(QPalette::Base, dark ? QColor(30, 30, 30) : QColor(250, 250, 250));
+        palette.setColor(QPalette::Window, dark ? QColor(45, 45, 45) : QColor(239, 239, 239));
+        palette.setColor(QPalette::Text, dark ? QColor(230, 230, 230) : QColor(20, 20, 20));
+        const rz::ViewColours c = rz::viewColours(palette);
+        EXPECT_EQ(c.background, palette.color(QPalette::Base)) << dark;
+        EXPECT_EQ(c.playhead, palette.color(QPalette::Text)) << dark;
+        // Each mark tells from the ground and from the others.
+        for (const QColor& mark : {c.peak, c.rms, c.passage, c.marker, c.loopEdge}) {
+            EXPECT_NE(mark, c.background) << dark;
+        }
+        EXPECT_NE(c.peak, c.rms) << dark;
+        EXPECT_NE(c.passage, c.peak) << dark;
+    }
+    QPalette contrast = desktop;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        contrast.setColor(role, Qt::black);
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        contrast.setColor(role, Qt::white);
+    }
+    QGuiApplication::setPalette(contrast);
+    const rz::ViewColours c = rz::viewColours(contrast);
+    QGuiApplication::setPalette(desktop);
+    EXPECT_EQ(c.background, QColor(Qt::black));
+    for (const QColor& mark : {c.peak, c.rms, c.passage, c.marker, c.playhead, c.text, c.line}) {
+        EXPECT_EQ(mark, QColor(Qt::white));
+    }
 }
 
 }  // namespace
