@@ -30,6 +30,7 @@
 #include "controller/features/mark_history.h"
 #include "controller/features/speed_trainer.h"
 #include "controller/features/track_beats.h"
+#include "controller/features/track_harmony.h"
 #include "controller/features/track_marks.h"
 #include "controller/features/track_metronome.h"
 #include "controller/features/track_settings.h"
@@ -446,6 +447,7 @@ public:
     const std::unique_ptr<rz::TrackSettingsKeeper> trackSettingsKeeper;
     const std::unique_ptr<rz::MarkHistory> markHistory;  // the edits of the marks above, and A-B
     const std::unique_ptr<rz::TrackBeats> trackBeats;    // the loaded track's beats and bars
+    const std::unique_ptr<rz::TrackHarmony> trackHarmony;  // its key, tuning and chords
     const std::unique_ptr<rz::TrackMetronome> trackMetronome;  // the clicks on those beats
     // Their state under the names the controller reads it by; owned by the objects above.
     const bool& isTraining;

@@ -131,6 +131,12 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " corrected INTEGER NOT NULL, tempo REAL NOT NULL, beats_per_bar INTEGER NOT NULL,"
         " first_downbeat INTEGER NOT NULL, beats BLOB NOT NULL, PRIMARY KEY (track, corrected))",
     },
+    {
+        // The chords are lines of "SECONDS NAME", in order of time; a tuning of NULL is unknown.
+        "CREATE TABLE harmony (track INTEGER NOT NULL REFERENCES tracks(id) ON DELETE CASCADE,"
+        " corrected INTEGER NOT NULL, key TEXT NOT NULL, tuning REAL, beat_chords TEXT NOT NULL,"
+        " bar_chords TEXT NOT NULL, PRIMARY KEY (track, corrected))",
+    },
 };
 
 // At start a lock of a backup tool or a sync client is waited out this long; past it the file

@@ -18,4 +18,6 @@ void RZController::connectFeatures() {
         trackMetronome->setGrid(trackBeats->grid());
         applyCountIn();
     });
+    connect(trackBeats.get(), &rz::TrackBeats::trackAnalysed, trackHarmony.get(),
+            &rz::TrackHarmony::analysed);
 }
