@@ -56,6 +56,8 @@ const Action kActions[] = {
     {"keepCentred:", &RZController::keepCentred},
     {"pageByPage:", &RZController::pageByPage},
     {"toggleMixedChannels:", &RZController::toggleMixedChannels},
+    {"chordsPerBeat:", &RZController::chordsPerBeat},
+    {"chordsPerBar:", &RZController::chordsPerBar},
     {"speedUpdate:", &RZController::speedUpdate},
     {"speedUp:", &RZController::speedUp},
     {"speedDown:", &RZController::speedDown},

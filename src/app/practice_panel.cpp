@@ -77,6 +77,10 @@ const Item kViewItems[] = {
      "", "pageByPage:"},
     {"menuView", nullptr, "mixChannelsMenuItem",
      QT_TRANSLATE_NOOP("PracticePanel", "&Mix the Channels"), "", "toggleMixedChannels:"},
+    {"menuView", nullptr, "chordsPerBeatMenuItem",
+     QT_TRANSLATE_NOOP("PracticePanel", "Chords per &Beat"), "", "chordsPerBeat:"},
+    {"menuView", nullptr, "chordsPerBarMenuItem",
+     QT_TRANSLATE_NOOP("PracticePanel", "Chords per Ba&r"), "", "chordsPerBar:"},
 };
 
 QAction* makeItem(QMainWindow* window, const Item& item, const char* context) {
@@ -127,6 +131,7 @@ void addViewMenu(QMainWindow* window) {
     view->setObjectName(QStringLiteral("menuView"));
     window->menuBar()->insertMenu(windowMenu->menuAction(), view);
     auto* follow = new QActionGroup(view);
+    auto* chords = new QActionGroup(view);
     for (const Item& item : kViewItems) {
         QAction* action = makeItem(window, item, "PracticePanel");
         const QLatin1String name(item.name);
@@ -146,8 +151,15 @@ void addViewMenu(QMainWindow* window) {
             action->setChecked(name == QLatin1String("keepCentredMenuItem"));
             follow->addAction(action);
         }
+        if (name == QLatin1String("chordsPerBeatMenuItem") ||
+            name == QLatin1String("chordsPerBarMenuItem")) {
+            action->setCheckable(true);
+            action->setChecked(name == QLatin1String("chordsPerBarMenuItem"));
+            chords->addAction(action);
+        }
         if (name == QLatin1String("actionZoomIn") || name == QLatin1String("followMenuItem") ||
-            name == QLatin1String("mixChannelsMenuItem")) {
+            name == QLatin1String("mixChannelsMenuItem") ||
+            name == QLatin1String("chordsPerBeatMenuItem")) {
             view->addSeparator();
         }
         view->addAction(action);

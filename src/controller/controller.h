@@ -218,6 +218,10 @@ public:
     void keepCentred(QObject* sender);
     void pageByPage(QObject* sender);
     void toggleMixedChannels(QObject* sender);
+    // The chord lane (controls/chords.cpp): a chord a beat or a bar, as heard at the pitch.
+    void chordsPerBeat(QObject* sender);
+    void chordsPerBar(QObject* sender);
+    void showChordsOnView();
     // The named loop that starts after (before) the playhead: the playhead goes to its start.
     void nextLoop(QObject* sender);
     void previousLoop(QObject* sender);
@@ -445,8 +449,8 @@ public:
     const std::unique_ptr<rz::CountIn> countIn;
     const std::unique_ptr<rz::TrackMarks> trackMarks;  // the loaded track's loops and markers
     const std::unique_ptr<rz::TrackSettingsKeeper> trackSettingsKeeper;
-    const std::unique_ptr<rz::MarkHistory> markHistory;  // the edits of the marks above, and A-B
-    const std::unique_ptr<rz::TrackBeats> trackBeats;    // the loaded track's beats and bars
+    const std::unique_ptr<rz::MarkHistory> markHistory;    // the edits of the marks above, and A-B
+    const std::unique_ptr<rz::TrackBeats> trackBeats;      // the loaded track's beats and bars
     const std::unique_ptr<rz::TrackHarmony> trackHarmony;  // its key, tuning and chords
     const std::unique_ptr<rz::TrackMetronome> trackMetronome;  // the clicks on those beats
     // Their state under the names the controller reads it by; owned by the objects above.
@@ -530,6 +534,7 @@ private:
     // "DefaultAudioLevel" when it holds a gain, none when it counts as no default.
     std::optional<float> storedStartUpGain() const;
     void connectWaveform();
+    void connectChords();
     void connectPracticeView();
     // Asks for the name of loop `index` and renames it.
     void askLoopName(int index);

@@ -1229,6 +1229,14 @@
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
+    <message>
+        <source>Chords per &amp;Beat</source>
+        <translation>&amp;Akkorde je Schlag</translation>
+    </message>
+    <message>
+        <source>Chords per Ba&amp;r</source>
+        <translation>Akkorde je &amp;Takt</translation>
+    </message>
 </context>
 <context>
     <name>PrefsWindow</name>
@@ -1519,6 +1527,14 @@
     <message>
         <source>The loop is playing A to B: switch the loop off to go elsewhere</source>
         <translation>Die Schleife spielt von A bis B: schalten Sie die Schleife aus, um an eine andere Stelle zu gehen</translation>
+    </message>
+    <message>
+        <source>“%1” is not a chord name (such as Am, G7 or N).</source>
+        <translation>„%1“ ist kein Akkordname (wie Am, G7 oder N).</translation>
+    </message>
+    <message>
+        <source>“%1” is not a key (such as E minor or Bb major).</source>
+        <translation>„%1“ ist keine Tonart (wie E minor oder Bb major).</translation>
     </message>
 </context>
 <context>
@@ -1839,6 +1855,10 @@
     <message>
         <source>a track&apos;s beats and bars</source>
         <translation>die Schläge und Takte eines Titels</translation>
+    </message>
+    <message>
+        <source>a track&apos;s key and chords</source>
+        <translation>Tonart und Akkorde eines Titels</translation>
     </message>
 </context>
 <context>

@@ -171,6 +171,7 @@ void RZController::awakeFromNib() {
     restoreWindowFrame();
     openTrackDatabase();
     connectWaveform();
+    connectChords();
     connectPracticeView();
     connectLoopList();
     connectTrainerPanel();
