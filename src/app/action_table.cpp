@@ -58,6 +58,7 @@ const Action kActions[] = {
     {"toggleMixedChannels:", &RZController::toggleMixedChannels},
     {"chordsPerBeat:", &RZController::chordsPerBeat},
     {"chordsPerBar:", &RZController::chordsPerBar},
+    {"tuneToA440:", &RZController::tuneToA440},
     {"speedUpdate:", &RZController::speedUpdate},
     {"speedUp:", &RZController::speedUp},
     {"speedDown:", &RZController::speedDown},

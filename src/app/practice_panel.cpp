@@ -55,6 +55,8 @@ const Item kItems[] = {
      QT_TRANSLATE_NOOP("WaveformPanel", "Previous Loop"), "Ctrl+PgUp", "previousLoop:"},
     {"menuControls", "actionPreviousLoop", "actionNextLoop",
      QT_TRANSLATE_NOOP("WaveformPanel", "Next Loop"), "Ctrl+PgDown", "nextLoop:"},
+    {"menuControls", "actionNormalPitch", "actionTuneToA440",
+     QT_TRANSLATE_NOOP("WaveformPanel", "&Tune to A440"), "", "tuneToA440:"},
     {"menuWindow", nullptr, "waveformMenuItem", QT_TRANSLATE_NOOP("WaveformPanel", "&Waveform"),
      "Ctrl+Shift+W", "displayWaveform:"},
 };

@@ -222,6 +222,9 @@ public:
     void chordsPerBeat(QObject* sender);
     void chordsPerBar(QObject* sender);
     void showChordsOnView();
+    // Controls > Tune to A440: the pitch that undoes the track's own tuning, through the pitch
+    // slider's action; enabled while the tuning is known.
+    void tuneToA440(QObject* sender);
     // The named loop that starts after (before) the playhead: the playhead goes to its start.
     void nextLoop(QObject* sender);
     void previousLoop(QObject* sender);

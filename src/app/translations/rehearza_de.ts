@@ -1959,6 +1959,10 @@
         <source>Next Loop</source>
         <translation>Nächste Schleife</translation>
     </message>
+    <message>
+        <source>&amp;Tune to A440</source>
+        <translation>Auf A440 s&amp;timmen</translation>
+    </message>
 </context>
 <context>
     <name>rz::BoundedFetch</name>

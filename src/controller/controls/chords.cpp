@@ -1,5 +1,6 @@
 // The chord lane of the practice view: the loaded track's chords and key from its harmony, as
-// heard at the pitch, and the user's corrections taken back to the track's own pitch.
+// heard at the pitch, and the user's corrections taken back to the track's own pitch; and Tune
+// to A440 from its tuning.
 
 #include <cmath>
 #include <string>
@@ -11,6 +12,7 @@
 #include "analysis/harmony/harmony_names.h"
 #include "base/settings_keys.h"
 #include "controller/controller.h"
+#include "ui/float_slider.h"
 #include "view/chord_lane.h"
 #include "view/practice_view.h"
 
@@ -89,4 +91,17 @@ void RZController::showChordsOnView() {
     }
     const std::optional<std::string> heardKey = rz::harmony::transposeKeyName(key, cents);
     lane->setChords(shown, heardKey ? QString::fromStdString(*heardKey) : QString());
+    if (auto* tune = playList->window()->findChild<QAction*>(QStringLiteral("actionTuneToA440"))) {
+        tune->setEnabled(trackHarmony->tuningCents().has_value());
+    }
+}
+
+void RZController::tuneToA440(QObject*) {
+    const std::optional<double> tuning = trackHarmony->tuningCents();
+    if (!tuning) {
+        return;
+    }
+    // The slider's own action, so that its range and steps hold as for a drag.
+    pitchSlider->setDoubleValue(-*tuning);
+    pitchUpdate(pitchSlider);
 }
