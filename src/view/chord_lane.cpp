@@ -92,6 +92,16 @@ void ChordLane::paintEvent(QPaintEvent*) {
     }
 }
 
+void ChordLane::resizeEvent(QResizeEvent* event) {
+    // Hidden, the lane is out of the layout and its size is not the view's: a drawing of the
+    // window (grab) still sends it its pending resize, which must not narrow every lane.
+    if (isHidden()) {
+        QWidget::resizeEvent(event);
+        return;
+    }
+    ViewLane::resizeEvent(event);
+}
+
 void ChordLane::editAt(int x) {
     if (onKey(x)) {
         editKey();
