@@ -2,7 +2,7 @@
 // printing the position and the meters once a second, until the movie is done (its end, or its
 // start when playing backwards) or for a given number of seconds. With --info it plays nothing
 // and prints what the movie says about itself instead; with --analyse, the tempo, meter, beats
-// and bars the player's analysis finds.
+// and bars the player's analysis finds, and the key, chords and tuning (as heard --cents up).
 
 #include <charconv>
 #include <chrono>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <thread>
 
-#include "analysis/beat_analysis.h"
+#include "analysis/track_analysis.h"
 #include "base/system_log.h"
 #include "media/movie/qt_movie.h"
 #include "tools/isolation_options.h"
@@ -34,7 +34,7 @@ const std::string kUsage =
         "usage: rehearza-play FILE [--rate R] [--cents C] [--bass B] [--treble T] [--balance X]\n"
         "                     [--volume V] [--loop A:B] [--from S] [--seconds N]\n") +
     "       rehearza-play --info FILE\n"
-    "       rehearza-play --analyse FILE\n"
+    "       rehearza-play --analyse FILE [--cents C]\n"
     "  rate 0.35..2.5 either way (negative plays backwards); cents -1200..1200;\n"
     "  times in seconds; bass and treble 0..256 (128 flat); balance -1..1; volume 0..1\n" +
     rz::tools::kIsolationUsage;
@@ -227,18 +227,20 @@ void printInfo(const QTMovie& movie) {
 }
 
 // The grid as the player's analysis finds it, one item a line: the tempo, the meter, then each
-// beat in order of time, a downbeat followed by its bar, in seconds of the file.
-int printAnalysis(const std::string& path) {
+// beat in order of time, a downbeat followed by its bar, in seconds of the file; then the key,
+// each change of the chords bar by bar (beat by beat when there are no bars) and the tuning, as
+// heard `cents` up.
+int printAnalysis(const std::string& path, double cents) {
     // A file that does not open is told below, once; the log would say it first.
     setSystemLogMuted(true);
-    const rz::analysis::BeatAnalysis found = rz::analysis::analyseBeats(path, {}, nullptr);
+    rz::analysis::TrackAnalysis found = rz::analysis::analyseTrack(path, {}, nullptr);
     setSystemLogMuted(false);
-    if (!found.analysed) {
+    if (!found.beats.analysed) {
         std::fprintf(stderr, "rehearza-play: cannot analyse %s: %s\n", path.c_str(),
-                     found.error.c_str());
+                     found.beats.error.c_str());
         return 1;
     }
-    const rz::analysis::BeatGrid& grid = found.grid;
+    const rz::analysis::BeatGrid& grid = found.beats.grid;
     std::printf("tempo: %.2f\n", grid.tempo);
     std::printf("meter: %d/4\n", grid.beatsPerBar);
     for (std::size_t beat = 0; beat < grid.beats.size(); ++beat) {
@@ -247,12 +249,19 @@ int printAnalysis(const std::string& path) {
             std::printf("bar: %.3f\n", grid.beats[beat]);
         }
     }
+    if (!found.barChords.empty()) {
+        found.harmony.chords = std::move(found.barChords);
+    }
+    for (const std::string& line :
+         rz::harmony::analysisLines(rz::harmony::shiftedBy(found.harmony, cents))) {
+        std::printf("%s\n", line.c_str());
+    }
     return 0;
 }
 
 int run(const Options& options) {
     if (options.analyse) {
-        return printAnalysis(options.path);
+        return printAnalysis(options.path, options.cents);
     }
     std::string error;
     // A file that does not open is told below, once; the log would say it first.

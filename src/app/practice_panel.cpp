@@ -52,6 +52,8 @@ const Item kItems[] = {
      QT_TRANSLATE_NOOP("WaveformPanel", "Previous Marker"), "Shift+Left", "previousMarker:"},
     {"menuControls", "actionPreviousMarker", "actionNextMarker",
      QT_TRANSLATE_NOOP("WaveformPanel", "Next Marker"), "Shift+Right", "nextMarker:"},
+    {"menuControls", "actionNormalPitch", "actionTuneToA440",
+     QT_TRANSLATE_NOOP("WaveformPanel", "&Tune to A440"), "", "tuneToA440:"},
     {"menuWindow", nullptr, "waveformMenuItem", QT_TRANSLATE_NOOP("WaveformPanel", "&Waveform"),
      "Ctrl+Shift+W", "displayWaveform:"},
 };
@@ -74,6 +76,10 @@ const Item kViewItems[] = {
      "", "pageByPage:"},
     {"menuView", nullptr, "mixChannelsMenuItem",
      QT_TRANSLATE_NOOP("PracticePanel", "&Mix the Channels"), "", "toggleMixedChannels:"},
+    {"menuView", nullptr, "chordsPerBeatMenuItem",
+     QT_TRANSLATE_NOOP("PracticePanel", "Chords per &Beat"), "", "chordsPerBeat:"},
+    {"menuView", nullptr, "chordsPerBarMenuItem",
+     QT_TRANSLATE_NOOP("PracticePanel", "Chords per Ba&r"), "", "chordsPerBar:"},
 };
 
 QAction* makeItem(QMainWindow* window, const Item& item, const char* context) {
@@ -124,6 +130,7 @@ void addViewMenu(QMainWindow* window) {
     view->setObjectName(QStringLiteral("menuView"));
     window->menuBar()->insertMenu(windowMenu->menuAction(), view);
     auto* follow = new QActionGroup(view);
+    auto* chords = new QActionGroup(view);
     for (const Item& item : kViewItems) {
         QAction* action = makeItem(window, item, "PracticePanel");
         const QLatin1String name(item.name);
@@ -143,8 +150,15 @@ void addViewMenu(QMainWindow* window) {
             action->setChecked(name == QLatin1String("keepCentredMenuItem"));
             follow->addAction(action);
         }
+        if (name == QLatin1String("chordsPerBeatMenuItem") ||
+            name == QLatin1String("chordsPerBarMenuItem")) {
+            action->setCheckable(true);
+            action->setChecked(name == QLatin1String("chordsPerBarMenuItem"));
+            chords->addAction(action);
+        }
         if (name == QLatin1String("actionZoomIn") || name == QLatin1String("followMenuItem") ||
-            name == QLatin1String("mixChannelsMenuItem")) {
+            name == QLatin1String("mixChannelsMenuItem") ||
+            name == QLatin1String("chordsPerBeatMenuItem")) {
             view->addSeparator();
         }
         view->addAction(action);

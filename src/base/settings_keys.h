@@ -42,6 +42,10 @@ inline constexpr QLatin1String kMetronome{"Metronome"};
 // Float, 0.0 to 1.0: the metronome's level. Absent: 0.5.
 inline constexpr QLatin1String kMetronomeLevel{"MetronomeLevel"};
 
+// Boolean: the practice view's chord lane shows a chord a beat rather than a bar (View >
+// Chords per Beat). Absent counts as false.
+inline constexpr QLatin1String kChordsPerBeat{"ChordsPerBeat"};
+
 // Boolean: the waveform strip showing (Window > Waveform). Absent counts as true.
 inline constexpr QLatin1String kWaveformOpen{"WaveformOpen"};
 // Number: the waveform panel's height in pixels, saved with the window frame.

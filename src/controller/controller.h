@@ -32,6 +32,7 @@
 #include "controller/features/part_isolation.h"
 #include "controller/features/speed_trainer.h"
 #include "controller/features/track_beats.h"
+#include "controller/features/track_harmony.h"
 #include "controller/features/track_marks.h"
 #include "controller/features/track_metronome.h"
 #include "controller/features/track_settings.h"
@@ -239,6 +240,13 @@ public:
     // The sender's "beats" a bar; 0 asks for the count.
     void setGridMeter(QObject* sender);
     void firstBarHere(QObject* sender);
+    // The chord lane (controls/chords.cpp): a chord a beat or a bar, as heard at the pitch.
+    void chordsPerBeat(QObject* sender);
+    void chordsPerBar(QObject* sender);
+    void showChordsOnView();
+    // Controls > Tune to A440: the pitch that undoes the track's own tuning, through the pitch
+    // slider's action; enabled while the tuning is known.
+    void tuneToA440(QObject* sender);
 
     // Named loops and markers of the loaded track, kept in the track database.
     void saveLoop(QObject* sender);
@@ -476,8 +484,9 @@ public:
     const std::unique_ptr<rz::CountIn> countIn;
     const std::unique_ptr<rz::TrackMarks> trackMarks;  // the loaded track's loops and markers
     const std::unique_ptr<rz::TrackSettingsKeeper> trackSettingsKeeper;
-    const std::unique_ptr<rz::MarkHistory> markHistory;  // the edits of the marks above, and A-B
-    const std::unique_ptr<rz::TrackBeats> trackBeats;    // the loaded track's beats and bars
+    const std::unique_ptr<rz::MarkHistory> markHistory;    // the edits of the marks above, and A-B
+    const std::unique_ptr<rz::TrackBeats> trackBeats;      // the loaded track's beats and bars
+    const std::unique_ptr<rz::TrackHarmony> trackHarmony;  // its key, tuning and chords
     const std::unique_ptr<rz::TrackMetronome> trackMetronome;  // the clicks on those beats
     const std::unique_ptr<rz::PartIsolation> partIsolation;  // the part of the track heard
     const std::unique_ptr<rz::KeyBindings> keyBindings;  // the keys the user chose
@@ -565,6 +574,7 @@ private:
     // "DefaultAudioLevel" when it holds a gain, none when it counts as no default.
     std::optional<float> storedStartUpGain() const;
     void connectWaveform();
+    void connectChords();
     void connectPracticeView();
     void connectBeatGrid();
     // The grid becomes `after`, as an edit named `text` that can be undone.

@@ -2,6 +2,7 @@
 // cannot take now waits in the queue (track_store_pending.cpp), and the reads show it as made.
 
 #include "trackdb/track_store.h"
+#include "trackdb/track_store_chords.h"
 
 #include <array>
 #include <cmath>
@@ -219,6 +220,16 @@ TrackStore::Outcome TrackStore::write(const PendingEdit& edit, int64_t* made) {
                                       " VALUES (?, ?, ?, ?, ?, ?)"),
                        {track, edit.corrected ? 1 : 0, g.tempo, g.beatsPerBar, g.firstDownbeat,
                         beatBytes(g.beats)});
+            break;
+        }
+        case Kind::Harmony: {
+            const SavedHarmony& h = edit.harmony;
+            change.run(
+                QStringLiteral("INSERT OR REPLACE INTO harmony (track, corrected, key,"
+                               " tuning, beat_chords, bar_chords) VALUES (?, ?, ?, ?, ?, ?)"),
+                {track, edit.corrected ? 1 : 0, h.key,
+                 h.tuning ? QVariant(*h.tuning) : QVariant(QMetaType(QMetaType::Double)),
+                 chordsText(h.chords), chordsText(h.barChords)});
             break;
         }
     }

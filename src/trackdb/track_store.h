@@ -1,7 +1,7 @@
 #pragma once
 
-// The per-track database: the named loops, the markers, the practice settings and the beat grid
-// of each track,
+// The per-track database: the named loops, the markers, the practice settings, the beat grid
+// and the key and chords of each track,
 // in one SQLite file in the application-support folder beside the play-list file (which it never
 // touches). Tracks are known by their content fingerprint; the path they were last seen at is
 // kept as a hint.
@@ -93,6 +93,13 @@ public:
     // Replaces the grid of that kind, in one transaction; the other kind stays as it is.
     bool keepBeatGrid(int64_t track, bool corrected, const SavedBeatGrid& grid);
 
+    // The analysis's key, tuning and chords of the track (`corrected` false) or the user's
+    // corrections of them; none when none is kept, or what is kept cannot be read (lastError
+    // then says why).
+    std::optional<SavedHarmony> harmony(int64_t track, bool corrected);
+    // Replaces what is kept of that kind, in one transaction; the other kind stays as it is.
+    bool keepHarmony(int64_t track, bool corrected, const SavedHarmony& harmony);
+
     // The changes waiting to be written, oldest first, each said as the user knows it ("the
     // loop “Verse”"); the changes the user never made by hand (a track's path hint) are not
     // named.
@@ -135,6 +142,7 @@ private:
     void overlayMarkers(int64_t track, QList<SavedMarker>& markers) const;
     std::optional<TrackSettings> pendingSettings(int64_t track) const;
     std::optional<SavedBeatGrid> pendingBeatGrid(int64_t track, bool corrected) const;
+    std::optional<SavedHarmony> pendingHarmony(int64_t track, bool corrected) const;
     std::optional<int64_t> pendingTrack(const QString& fingerprint, const QString& path);
 
     QString path_;

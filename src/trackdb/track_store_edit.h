@@ -4,6 +4,7 @@
 // it waits in the store's queue until the file can take it.
 
 #include <cstdint>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -69,6 +70,24 @@ struct SavedBeatGrid {
     bool operator==(const SavedBeatGrid&) const = default;
 };
 
+// A chord of a track by name ("Am", "G7", "N"), from `start` to the next one.
+struct SavedChord {
+    double start = 0.0;  // seconds of the track
+    QString name;
+    bool operator==(const SavedChord&) const = default;
+};
+
+// A track's key, tuning and chords: the analysis's, or the user's corrections of them, kept
+// beside the analysis's so that a new analysis never replaces them. In the user's, an empty key
+// is one not corrected, and `chords` holds only the chords corrected, each by its start.
+struct SavedHarmony {
+    QString key;                   // "E minor"; empty when unknown
+    std::optional<double> tuning;  // cents off A = 440 Hz
+    QList<SavedChord> chords;      // a chord a beat, in order of time
+    QList<SavedChord> barChords;   // a chord a bar
+    bool operator==(const SavedHarmony&) const = default;
+};
+
 // One change as the user made it. Ids are as the user's side knows them: a change queued after
 // one that made a row still waiting names that row by its provisional id.
 struct PendingEdit {
@@ -83,6 +102,7 @@ struct PendingEdit {
         DeleteMarker,
         Settings,
         BeatGrid,  // `grid` for `track`, the user's when `corrected`
+        Harmony,   // `harmony` for `track`, the user's when `corrected`
     };
     Kind kind = Kind::Track;
     int64_t id = 0;  // the row it makes (provisional while queued) or changes
@@ -94,6 +114,7 @@ struct PendingEdit {
     QList<int64_t> order;
     TrackSettings settings;
     SavedBeatGrid grid;
+    SavedHarmony harmony;
     bool corrected = false;
 
     bool makesRow() const {

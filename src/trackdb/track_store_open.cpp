@@ -141,6 +141,12 @@ const std::vector<std::vector<const char*>> kMigrations = {
         "ALTER TABLE track_settings ADD COLUMN band_low REAL NOT NULL DEFAULT 0",
         "ALTER TABLE track_settings ADD COLUMN band_high REAL NOT NULL DEFAULT 0",
     },
+    {
+        // The chords are lines of "SECONDS NAME", in order of time; a tuning of NULL is unknown.
+        "CREATE TABLE harmony (track INTEGER NOT NULL REFERENCES tracks(id) ON DELETE CASCADE,"
+        " corrected INTEGER NOT NULL, key TEXT NOT NULL, tuning REAL, beat_chords TEXT NOT NULL,"
+        " bar_chords TEXT NOT NULL, PRIMARY KEY (track, corrected))",
+    },
 };
 
 // At start a lock of a backup tool or a sync client is waited out this long; past it the file

@@ -54,6 +54,9 @@ Reason PendingEdit::said() const {
             // The tracker's grid is made again from the file; the user's is the user's work.
             return corrected ? rz::said(QT_TRANSLATE_NOOP("TrackStore", "a track's beats and bars"))
                              : Reason();
+        case Kind::Harmony:
+            return corrected ? rz::said(QT_TRANSLATE_NOOP("TrackStore", "a track's key and chords"))
+                             : Reason();
     }
     return {};
 }
@@ -73,12 +76,14 @@ std::optional<int64_t> TrackStore::submit(PendingEdit edit) {
     }
     // The newest settings (or grid of a kind) of a track replace the ones still waiting: only
     // the last are kept.
-    if (edit.kind == PendingEdit::Kind::Settings || edit.kind == PendingEdit::Kind::BeatGrid) {
+    if (edit.kind == PendingEdit::Kind::Settings || edit.kind == PendingEdit::Kind::BeatGrid ||
+        edit.kind == PendingEdit::Kind::Harmony) {
         for (PendingEdit& waiting : queue_) {
             if (waiting.kind == edit.kind && same(waiting.track, edit.track) &&
                 waiting.corrected == edit.corrected) {
                 waiting.settings = edit.settings;
                 waiting.grid = edit.grid;
+                waiting.harmony = edit.harmony;
                 return 1;
             }
         }
@@ -230,6 +235,16 @@ std::optional<SavedBeatGrid> TrackStore::pendingBeatGrid(int64_t track, bool cor
         if (edit.kind == PendingEdit::Kind::BeatGrid && same(edit.track, track) &&
             edit.corrected == corrected) {
             return edit.grid;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SavedHarmony> TrackStore::pendingHarmony(int64_t track, bool corrected) const {
+    for (const PendingEdit& edit : queue_) {
+        if (edit.kind == PendingEdit::Kind::Harmony && same(edit.track, track) &&
+            edit.corrected == corrected) {
+            return edit.harmony;
         }
     }
     return std::nullopt;

@@ -32,7 +32,9 @@ TEST(PlayToolAnalyse, PrintsTempoMeterBeatsAndBars) {
     EXPECT_EQ(line, "meter: 3/4");
     std::vector<double> beats;
     std::vector<double> bars;
-    while (std::getline(lines, line)) {
+    // The key, chord and tuning lines follow the grid's.
+    while (std::getline(lines, line) && line.rfind("key: ", 0) != 0 &&
+           line.rfind("chord: ", 0) != 0 && line.rfind("tuning: ", 0) != 0) {
         if (line.rfind("beat: ", 0) == 0) {
             beats.push_back(std::stod(line.substr(6)));
         } else {

@@ -1553,6 +1553,14 @@
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
+    <message>
+        <source>Chords per &amp;Beat</source>
+        <translation>&amp;Akkorde je Schlag</translation>
+    </message>
+    <message>
+        <source>Chords per Ba&amp;r</source>
+        <translation>Akkorde je &amp;Takt</translation>
+    </message>
 </context>
 <context>
     <name>PrefsWindow</name>
@@ -1920,6 +1928,14 @@
         <source>First Bar Here</source>
         <translation>Erster Takt hier</translation>
     </message>
+    <message>
+        <source>“%1” is not a chord name (such as Am, G7 or N).</source>
+        <translation>„%1“ ist kein Akkordname (wie Am, G7 oder N).</translation>
+    </message>
+    <message>
+        <source>“%1” is not a key (such as E minor or Bb major).</source>
+        <translation>„%1“ ist keine Tonart (wie E minor oder Bb major).</translation>
+    </message>
 </context>
 <context>
     <name>Recorder</name>
@@ -2240,6 +2256,10 @@
         <source>a track&apos;s beats and bars</source>
         <translation>die Schläge und Takte eines Titels</translation>
     </message>
+    <message>
+        <source>a track&apos;s key and chords</source>
+        <translation>Tonart und Akkorde eines Titels</translation>
+    </message>
 </context>
 <context>
     <name>UpdatePrefView</name>
@@ -2330,6 +2350,10 @@
     <message>
         <source>Loop %1</source>
         <translation>Schleife %1</translation>
+    </message>
+    <message>
+        <source>&amp;Tune to A440</source>
+        <translation>Auf A440 s&amp;timmen</translation>
     </message>
 </context>
 <context>

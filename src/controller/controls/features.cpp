@@ -23,4 +23,6 @@ void RZController::connectFeatures() {
                 showIsolation(settings);
                 noteTrackSettingsChange();
             });
+    connect(trackBeats.get(), &rz::TrackBeats::trackAnalysed, trackHarmony.get(),
+            &rz::TrackHarmony::analysed);
 }

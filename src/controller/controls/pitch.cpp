@@ -71,5 +71,6 @@ void RZController::applyPitch() {
     if (quickTimeMovie != nullptr) {
         quickTimeMovie->setPitchCents(pitch);
     }
+    showChordsOnView();  // the names follow what is heard
     noteTrackSettingsChange();
 }

@@ -5,7 +5,6 @@
 
 #include <QMetaObject>
 
-#include "analysis/beat_analysis.h"
 #include "base/system_log.h"
 
 namespace rz {
@@ -37,7 +36,7 @@ TrackBeats::TrackBeats(std::function<MarkPlace()> placeToKeep, QObject* parent)
 
 TrackBeats::~TrackBeats() = default;
 
-void TrackBeats::load(const QString& path, const MarkPlace& known) {
+void TrackBeats::load(const QString& path, const MarkPlace& known, bool analyseAnyway) {
     ++serial_;
     analysed_ = {};
     corrected_.reset();
@@ -46,9 +45,11 @@ void TrackBeats::load(const QString& path, const MarkPlace& known) {
         kept = read(*known.store, *known.track, false);
         corrected_ = read(*known.store, *known.track, true);
     }
-    analysing_ = !kept;
+    analysing_ = !kept || analyseAnyway;
     if (kept) {
         analysed_ = *kept;
+    }
+    if (!analysing_) {
         worker_.cancel();
     } else {
         // The worker tells this object through queued calls: it is joined before the object
@@ -65,15 +66,17 @@ void TrackBeats::load(const QString& path, const MarkPlace& known) {
                     },
                     Qt::QueuedConnection);
             };
-            const analysis::BeatAnalysis found = analysis::analyseBeats(file, tell, &cancel);
-            if (found.cancelled) {
+            analysis::TrackAnalysis found = analysis::analyseTrack(file, tell, &cancel);
+            if (found.beats.cancelled) {
                 return;
             }
             const QString failure =
-                found.analysed ? QString() : QString::fromStdString(found.error);
+                found.beats.analysed ? QString() : QString::fromStdString(found.beats.error);
             QMetaObject::invokeMethod(
                 this,
-                [this, serial, grid = found.grid, failure] { analysed(serial, grid, failure); },
+                [this, serial, found = std::move(found), failure] {
+                    analysed(serial, found, failure);
+                },
                 Qt::QueuedConnection);
         });
     }
@@ -95,7 +98,8 @@ void TrackBeats::correct(const analysis::BeatGrid& grid) {
     emit gridChanged();
 }
 
-void TrackBeats::analysed(uint64_t serial, const analysis::BeatGrid& grid, const QString& failure) {
+void TrackBeats::analysed(uint64_t serial, const analysis::TrackAnalysis& found,
+                          const QString& failure) {
     if (serial != serial_) {
         return;  // of a track loaded before
     }
@@ -106,10 +110,11 @@ void TrackBeats::analysed(uint64_t serial, const analysis::BeatGrid& grid, const
         emit gridChanged();  // none, and no analysis under way any more
         return;
     }
-    analysed_ = grid;
+    analysed_ = found.beats.grid;
     // Kept even when no beat was found, so that the track is not analysed again for nothing.
-    keep(grid, false);
+    keep(analysed_, false);
     emit gridChanged();
+    emit trackAnalysed(found);
 }
 
 void TrackBeats::keep(const analysis::BeatGrid& grid, bool corrected) {

@@ -15,6 +15,7 @@
 
 #include "analysis/analysis_worker.h"
 #include "analysis/beat_grid.h"
+#include "analysis/track_analysis.h"
 #include "controller/features/track_marks.h"
 
 namespace rz {
@@ -34,8 +35,9 @@ public:
     bool analysing() const { return analysing_; }
 
     // A track loaded from `path`, and what the database knows of it (a place without a track
-    // when it knows nothing).
-    void load(const QString& path, const MarkPlace& known);
+    // when it knows nothing). It is analysed again, its kept grid standing meanwhile, when
+    // `analyseAnyway` (what else the analysis finds is not kept yet).
+    void load(const QString& path, const MarkPlace& known, bool analyseAnyway = false);
     // No track loaded: an analysis under way is cancelled.
     void clear();
     // The user's grid, kept over the tracker's.
@@ -46,9 +48,11 @@ signals:
     void progress(double done);
     // The grid is another: a track loaded, analysed, or corrected.
     void gridChanged();
+    // All that the loaded track's analysis found, the beats and the harmony, once it is done.
+    void trackAnalysed(const rz::analysis::TrackAnalysis& found);
 
 private:
-    void analysed(uint64_t serial, const analysis::BeatGrid& grid, const QString& failure);
+    void analysed(uint64_t serial, const analysis::TrackAnalysis& found, const QString& failure);
     void keep(const analysis::BeatGrid& grid, bool corrected);
 
     const std::function<MarkPlace()> placeToKeep_;

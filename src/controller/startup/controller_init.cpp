@@ -23,6 +23,7 @@ RZController::RZController()
       markHistory(std::make_unique<rz::MarkHistory>()),
       // A grid found is kept as a first mark is: the store and the track made when needed.
       trackBeats(std::make_unique<rz::TrackBeats>([this] { return markPlace(); })),
+      trackHarmony(std::make_unique<rz::TrackHarmony>([this] { return markPlace(); })),
       trackMetronome(std::make_unique<rz::TrackMetronome>([this] { return qtMovie.get(); })),
       partIsolation(makePartIsolation()),
       keyBindings(std::make_unique<rz::KeyBindings>()),

@@ -73,8 +73,10 @@ void RZController::loadTrackMarks() {
     }
     trackMarks->reset(loops, trackMarkers);  // the list and the strip show them
     if (qtMovie) {
-        trackBeats->load(loadedPath, {trackStore.get(), loadedTrack});
+        trackHarmony->load({trackStore.get(), loadedTrack});
+        trackBeats->load(loadedPath, {trackStore.get(), loadedTrack}, !trackHarmony->known());
     } else {
+        trackHarmony->clear();
         trackBeats->clear();
     }
 }

@@ -172,6 +172,7 @@ void RZController::awakeFromNib() {
     restoreWindowFrame();
     openTrackDatabase();
     connectWaveform();
+    connectChords();
     connectPracticeView();
     connectBeatGrid();
     connectLoopList();
