@@ -41,12 +41,14 @@ protected:
         ASSERT_NE(c().qtMovie, nullptr);
         ASSERT_TRUE(c().waveformPanel->isVisible());
         ASSERT_TRUE(c().audioLevelsPanel->isVisible());
-        // The outline fills in as it is built and the view draws it at its next tick; what is
-        // measured here is the playing, over a whole outline already on the screen.
+        // The outline fills in as it is built and the view draws it at its next tick, and the
+        // beat lane shows while the track is analysed; what is measured here is the playing,
+        // over a whole outline and a finished analysis already on the screen.
         ASSERT_TRUE(QTest::qWaitFor(
             [this] {
                 const auto peaks = c().qtMovie->peaks();
-                return peaks != nullptr && peaks->isComplete() && stalePixels(c().mainWindow) == 0;
+                return peaks != nullptr && peaks->isComplete() && !c().trackBeats->analysing() &&
+                       stalePixels(c().mainWindow) == 0;
             },
             kWaitMs));
     }
