@@ -20,8 +20,8 @@ int main() {
         if (!rz::bench::makeMusic(length.name, length.seconds)) {
             return 1;
         }
-        const rz::bench::ChildUse use = rz::bench::runChild(
-            {REHEARZA_PLAY_PATH, "--analyse", rz::bench::fixture(length.name)});
+        const rz::bench::ChildUse use =
+            rz::bench::runChild({REHEARZA_PLAY_PATH, "--analyse", rz::bench::fixture(length.name)});
         const int minutes = length.seconds / 60;
         if (!use.ran) {
             std::printf("beat analysis of a %d-minute mp3\tfailed\t-\t-\n", minutes);

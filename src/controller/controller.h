@@ -488,8 +488,8 @@ public:
     const std::unique_ptr<rz::TrackBeats> trackBeats;      // the loaded track's beats and bars
     const std::unique_ptr<rz::TrackHarmony> trackHarmony;  // its key, tuning and chords
     const std::unique_ptr<rz::TrackMetronome> trackMetronome;  // the clicks on those beats
-    const std::unique_ptr<rz::PartIsolation> partIsolation;  // the part of the track heard
-    const std::unique_ptr<rz::KeyBindings> keyBindings;  // the keys the user chose
+    const std::unique_ptr<rz::PartIsolation> partIsolation;    // the part of the track heard
+    const std::unique_ptr<rz::KeyBindings> keyBindings;        // the keys the user chose
     // The MIDI inputs read, and what their notes and controllers drive.
     const std::unique_ptr<rz::MidiInputs> midiInputs;
     const std::unique_ptr<rz::MidiBindings> midiBindings;

@@ -1,6 +1,6 @@
-// The practice view's commands from the menus and keys: its window of its own, its zoom, how
-// it follows the playhead, and going to the next or previous named loop. The view holds what
-// it shows; these only forward to it and keep the menu items' checks true.
+// The practice view's commands from the menus and keys: its window of its own, its zoom and
+// how it follows the playhead. The view holds what it shows; these only forward to it and keep
+// the menu items' checks true.
 
 #include <QAction>
 #include <QBoxLayout>
@@ -9,16 +9,6 @@
 #include "controller/controller.h"
 #include "view/practice_view.h"
 #include "view/practice_window.h"
-
-using rz::media::QTMakeTime;
-using rz::media::QTMakeTimeScaled;
-
-namespace {
-
-// A playhead within this of a loop's start is at it: the previous loop is the one before.
-constexpr double kAtStartSeconds = 0.5;
-
-}  // namespace
 
 void RZController::connectPracticeView() {
     connect(practiceView, &rz::PracticeView::followingChanged, followMenuItem,
@@ -74,4 +64,3 @@ void RZController::toggleMixedChannels(QObject* sender) {
     const auto* item = qobject_cast<QAction*>(sender);
     practiceView->setMixedChannels(item != nullptr && item->isChecked());
 }
-
